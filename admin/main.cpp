@@ -1,0 +1,37 @@
+#include "TFormAdminMain.h"
+#include "WidgetMessages.h"
+
+#include "Messages.h"
+#include "Startup.h"
+
+#include <QApplication>
+
+namespace {
+// Errors that no operation caught are shown and the admin program goes on.
+class AdminApplication : public QApplication {
+public:
+    using QApplication::QApplication;
+    bool notify(QObject* receiver, QEvent* event) override {
+        try {
+            return QApplication::notify(receiver, event);
+        } catch (...) {
+            hx::Messages::error(hx::UnhandledErrorText(std::current_exception()));
+        }
+        return false;
+    }
+};
+} // namespace
+
+int main(int argc, char** argv) {
+    AdminApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Horavia Admin"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Horavia Admin"));
+    QApplication::setOrganizationName(QStringLiteral("Norvale"));
+    QApplication::setApplicationVersion(QStringLiteral(HX_PROGRAM_VERSION));
+    hx::ui::installMessagePresenter();
+
+    hx::admin::AdminSession session;
+    hx::admin::TFormAdminMain main(session, QApplication::arguments().mid(1));
+    main.show();
+    return app.exec();
+}

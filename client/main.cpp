@@ -1,0 +1,17 @@
+#include "HoraviaApplication.h"
+#include "TFormMain.h"
+#include "WidgetMessages.h"
+
+int main(int argc, char** argv) {
+    hx::client::HoraviaApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Horavia"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Horavia"));
+    QApplication::setOrganizationName(QStringLiteral("Norvale"));
+    QApplication::setApplicationVersion(QStringLiteral(HX_PROGRAM_VERSION));
+    hx::ui::installMessagePresenter();
+
+    hx::client::TDM1 dm;
+    hx::client::TFormMain main(dm, QApplication::arguments().mid(1));
+    main.show();
+    return app.exec();
+}

@@ -1,0 +1,94 @@
+#include "ClientStartup.h"
+
+#include "DataModule.h"
+#include "Funktionen.h"
+#include "Messages.h"
+#include "Operation.h"
+#include "Startup.h"
+#include "VersionCheck.h"
+#include "db/DbError.h"
+
+#include <pwd.h>
+#include <unistd.h>
+
+namespace hx::client {
+
+namespace {
+const QString kVersionUnreadable = QStringLiteral("(Fehler 000) DB-Version kann nicht ermittelt werden!");
+}
+
+QString OsLogonName() {
+    if (const passwd* pw = getpwuid(geteuid())) return QString::fromLocal8Bit(pw->pw_name).trimmed();
+    return qEnvironmentVariable("USER").trimmed();
+}
+
+bool ClientStartup::parseArguments(const QStringList& arguments) {
+    if (arguments.isEmpty()) {
+        Messages::error(QStringLiteral("Parameter für Programmstart unvollständig!\r\nDatenbankname und Pfad muss "
+                                       "als Parameter angegeben werden!"));
+        return false;
+    }
+    options_.databasePath = arguments[0];
+    if (arguments.size() >= 2 && arguments[1] == QStringLiteral("-ad")) {
+        options_.userName = OsLogonName();
+        options_.autoLogin = true;
+    } else if (arguments.size() < 3) {
+        options_.showLoginDialog = true;
+        if (arguments.size() == 2) options_.userName = arguments[1];
+    }
+    if (arguments.size() > 2) {
+        options_.userName = arguments[1];
+        options_.password = arguments[2];
+    }
+    return true;
+}
+
+void ClientStartup::readClientVersion() {
+    try {
+        settings_.clientVersionText = QStringLiteral("Interbase-Client Version ") + QString::number(GetIBClientVersion());
+    } catch (const std::exception&) {
+        Messages::error(QStringLiteral("Der Interbase-Client ist nicht installiert!"));
+    }
+}
+
+void ClientStartup::connect(const QString& programFolder) {
+    const DbCredentials credentials = ReadCredentialsFile(programFolder);
+    ConnectDatabase(dm_.IBDatabase1, options_.databasePath, credentials);
+    if (!dm_.IBDatabase2.connected()) ConnectDatabase(dm_.IBDatabase2, options_.databasePath, credentials);
+}
+
+bool ClientStartup::readAutoPause() {
+    return runOperation(dm_.IBTransMain, Failure::report(QStringLiteral("(Fehler 143) DB-Version kann nicht ermittelt werden!")), [&] {
+        db::Statement q(dm_.IBTransMain, QStringLiteral("select KONF_USER_AUTOPAUSE from KONF where KONF_A_INDEX = 1"));
+        if (!q.open()) db::throwClientError(db::kClientNoRow, QStringLiteral("Konfigurationszeile fehlt"));
+        settings_.autoPause = YNToBool(q.field(QStringLiteral("KONF_USER_AUTOPAUSE")));
+        q.close();
+    });
+}
+
+bool ClientStartup::checkVersion() {
+    int version = 0;
+    const bool read = runOperation(dm_.IBTransMain, Failure::report(kVersionUnreadable), [&] {
+        db::Statement q(dm_.IBTransMain, QStringLiteral("select KONF_VERSION, KONF_A_FIRMA_NAME1, KONF_A_FIRMA_NAME2 "
+                                                        "from KONF where KONF_A_INDEX = 1"));
+        if (!q.open()) db::throwClientError(db::kClientNoRow, QStringLiteral("Konfigurationszeile fehlt"));
+        version = q.field(QStringLiteral("KONF_VERSION")).toInt();
+        settings_.companyName1 = q.field(QStringLiteral("KONF_A_FIRMA_NAME1")).toString();
+        settings_.companyName2 = q.field(QStringLiteral("KONF_A_FIRMA_NAME2")).toString();
+        q.close();
+    });
+    return read && CheckSchemaVersion(dm_, version);
+}
+
+bool ClientStartup::readTimerSettings() {
+    return runOperation(dm_.IBTransMain, Failure::report(kVersionUnreadable), [&] {
+        db::Statement q(dm_.IBTransMain, QStringLiteral("select KONF_SINGLEUSER, KONF_L_SHOW_TAGESZEIT from KONF "
+                                                        "where KONF_A_INDEX = 1"));
+        if (!q.open()) db::throwClientError(db::kClientNoRow, QStringLiteral("Konfigurationszeile fehlt"));
+        settings_.timerIntervalMs = YNToBool(q.field(QStringLiteral("KONF_SINGLEUSER"))) ? 60000 : 3000;
+        settings_.showDayTime = YNToBool(q.field(QStringLiteral("KONF_L_SHOW_TAGESZEIT")));
+        q.close();
+    });
+}
+
+} // namespace hx::client

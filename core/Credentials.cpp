@@ -1,0 +1,84 @@
+#include "Credentials.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QSettings>
+#include <stdexcept>
+
+namespace hx {
+
+namespace {
+
+// How one key is scrambled: the length group's offset, each character's offset and the index of
+// the group where the characters begin (the groups before it are filler).
+struct KeyCoding {
+    const char* key;
+    int lengthOffset;
+    int charOffset;
+    int firstCharGroup;
+};
+constexpr KeyCoding kUserCoding{"a", 143, 317, 3};
+constexpr KeyCoding kPasswordCoding{"b", 211, 158, 5};
+
+int groupValue(const QString& value, qsizetype position) {
+    const QString group = value.mid(position, 3);
+    bool ok = false;
+    const int n = group.toInt(&ok);
+    if (!ok || group.size() != 3 || group.startsWith(u'-') || group.startsWith(u'+'))
+        throw std::runtime_error(QStringLiteral("'%1' ist kein gültiger Integerwert").arg(group).toStdString());
+    return n;
+}
+
+QString decode(const QString& value, const KeyCoding& coding) {
+    const int length = groupValue(value, 0) - coding.lengthOffset;
+    QString text;
+    for (int i = 0; i < length; ++i)
+        text += QChar(groupValue(value, 3 * (coding.firstCharGroup + i)) - coding.charOffset);
+    return text;
+}
+
+QString encode(const QString& text, const KeyCoding& coding) {
+    auto group = [](int n) { return QStringLiteral("%1").arg(n, 3, 10, QLatin1Char('0')); };
+    QString value = group(int(text.size()) + coding.lengthOffset);
+    for (int i = 1; i < coding.firstCharGroup; ++i) value += group(QRandomGenerator::global()->bounded(100, 1000));
+    for (QChar c : text) value += group(c.unicode() + coding.charOffset);
+    return value;
+}
+
+bool encodable(const QString& text, const KeyCoding& coding) {
+    if (text.size() + coding.lengthOffset > 999) return false;
+    for (QChar c : text)
+        if (c.unicode() > 0xFF) return false;
+    return true;
+}
+
+} // namespace
+
+DbCredentials defaultCredentials() {
+    return {qEnvironmentVariable("HORAVIA_DB_USER", QStringLiteral("sysdba")),
+            qEnvironmentVariable("HORAVIA_DB_PASSWORD", QStringLiteral("quarzheld"))};
+}
+
+DbCredentials ReadCredentialsFile(const QString& folder) {
+    const QString path = QDir(folder).filePath(QLatin1String(kCredentialsFileName));
+    if (!QFile::exists(path)) return defaultCredentials();
+    QSettings ini(path, QSettings::IniFormat);
+    return {decode(ini.value(QStringLiteral("FB/a")).toString(), kUserCoding),
+            decode(ini.value(QStringLiteral("FB/b")).toString(), kPasswordCoding)};
+}
+
+bool WriteCredentialsFile(const QString& folder, const DbCredentials& credentials) {
+    const QString path = QDir(folder).filePath(QLatin1String(kCredentialsFileName));
+    if (QFile::exists(path) || !encodable(credentials.user, kUserCoding) ||
+        !encodable(credentials.password, kPasswordCoding))
+        return false;
+    QFile file(path);
+    if (!file.open(QIODevice::NewOnly | QIODevice::WriteOnly)) return false;
+    file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
+    const QString text = QStringLiteral("[FB]\r\na=%1\r\nb=%2\r\n")
+                             .arg(encode(credentials.user, kUserCoding), encode(credentials.password, kPasswordCoding));
+    return file.write(text.toLatin1()) == text.size() && file.flush();
+}
+
+} // namespace hx

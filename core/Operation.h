@@ -1,0 +1,42 @@
+#pragma once
+
+#include "db/Connection.h"
+
+#include <QString>
+#include <exception>
+
+namespace hx {
+
+// What an operation does when it fails, after its transaction was rolled back.
+struct Failure {
+    enum class Policy { Report, Raise, Quiet };
+    Policy policy;
+    QString text;
+
+    // Shows the numbered message (e.g. "(Fehler 012) ...") and goes on.
+    static Failure report(QString message) { return {Policy::Report, std::move(message)}; }
+    // Puts the prefix in front of the error's text and raises it again.
+    static Failure raise(QString prefix) { return {Policy::Raise, std::move(prefix)}; }
+    // Nothing shown; the operation just reports false.
+    static Failure quiet() { return {Policy::Quiet, {}}; }
+};
+
+// Shows, swallows or re-raises the current exception as the failure says; false when it returns.
+bool handleOperationFailure(const Failure& failure, std::exception_ptr error);
+
+// The statement pattern every database operation follows: start the transaction unless it is
+// active, run the body (which opens and executes statements on it), commit. On any error the
+// transaction is rolled back and the failure policy applies. True when the operation completed.
+template <class Body> bool runOperation(db::Transaction& transaction, const Failure& failure, Body&& body) {
+    try {
+        transaction.start();
+        body();
+        transaction.commit();
+        return true;
+    } catch (...) {
+        transaction.rollbackQuietly();
+        return handleOperationFailure(failure, std::current_exception());
+    }
+}
+
+} // namespace hx

@@ -1,0 +1,46 @@
+#include "PasswordHash.h"
+
+#include <QCryptographicHash>
+#include <QPasswordDigestor>
+#include <QRandomGenerator>
+#include <QStringList>
+
+namespace hx {
+
+namespace {
+constexpr int kIterations = 120000;
+constexpr int kKeyLength = 32;
+const QString kScheme = QStringLiteral("pbkdf2-sha256");
+
+QByteArray derive(const QString& password, const QByteArray& salt, int iterations) {
+    return QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, password.toUtf8(), salt, iterations,
+                                              kKeyLength);
+}
+} // namespace
+
+QString HashPassword(const QString& password) {
+    QByteArray salt(16, Qt::Uninitialized);
+    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(salt.data()), salt.size() / 4);
+    return QStringLiteral("%1$%2$%3$%4")
+        .arg(kScheme)
+        .arg(kIterations)
+        .arg(QString::fromLatin1(salt.toBase64()), QString::fromLatin1(derive(password, salt, kIterations).toBase64()));
+}
+
+bool IsPasswordHash(const QString& stored) {
+    const QStringList parts = stored.split(u'$');
+    return parts.size() == 4 && parts[0] == kScheme && parts[1].toInt() > 0;
+}
+
+bool VerifyPasswordHash(const QString& password, const QString& stored) {
+    if (!IsPasswordHash(stored)) return false;
+    const QStringList parts = stored.split(u'$');
+    const QByteArray expected = QByteArray::fromBase64(parts[3].toLatin1());
+    const QByteArray actual = derive(password, QByteArray::fromBase64(parts[2].toLatin1()), parts[1].toInt());
+    if (expected.size() != actual.size() || expected.isEmpty()) return false;
+    unsigned char diff = 0;
+    for (qsizetype i = 0; i < actual.size(); ++i) diff |= static_cast<unsigned char>(expected[i] ^ actual[i]);
+    return diff == 0;
+}
+
+} // namespace hx

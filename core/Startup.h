@@ -1,0 +1,30 @@
+#pragma once
+
+#include "Credentials.h"
+
+#include <QString>
+#include <exception>
+
+namespace hx {
+
+namespace db { class Attachment; }
+
+// Connects with the account, character set ISO8859_1 and dialect 3. On failure the error is
+// raised again with "Datenbank kann nicht geöffnet werden!\r\n\r\n" before its text.
+void ConnectDatabase(db::Attachment& database, const QString& path, const DbCredentials& credentials);
+
+// Major version of the Firebird client library; throws when it is not installed.
+int GetIBClientVersion();
+
+// The folder of the program file (where hrx.pss and the help pages lie).
+QString ProgramFolder();
+
+// What the client's failure handler shows for an error no operation caught.
+QString UnhandledErrorText(std::exception_ptr error);
+
+// The help page of a topic number, "<program folder>/help/<book>/<topic>.html".
+QString HelpPagePath(const QString& book, int topic);
+// The message for a missing help page.
+QString MissingHelpText(const QString& path);
+
+} // namespace hx

@@ -1,0 +1,152 @@
+#pragma once
+
+#include "Value.h"
+
+#include <QString>
+#include <firebird/Interface.h>
+#include <memory>
+#include <set>
+#include <vector>
+
+namespace hx::db {
+
+class Transaction;
+class Statement;
+
+// One connection to a database. A plain file path is opened embedded, in-process; "host:/path"
+// (or inet://...) goes to a Firebird server. Embedded use never falls back to the network.
+class Attachment {
+public:
+    Attachment() = default;
+    ~Attachment();
+    Attachment(const Attachment&) = delete;
+    Attachment& operator=(const Attachment&) = delete;
+
+    void connect(const QString& path, const QString& user, const QString& password);
+    // Creates a new database (character set ISO8859_1, dialect 3) and stays connected to it.
+    void create(const QString& path, const QString& user, const QString& password);
+    // Rolls back open transactions, frees statements and detaches; never throws.
+    void disconnect();
+    // Drops the connected database file.
+    void dropDatabase();
+    bool connected() const { return handle_ != nullptr; }
+    const QString& path() const { return path_; }
+
+    static bool isServerPath(const QString& path);
+
+    // Runs SQL text as it stands, without parameters (DDL, procedure bodies).
+    void executeImmediate(Transaction& transaction, const QString& sql);
+
+    Firebird::IAttachment* handle() const;
+
+private:
+    friend class Transaction;
+    friend class Statement;
+    void attach(const QString& path, const QString& user, const QString& password, bool create);
+    void releaseDependents();
+
+    Firebird::IAttachment* handle_ = nullptr;
+    QString path_;
+    std::set<Transaction*> transactions_;
+    std::set<Statement*> statements_;
+};
+
+// The parameters a transaction object is fixed with.
+struct TransactionParams {
+    enum class Isolation { ServerDefault, Concurrency, ReadCommittedRecVersion };
+    Isolation isolation = Isolation::ServerDefault;
+    bool wait = true;
+
+    static TransactionParams serverDefault() { return {}; }
+    static TransactionParams concurrencyWait() { return {Isolation::Concurrency, true}; }
+    static TransactionParams readCommittedWait() { return {Isolation::ReadCommittedRecVersion, true}; }
+    static TransactionParams readCommittedNowait() { return {Isolation::ReadCommittedRecVersion, false}; }
+};
+
+// A named transaction object with fixed parameters; started and ended many times.
+class Transaction {
+public:
+    Transaction(Attachment& attachment, TransactionParams params, QString name = {});
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+    void start();
+    void commit();
+    void rollback();
+    // Rolls back if active; a failing rollback (lost connection) only drops the handle.
+    void rollbackQuietly() noexcept;
+    bool active() const { return handle_ != nullptr; }
+
+    const QString& name() const { return name_; }
+    const TransactionParams& params() const { return params_; }
+    Attachment& attachment() const { return attachment_; }
+    Firebird::ITransaction* handle() const { return handle_; }
+
+private:
+    friend class Attachment;
+    void dropHandle() noexcept;
+
+    Attachment& attachment_;
+    TransactionParams params_;
+    QString name_;
+    Firebird::ITransaction* handle_ = nullptr;
+};
+
+// A SQL statement with ":name" parameters (also ":var0", ":OLD_DATA_NR"), run on a transaction.
+// Parameters are set by name (every occurrence) or by position (in order of first appearance);
+// fields are read by name. A SELECT is opened as a cursor positioned on its first row.
+class Statement {
+public:
+    explicit Statement(Transaction& transaction, const QString& sql = {});
+    ~Statement();
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    void setSql(const QString& sql);
+    const QString& sql() const { return sql_; }
+
+    Statement& set(const QString& name, const Value& value);
+    Statement& set(int position, const Value& value);
+    int paramCount() const { return int(paramNames_.size()); }
+
+    // Runs a statement that is no SELECT; its output (EXECUTE PROCEDURE, RETURNING) can be read by field().
+    void execute();
+    // Opens a SELECT on its first row; false when there is none.
+    bool open();
+    bool next();
+    bool eof() const { return eof_; }
+    void close();
+    int rowsAffected() const { return rowsAffected_; }
+
+    Value field(const QString& name) const;
+    Value field(int index) const;
+    int fieldCount() const;
+    QString fieldName(int index) const;
+
+    // Every row of a SELECT as values in field order; opens and closes the statement.
+    std::vector<std::vector<Value>> fetchAll();
+
+private:
+    friend class Attachment;
+    struct Prepared;
+    void prepare();
+    void bindInput();
+    void fetchRow();
+    void releaseHandles() noexcept;
+
+    Transaction& transaction_;
+    QString sql_;
+    std::vector<QString> paramNames_;         // distinct names, upper case, in order of appearance
+    std::vector<int> paramSlots_;             // per placeholder: index into paramNames_
+    std::vector<Value> paramValues_;
+    std::unique_ptr<Prepared> prepared_;
+    std::vector<Value> row_;
+    bool eof_ = true;
+    int rowsAffected_ = 0;
+};
+
+// Encodes text for the connection character set ISO8859_1; refuses characters outside it.
+QByteArray encodeLatin1(const QString& text);
+
+} // namespace hx::db

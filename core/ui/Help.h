@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QString>
+
+namespace hx::ui {
+
+// Opens the help page of a topic with the desktop's browser; a missing page is reported.
+// book: "hrx_hilfe" (client) or "hrx_admin_hilfe" (admin program).
+void ShowHelpTopic(const QString& book, int topic);
+
+} // namespace hx::ui

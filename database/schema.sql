@@ -1,0 +1,1024 @@
+/*
+  Horavia - database set-up, schema version 3201.
+
+  Creates every domain, generator, table, index, trigger and stored
+  procedure that the client and the admin program use. Run it once
+  against a new, empty database (SQL dialect 3, default character set
+  ISO8859_1), then load defaults.sql for the configuration row:
+
+    isql-fb -q -bail -ch ISO8859_1 -i database/schema.sql  <database>
+    isql-fb -q -bail -ch ISO8859_1 -i database/defaults.sql <database>
+
+  Conventions
+  - Key columns end in _NR or _ID and are INTEGER.
+  - Flags are CHAR(1) holding Y or N, and every flag defaults to N.
+  - Users and projects are never removed once bookings point at them,
+    they carry a deleted flag instead. There are no foreign keys on
+    purpose: bookings of a missing project are still shown and counted.
+*/
+
+
+/* ------------------------------------------------------------------ */
+/* Domains and generators                                               */
+/* ------------------------------------------------------------------ */
+
+/* Money amounts (project prices, hourly cost rates, computed prices). */
+CREATE DOMAIN TMONEY AS NUMERIC(18,2);
+
+CREATE GENERATOR GEN_USER_NR;       /* USERS.USER_NR                  */
+CREATE GENERATOR Gen_USERPROJ_NR;   /* DATA.DATA_NR (booking numbers) */
+CREATE GENERATOR Gen_GROUP_NR;      /* GROUPS.GROUP_NR                */
+CREATE GENERATOR GEN_SCHUDLE_ID;    /* SCHEDULE.ID                    */
+CREATE GENERATOR GEN_TODO_ID;       /* TODO.TODO_ID, by trigger       */
+CREATE GENERATOR GEN_PRTODO_ID;     /* PROJEKTTODO.PRTODO_ID, trigger */
+
+
+/* ------------------------------------------------------------------ */
+/* Bookings and projects                                                */
+/* ------------------------------------------------------------------ */
+
+/* One row per booking: an uninterrupted stretch of one user on one
+   project. DATA_MANUELL is a mark, not a flag: NULL, empty, P, X, I, M
+   or A. */
+CREATE TABLE DATA (
+  DATA_NR          INTEGER NOT NULL,
+  DATA_USER        INTEGER,
+  DATA_PROJ        INTEGER,
+  DATA_STATUS      INTEGER,
+  DATA_DATE_VON    DATE,
+  DATA_ZEIT_VON    TIME,
+  DATA_DATE_BIS    DATE,
+  DATA_ZEIT_BIS    TIME,
+  DATA_CLOSED      CHAR(1) DEFAULT 'N',
+  DATA_MANUELL     CHAR(1),
+  DATA_TEXT        VARCHAR(250),
+  DATA_CHANGEUSER  INTEGER,
+  CONSTRAINT PK_DATA PRIMARY KEY (DATA_NR)
+);
+
+CREATE INDEX IX_DATA_USER_DATUM ON DATA (DATA_USER, DATA_DATE_VON);
+CREATE INDEX IX_DATA_DATUM      ON DATA (DATA_DATE_VON);
+CREATE INDEX IX_DATA_PROJ       ON DATA (DATA_PROJ);
+
+/* Projects. PROJ_PREISTYP: 0 per hour, 1 per day, 2 per week. */
+CREATE TABLE PROJ (
+  PROJ_NR          INTEGER NOT NULL,
+  PROJ_NAME        VARCHAR(40),
+  PROJ_BESCHR      VARCHAR(100),
+  PROJ_INACTIV     CHAR(1) DEFAULT 'N',
+  PROJ_DELETED     CHAR(1) DEFAULT 'N',
+  PROJ_AUSBLEND    CHAR(1) DEFAULT 'N',
+  PROJ_TIME_MONTH  INTEGER DEFAULT 0,
+  PROJ_TIME_ALL    INTEGER DEFAULT 0,
+  PROJ_PREIS       TMONEY DEFAULT 0,
+  PROJ_PREISTYP    INTEGER DEFAULT 0,
+  PROJ_SUBPROJ     CHAR(1) DEFAULT 'N',
+  PROJ_MAINPROJ    INTEGER,
+  CONSTRAINT PK_PROJ PRIMARY KEY (PROJ_NR)
+);
+
+CREATE INDEX IX_PROJ_NAME ON PROJ (PROJ_NAME);
+
+/* Projects a user books on, with an optional keyboard shortcut text. */
+CREATE TABLE USERPROJ (
+  USERPROJ_USER_NR   INTEGER NOT NULL,
+  USERPROJ_PROJ_NR   INTEGER NOT NULL,
+  USERPROJ_SHORTCUT  VARCHAR(40),
+  CONSTRAINT PK_USERPROJ PRIMARY KEY (USERPROJ_USER_NR, USERPROJ_PROJ_NR)
+);
+
+CREATE INDEX IX_USERPROJ_PROJ ON USERPROJ (USERPROJ_PROJ_NR);
+
+
+/* ------------------------------------------------------------------ */
+/* Users, groups and contacts                                           */
+/* ------------------------------------------------------------------ */
+
+/* Employees. USER_STATUS: 0 Abwesend, 1 In Arbeit, 2 Bitte nicht
+   stoeren. Working times per weekday MO DI MI DO FR SA SO, breaks in
+   minutes. Colours are 0x00BBGGRR. USER_LANGUAGE is copied from
+   KONF_OTHER_LANGUAGE, which the configuration window stores as the
+   text of its language list, so both are wider than a two-letter
+   code. */
+CREATE TABLE USERS (
+  USER_NR               INTEGER NOT NULL,
+  USER_NAME             VARCHAR(30),
+  USER_NAME_FULL        VARCHAR(60),
+  USER_PASS             VARCHAR(120),
+  USER_GROUP            INTEGER,
+  USER_ACTIVE           CHAR(1) DEFAULT 'N',
+  USER_KILLED           CHAR(1) DEFAULT 'N',
+  USER_DELETED          CHAR(1) DEFAULT 'N',
+  USER_DISABLED         CHAR(1) DEFAULT 'N',
+  USER_STATUS           INTEGER DEFAULT 0,
+  USER_PROJ             INTEGER,
+  USER_AZ_MO_VON        TIME,
+  USER_AZ_MO_BIS        TIME,
+  USER_AZ_DI_VON        TIME,
+  USER_AZ_DI_BIS        TIME,
+  USER_AZ_MI_VON        TIME,
+  USER_AZ_MI_BIS        TIME,
+  USER_AZ_DO_VON        TIME,
+  USER_AZ_DO_BIS        TIME,
+  USER_AZ_FR_VON        TIME,
+  USER_AZ_FR_BIS        TIME,
+  USER_AZ_SA_VON        TIME,
+  USER_AZ_SA_BIS        TIME,
+  USER_AZ_SO_VON        TIME,
+  USER_AZ_SO_BIS        TIME,
+  USER_PAUSE_MO         INTEGER,
+  USER_PAUSE_DI         INTEGER,
+  USER_PAUSE_MI         INTEGER,
+  USER_PAUSE_DO         INTEGER,
+  USER_PAUSE_FR         INTEGER,
+  USER_PAUSE_SA         INTEGER,
+  USER_PAUSE_SO         INTEGER,
+  USER_CHANGE_DAYS      INTEGER DEFAULT 0,
+  USER_PROJ_ASK_TIME    INTEGER DEFAULT 0,
+  USER_LANGUAGE         VARCHAR(20) DEFAULT 'de',
+  USER_EVALUATION       CHAR(1) DEFAULT 'N',
+  USER_ADMIN            CHAR(1) DEFAULT 'N',
+  USER_L_STATADMIN      CHAR(1) DEFAULT 'N',
+  USER_CAN_SEE_ALL      CHAR(1) DEFAULT 'N',
+  USER_AUTONOTIZ        CHAR(1) DEFAULT 'N',
+  USER_AUTONOTIZ2       CHAR(1) DEFAULT 'N',
+  USER_COLOR            INTEGER,
+  USER_COLORTEXT        INTEGER,
+  USER_L_TERMINPLANER   CHAR(1) DEFAULT 'N',
+  USER_L_TERMINE        CHAR(1) DEFAULT 'N',
+  USER_KALENDERDOCKING  CHAR(1) DEFAULT 'N',
+  USER_FAX              CHAR(1) DEFAULT 'N',
+  USER_N_STUNDENSATZ    TMONEY DEFAULT 0,
+  USER_N_STARTPROJ      INTEGER,
+  USER_L_TAGESSOLL      CHAR(1) DEFAULT 'N',
+  USER_L_MONATSSOLL     CHAR(1) DEFAULT 'N',
+  USER_L_PROJEKTANLAGE  CHAR(1) DEFAULT 'N',
+  USER_L_AUTOANMELDUNG  CHAR(1) DEFAULT 'N',
+  CONSTRAINT PK_USERS PRIMARY KEY (USER_NR)
+);
+
+CREATE INDEX IX_USERS_NAME  ON USERS (USER_NAME);
+CREATE INDEX IX_USERS_GROUP ON USERS (USER_GROUP);
+
+/* Calendar colour overrides, a non-NULL value replaces the colour of
+   the same name in USERS. */
+CREATE TABLE USERCOLORS (
+  USER_NR         INTEGER NOT NULL,
+  USER_COLOR      INTEGER,
+  USER_COLORTEXT  INTEGER,
+  CONSTRAINT PK_USERCOLORS PRIMARY KEY (USER_NR)
+);
+
+/* Groups (departments). The name is unique, the admin program reports
+   a failing insert as a duplicate. */
+CREATE TABLE GROUPS (
+  GROUP_NR    INTEGER NOT NULL,
+  GROUP_NAME  VARCHAR(60),
+  CONSTRAINT PK_GROUPS PRIMARY KEY (GROUP_NR),
+  CONSTRAINT UQ_GROUPS_NAME UNIQUE (GROUP_NAME)
+);
+
+/* Group GRVS_N_NR sees group GRVS_N_VISNR. Only pairs not implied by
+   others are stored, the procedures below follow them transitively. */
+CREATE TABLE GROUPSVISIBILITY (
+  GRVS_N_NR       INTEGER NOT NULL,
+  GRVS_N_VISNR    INTEGER NOT NULL,
+  GRVS_TIMESTAMP  TIMESTAMP,
+  CONSTRAINT PK_GROUPSVISIBILITY PRIMARY KEY (GRVS_N_NR, GRVS_N_VISNR)
+);
+
+/* Contacts: user SHOWUSERS_USER_NR sees user SHOWUSERS_USER_SHOW. */
+CREATE TABLE SHOWUSERS (
+  SHOWUSERS_USER_NR    INTEGER NOT NULL,
+  SHOWUSERS_USER_SHOW  INTEGER NOT NULL,
+  CONSTRAINT PK_SHOWUSERS PRIMARY KEY (SHOWUSERS_USER_NR, SHOWUSERS_USER_SHOW)
+);
+
+
+/* ------------------------------------------------------------------ */
+/* Configuration                                                        */
+/* ------------------------------------------------------------------ */
+
+/* Exactly one row, KONF_A_INDEX = 1 (see defaults.sql). */
+CREATE TABLE KONF (
+  KONF_A_INDEX               INTEGER NOT NULL,
+  KONF_VERSION               INTEGER,
+  KONF_A_FIRMA_NAME1         VARCHAR(40),
+  KONF_A_FIRMA_NAME2         VARCHAR(40),
+  KONF_A_FIRMA_STRASSE       VARCHAR(40),
+  KONF_A_FIRMA_LAND          VARCHAR(2),
+  KONF_A_FIRMA_PLZ           VARCHAR(6),
+  KONF_A_FIRMA_ORT           VARCHAR(30),
+  KONF_A_FIRMA_TEL1          VARCHAR(40),
+  KONF_A_FIRMA_TEL2          VARCHAR(40),
+  KONF_A_FIRMA_FAX           VARCHAR(40),
+  KONF_A_FIRMA_EMAIL         VARCHAR(60),
+  KONF_A_FIRMA_UST_NR        VARCHAR(20),
+  KONF_A_FIRMA_STEUERNR      VARCHAR(20),
+  KONF_USER_AZ_MO_VON        TIME,
+  KONF_USER_AZ_MO_BIS        TIME,
+  KONF_USER_AZ_DI_VON        TIME,
+  KONF_USER_AZ_DI_BIS        TIME,
+  KONF_USER_AZ_MI_VON        TIME,
+  KONF_USER_AZ_MI_BIS        TIME,
+  KONF_USER_AZ_DO_VON        TIME,
+  KONF_USER_AZ_DO_BIS        TIME,
+  KONF_USER_AZ_FR_VON        TIME,
+  KONF_USER_AZ_FR_BIS        TIME,
+  KONF_USER_AZ_SA_VON        TIME,
+  KONF_USER_AZ_SA_BIS        TIME,
+  KONF_USER_AZ_SO_VON        TIME,
+  KONF_USER_AZ_SO_BIS        TIME,
+  KONF_USER_PAUSE_MO         INTEGER,
+  KONF_USER_PAUSE_DI         INTEGER,
+  KONF_USER_PAUSE_MI         INTEGER,
+  KONF_USER_PAUSE_DO         INTEGER,
+  KONF_USER_PAUSE_FR         INTEGER,
+  KONF_USER_PAUSE_SA         INTEGER,
+  KONF_USER_PAUSE_SO         INTEGER,
+  KONF_USER_CHANGE_DAYS      INTEGER,
+  KONF_USER_PROJ_ASK_TIME    INTEGER,
+  KONF_OTHER_LANGUAGE        VARCHAR(20),
+  KONF_L_USER_AUTOANMELDUNG  CHAR(1) DEFAULT 'N',
+  KONF_USER_AUTOPAUSE        CHAR(1) DEFAULT 'N',
+  KONF_USER_AUTOP1_AB        NUMERIC(18,2),
+  KONF_USER_AUTOP2_AB        NUMERIC(18,2),
+  KONF_USER_AUTOP3_AB        NUMERIC(18,2),
+  KONF_USER_AUTOP1           NUMERIC(18,2),
+  KONF_USER_AUTOP2           NUMERIC(18,2),
+  KONF_USER_AUTOP3           NUMERIC(18,2),
+  KONF_USER_AUTOPFR          CHAR(1) DEFAULT 'N',
+  KONF_USER_AUTOPFRM         NUMERIC(18,2),
+  KONF_USER_PERSKOSTEN       CHAR(1) DEFAULT 'N',
+  KONF_PROJ_TIME_MONTH       INTEGER,
+  KONF_PROJ_TIME_ALL         INTEGER,
+  KONF_PROJ_TIME_TAG         NUMERIC(18,2),
+  KONF_PROJ_TIME_WOCHE       NUMERIC(18,2),
+  KONF_PROJ_PREIS            CHAR(1) DEFAULT 'N',
+  KONF_PROJ_ZEITSUM          CHAR(1) DEFAULT 'N',
+  KONF_PROJ_SUB_PROJ         CHAR(1) DEFAULT 'N',
+  KONF_PROJ_SUMGES           CHAR(1) DEFAULT 'N',
+  KONF_SINGLEUSER            CHAR(1) DEFAULT 'N',
+  KONF_L_SHOW_TAGESZEIT      CHAR(1) DEFAULT 'N',
+  KONF_FAX                   CHAR(1) DEFAULT 'N',
+  KONF_FAX_DIR               VARCHAR(250),
+  KONF_FAX_TIMER             INTEGER,
+  KONF_TERMINZEIT            INTEGER,
+  KONF_REMINDER              CHAR(1) DEFAULT 'N',
+  KONF_TERMINDEFFREI         CHAR(1) DEFAULT 'N',
+  CONSTRAINT PK_KONF PRIMARY KEY (KONF_A_INDEX)
+);
+
+/* English texts of the client menu, LANG_MASKE = 1 marks menu rows. */
+CREATE TABLE LANG (
+  LANG_ID     INTEGER NOT NULL,
+  LANG_EN     VARCHAR(250),
+  LANG_MASKE  CHAR(1),
+  CONSTRAINT PK_LANG PRIMARY KEY (LANG_ID)
+);
+
+
+/* ------------------------------------------------------------------ */
+/* Messages and to-dos                                                  */
+/* ------------------------------------------------------------------ */
+
+/* Internal messages, identified by recipient and time of sending. */
+CREATE TABLE MAILS (
+  MAILS_USER_NR    INTEGER NOT NULL,
+  MAILS_ABSENDER   INTEGER,
+  MAILS_TIMESTAMP  TIMESTAMP NOT NULL,
+  MAILS_BLOB       BLOB SUB_TYPE TEXT,
+  MAILS_GELESEN    CHAR(1) DEFAULT 'N',
+  CONSTRAINT PK_MAILS PRIMARY KEY (MAILS_USER_NR, MAILS_TIMESTAMP)
+);
+
+CREATE INDEX IX_MAILS_ABSENDER ON MAILS (MAILS_ABSENDER);
+
+/* Personal to-dos. TODO_ID and both time stamps are filled by the
+   triggers below, the programs never write them. */
+CREATE TABLE TODO (
+  TODO_ID               INTEGER NOT NULL,
+  TODO_WAS              VARCHAR(4000),
+  TODO_USER             INTEGER,
+  TODO_EINGESTELLT_VON  INTEGER,
+  TODO_BIS_DAT          DATE,
+  TODO_BIS_ZEIT         TIME,
+  TODO_ERLEDIGT         CHAR(1) DEFAULT 'N',
+  TODO_ERL_NOTE         VARCHAR(2000),
+  TODO_TIMESTAMP        TIMESTAMP,
+  TODO_ERL_TIMESTAMP    TIMESTAMP,
+  CONSTRAINT PK_TODO PRIMARY KEY (TODO_ID)
+);
+
+CREATE INDEX IX_TODO_USER ON TODO (TODO_USER);
+
+/* Project to-dos, the same shape with a project instead of an
+   assignee and without a due time. */
+CREATE TABLE PROJEKTTODO (
+  PRTODO_ID               INTEGER NOT NULL,
+  PRTODO_WAS              VARCHAR(4000),
+  PRTODO_PROJEKT          INTEGER,
+  PRTODO_EINGESTELLT_VON  INTEGER,
+  PRTODO_BIS_DAT          DATE,
+  PRTODO_ERLEDIGT         CHAR(1) DEFAULT 'N',
+  PRTODO_ERL_NOTE         VARCHAR(2000),
+  PRTODO_TIMESTAMP        TIMESTAMP,
+  PRTODO_ERL_TIMESTAMP    TIMESTAMP,
+  CONSTRAINT PK_PROJEKTTODO PRIMARY KEY (PRTODO_ID)
+);
+
+CREATE INDEX IX_PRTODO_PROJEKT ON PROJEKTTODO (PRTODO_PROJEKT);
+
+
+/* ------------------------------------------------------------------ */
+/* Calendar                                                             */
+/* ------------------------------------------------------------------ */
+
+/* Appointments. The columns carry no prefix because the calendar maps
+   them by name. START and MESSAGE are key words and are written in
+   double quotes. RECURRENCEINFO, RESOURCEID and REMINDERRESOURCES hold
+   upper-case hex text. EVENTTYPE: 0 plain, 1 series, 3 and 4 changed
+   and removed occurrence. OBJ_VERSION is the row version for the
+   optimistic check, 1 on insert. */
+CREATE TABLE SCHEDULE (
+  ID                 INTEGER NOT NULL,
+  PARENTID           INTEGER,
+  EVENTTYPE          INTEGER,
+  "START"            TIMESTAMP,
+  FINISH             TIMESTAMP,
+  ACTUALSTART        TIMESTAMP,
+  ACTUALFINISH       TIMESTAMP,
+  CAPTION            VARCHAR(255),
+  LOCATION           VARCHAR(255),
+  "MESSAGE"          VARCHAR(4000),
+  RECURRENCEINDEX    INTEGER,
+  RECURRENCEINFO     VARCHAR(200),
+  RESOURCEID         VARCHAR(8000),
+  REMINDERRESOURCES  VARCHAR(8000),
+  REMINDERDATE       TIMESTAMP,
+  REMINDERMINUTES    INTEGER,
+  LABELCOLOR         INTEGER,
+  STATE              INTEGER,
+  OPTIONS            INTEGER,
+  USERID             INTEGER,
+  OBJ_VERSION        INTEGER DEFAULT 1,
+  CONSTRAINT PK_SCHEDULE PRIMARY KEY (ID)
+);
+
+CREATE INDEX IX_SCHEDULE_PARENT ON SCHEDULE (PARENTID);
+
+
+/* ------------------------------------------------------------------ */
+/* Triggers                                                             */
+/* ------------------------------------------------------------------ */
+
+SET TERM ^ ;
+
+/* New to-dos get their number and their time of entry. A to-do that
+   becomes done gets its time of completion, one that is opened again
+   loses it. */
+CREATE TRIGGER TODO_BI FOR TODO
+ACTIVE BEFORE INSERT POSITION 0
+AS
+BEGIN
+  IF (NEW.TODO_ID IS NULL) THEN
+    NEW.TODO_ID = GEN_ID(GEN_TODO_ID, 1);
+  IF (NEW.TODO_ERLEDIGT IS NULL) THEN
+    NEW.TODO_ERLEDIGT = 'N';
+  IF (NEW.TODO_TIMESTAMP IS NULL) THEN
+    NEW.TODO_TIMESTAMP = CURRENT_TIMESTAMP;
+  IF (NEW.TODO_ERLEDIGT = 'Y' AND NEW.TODO_ERL_TIMESTAMP IS NULL) THEN
+    NEW.TODO_ERL_TIMESTAMP = CURRENT_TIMESTAMP;
+END^
+
+CREATE TRIGGER TODO_BU FOR TODO
+ACTIVE BEFORE UPDATE POSITION 0
+AS
+BEGIN
+  IF (NEW.TODO_ERLEDIGT = 'Y') THEN
+  BEGIN
+    IF (OLD.TODO_ERLEDIGT IS DISTINCT FROM 'Y' OR NEW.TODO_ERL_TIMESTAMP IS NULL) THEN
+      NEW.TODO_ERL_TIMESTAMP = CURRENT_TIMESTAMP;
+  END
+  ELSE
+    NEW.TODO_ERL_TIMESTAMP = NULL;
+END^
+
+CREATE TRIGGER PROJEKTTODO_BI FOR PROJEKTTODO
+ACTIVE BEFORE INSERT POSITION 0
+AS
+BEGIN
+  IF (NEW.PRTODO_ID IS NULL) THEN
+    NEW.PRTODO_ID = GEN_ID(GEN_PRTODO_ID, 1);
+  IF (NEW.PRTODO_ERLEDIGT IS NULL) THEN
+    NEW.PRTODO_ERLEDIGT = 'N';
+  IF (NEW.PRTODO_TIMESTAMP IS NULL) THEN
+    NEW.PRTODO_TIMESTAMP = CURRENT_TIMESTAMP;
+  IF (NEW.PRTODO_ERLEDIGT = 'Y' AND NEW.PRTODO_ERL_TIMESTAMP IS NULL) THEN
+    NEW.PRTODO_ERL_TIMESTAMP = CURRENT_TIMESTAMP;
+END^
+
+CREATE TRIGGER PROJEKTTODO_BU FOR PROJEKTTODO
+ACTIVE BEFORE UPDATE POSITION 0
+AS
+BEGIN
+  IF (NEW.PRTODO_ERLEDIGT = 'Y') THEN
+  BEGIN
+    IF (OLD.PRTODO_ERLEDIGT IS DISTINCT FROM 'Y' OR NEW.PRTODO_ERL_TIMESTAMP IS NULL) THEN
+      NEW.PRTODO_ERL_TIMESTAMP = CURRENT_TIMESTAMP;
+  END
+  ELSE
+    NEW.PRTODO_ERL_TIMESTAMP = NULL;
+END^
+
+SET TERM ; ^
+
+
+/* ------------------------------------------------------------------ */
+/* Stored procedures                                                    */
+/* ------------------------------------------------------------------ */
+
+/*
+  Hours and money are NUMERIC(18,2). Booked time of a row is
+  ((DATA_DATE_BIS - DATA_DATE_VON) * 86400 + (DATA_ZEIT_BIS - DATA_ZEIT_VON))
+  seconds. A day D holds the bookings with DATA_DATE_VON = D, and a range
+  von..bis holds the bookings with DATA_DATE_VON >= von and
+  DATA_DATE_BIS <= bis, the same filter the programs use for their own
+  sums.
+
+  Break deduction (automatic pause)
+  ---------------------------------
+  It is worked out per day and only when KONF_USER_AUTOPAUSE = Y,
+  otherwise it is 0 everywhere.
+
+  1. Worked time W of the day = sum of the booked time of its bookings.
+     Booked break B = time from the first start to the last end of the
+     day minus W (gaps between bookings), never below 0.
+  2. Required break R in minutes:
+     - on a Friday with KONF_USER_AUTOPFR = Y it is KONF_USER_AUTOPFRM,
+       whatever the hours (the Friday rule replaces the stages),
+     - on other days, and on Fridays without that flag, it is the
+       minutes KONF_USER_AUTOPn of the highest stage whose threshold
+       KONF_USER_AUTOPn_AB (hours) is reached by W, a stage whose
+       threshold is 0 or empty is unused, and no stage reached gives 0.
+  3. Deduction of the day = R minus B, at least 0 and at most W. A break
+     that was booked as a gap therefore counts in full, only the
+     missing part is deducted.
+  4. Over a range the deductions of its days are added up. Minutes are
+     kept exact per day, hours are rounded to two places at the end.
+
+  The company-wide statistics (PROZ_DAY_STAT, PROZ_PROJ_STAT,
+  PROZ_PERIOD_STAT, PROZ_DAY_USER, PROZ_GROUP_STAT) leave out bookings
+  of projects hidden from evaluations (PROJ_AUSBLEND = Y), and work out
+  hours, booked break and deduction from the remaining bookings.
+  PROZ_BREAKTIME serves the client, whose own sums take every booking,
+  and therefore looks at every booking.
+
+  With pause = Y the statistics report STUNDEN net of the deduction,
+  otherwise gross and with a deduction of 0. Costs are the reported
+  hours times USER_N_STUNDENSATZ. OUT_TOTAL, OUT_KOSTENGESAMT and the
+  total columns of the pause are running totals over the rows already
+  returned, so the last row carries the totals of the whole result.
+*/
+
+SET TERM ^ ;
+
+/* Helper: one row per day of user USR within von..bis that has
+   bookings, with worked seconds, booked break in seconds and the break
+   deduction in minutes. NUR_SICHTBARE = Y leaves out the bookings of
+   hidden projects. */
+CREATE PROCEDURE PROZ_TAGESWERTE (
+  USR            INTEGER,
+  VON            DATE,
+  BIS            DATE,
+  NUR_SICHTBARE  CHAR(1))
+RETURNS (
+  TAG         DATE,
+  ARBEIT_SEK  NUMERIC(18,3),
+  PAUSE_SEK   NUMERIC(18,3),
+  ABZUG_MIN   NUMERIC(18,4))
+AS
+DECLARE VARIABLE AUTOPAUSE  CHAR(1);
+DECLARE VARIABLE AB1        NUMERIC(18,2);
+DECLARE VARIABLE AB2        NUMERIC(18,2);
+DECLARE VARIABLE AB3        NUMERIC(18,2);
+DECLARE VARIABLE MIN1       NUMERIC(18,2);
+DECLARE VARIABLE MIN2       NUMERIC(18,2);
+DECLARE VARIABLE MIN3       NUMERIC(18,2);
+DECLARE VARIABLE FREITAG    CHAR(1);
+DECLARE VARIABLE FREIT_MIN  NUMERIC(18,2);
+DECLARE VARIABLE ERSTER     TIMESTAMP;
+DECLARE VARIABLE LETZTER    TIMESTAMP;
+DECLARE VARIABLE STUFE      NUMERIC(18,2);
+DECLARE VARIABLE SOLL_MIN   NUMERIC(18,4);
+BEGIN
+  AUTOPAUSE = 'N';
+  SELECT k.KONF_USER_AUTOPAUSE,
+         k.KONF_USER_AUTOP1_AB, k.KONF_USER_AUTOP2_AB, k.KONF_USER_AUTOP3_AB,
+         k.KONF_USER_AUTOP1, k.KONF_USER_AUTOP2, k.KONF_USER_AUTOP3,
+         k.KONF_USER_AUTOPFR, k.KONF_USER_AUTOPFRM
+    FROM KONF k
+   WHERE k.KONF_A_INDEX = 1
+    INTO :AUTOPAUSE, :AB1, :AB2, :AB3, :MIN1, :MIN2, :MIN3, :FREITAG, :FREIT_MIN;
+
+  FOR SELECT d.DATA_DATE_VON,
+             SUM((d.DATA_DATE_BIS - d.DATA_DATE_VON) * 86400
+                 + (d.DATA_ZEIT_BIS - d.DATA_ZEIT_VON)),
+             MIN(d.DATA_DATE_VON + d.DATA_ZEIT_VON),
+             MAX(d.DATA_DATE_BIS + d.DATA_ZEIT_BIS)
+        FROM DATA d
+        LEFT JOIN PROJ p ON p.PROJ_NR = d.DATA_PROJ
+       WHERE d.DATA_USER = :USR
+         AND d.DATA_DATE_VON >= :VON
+         AND d.DATA_DATE_VON <= :BIS
+         AND d.DATA_DATE_BIS <= :BIS
+         AND (:NUR_SICHTBARE IS DISTINCT FROM 'Y'
+              OR COALESCE(p.PROJ_AUSBLEND, 'N') <> 'Y')
+       GROUP BY d.DATA_DATE_VON
+       ORDER BY d.DATA_DATE_VON
+        INTO :TAG, :ARBEIT_SEK, :ERSTER, :LETZTER
+  DO
+  BEGIN
+    ARBEIT_SEK = COALESCE(ARBEIT_SEK, 0);
+    PAUSE_SEK = DATEDIFF(MILLISECOND FROM ERSTER TO LETZTER) / 1000.000 - ARBEIT_SEK;
+    IF (PAUSE_SEK IS NULL OR PAUSE_SEK < 0) THEN
+      PAUSE_SEK = 0;
+
+    ABZUG_MIN = 0;
+    IF (AUTOPAUSE = 'Y' AND ARBEIT_SEK > 0) THEN
+    BEGIN
+      SOLL_MIN = 0;
+      IF (FREITAG = 'Y' AND EXTRACT(WEEKDAY FROM TAG) = 5) THEN
+        SOLL_MIN = COALESCE(FREIT_MIN, 0);
+      ELSE
+      BEGIN
+        STUFE = 0;
+        IF (AB1 > 0 AND ARBEIT_SEK >= AB1 * 3600 AND AB1 >= STUFE) THEN
+        BEGIN
+          STUFE = AB1;
+          SOLL_MIN = COALESCE(MIN1, 0);
+        END
+        IF (AB2 > 0 AND ARBEIT_SEK >= AB2 * 3600 AND AB2 >= STUFE) THEN
+        BEGIN
+          STUFE = AB2;
+          SOLL_MIN = COALESCE(MIN2, 0);
+        END
+        IF (AB3 > 0 AND ARBEIT_SEK >= AB3 * 3600 AND AB3 >= STUFE) THEN
+        BEGIN
+          STUFE = AB3;
+          SOLL_MIN = COALESCE(MIN3, 0);
+        END
+      END
+      ABZUG_MIN = SOLL_MIN - PAUSE_SEK / 60;
+      IF (ABZUG_MIN < 0) THEN
+        ABZUG_MIN = 0;
+      IF (ABZUG_MIN * 60 > ARBEIT_SEK) THEN
+        ABZUG_MIN = ARBEIT_SEK / 60;
+    END
+    SUSPEND;
+  END
+END^
+
+/* Break hours to deduct for user USR over von..bis, always one row,
+   0 when the automatic pause is off. */
+CREATE PROCEDURE PROZ_BREAKTIME (
+  USR  INTEGER,
+  VON  DATE,
+  BIS  DATE)
+RETURNS (
+  OUT_PAUSENABZUG  NUMERIC(18,2))
+AS
+DECLARE VARIABLE MINUTEN NUMERIC(18,4);
+BEGIN
+  SELECT SUM(t.ABZUG_MIN)
+    FROM PROZ_TAGESWERTE(:USR, :VON, :BIS, 'N') t
+    INTO :MINUTEN;
+  OUT_PAUSENABZUG = CAST(COALESCE(MINUTEN, 0) / 60 AS NUMERIC(18,2));
+  SUSPEND;
+END^
+
+/* One day of the company: a row per evaluated user with bookings that
+   day, by user name. OUT_PAUSETAG is the deduction of the user in minutes,
+   OUT_PAUSENABZUG the running total of the deductions in hours. */
+CREATE PROCEDURE PROZ_DAY_STAT (
+  DATUM  DATE,
+  PAUSE  CHAR(1))
+RETURNS (
+  USER_NAME         VARCHAR(30),
+  USER_NAMEFULL     VARCHAR(60),
+  STUNDEN           NUMERIC(18,2),
+  OUT_KOSTEN        NUMERIC(18,2),
+  OUT_PAUSETAG      NUMERIC(18,2),
+  OUT_TOTAL         NUMERIC(18,2),
+  OUT_KOSTENGESAMT  NUMERIC(18,2),
+  OUT_PAUSENABZUG   NUMERIC(18,2))
+AS
+DECLARE VARIABLE USR      INTEGER;
+DECLARE VARIABLE SATZ     NUMERIC(18,2);
+DECLARE VARIABLE SEKUNDEN NUMERIC(18,3);
+DECLARE VARIABLE MINUTEN  NUMERIC(18,4);
+BEGIN
+  OUT_TOTAL = 0;
+  OUT_KOSTENGESAMT = 0;
+  OUT_PAUSENABZUG = 0;
+  FOR SELECT u.USER_NR, u.USER_NAME, u.USER_NAME_FULL,
+             COALESCE(u.USER_N_STUNDENSATZ, 0)
+        FROM USERS u
+       WHERE u.USER_DELETED = 'N'
+         AND u.USER_EVALUATION = 'Y'
+       ORDER BY u.USER_NAME, u.USER_NR
+        INTO :USR, :USER_NAME, :USER_NAMEFULL, :SATZ
+  DO
+  BEGIN
+    SEKUNDEN = NULL;
+    MINUTEN = NULL;
+    SELECT SUM(t.ARBEIT_SEK), SUM(t.ABZUG_MIN)
+      FROM PROZ_TAGESWERTE(:USR, :DATUM, :DATUM, 'Y') t
+      INTO :SEKUNDEN, :MINUTEN;
+    IF (SEKUNDEN IS NOT NULL) THEN
+    BEGIN
+      IF (PAUSE IS DISTINCT FROM 'Y' OR MINUTEN IS NULL) THEN
+        MINUTEN = 0;
+      STUNDEN = CAST((SEKUNDEN - MINUTEN * 60) / 3600 AS NUMERIC(18,2));
+      OUT_KOSTEN = CAST(STUNDEN * SATZ AS NUMERIC(18,2));
+      OUT_PAUSETAG = CAST(MINUTEN AS NUMERIC(18,2));
+      OUT_TOTAL = OUT_TOTAL + STUNDEN;
+      OUT_KOSTENGESAMT = OUT_KOSTENGESAMT + OUT_KOSTEN;
+      OUT_PAUSENABZUG = OUT_PAUSENABZUG + CAST(MINUTEN / 60 AS NUMERIC(18,2));
+      SUSPEND;
+    END
+  END
+END^
+
+/* One user on one day: a row per project by project name, hours
+   gross (breaks are not split over projects), OUT_TOTAL running. The
+   pause argument is accepted for the common call form only. */
+CREATE PROCEDURE PROZ_PROJ_STAT (
+  USR    INTEGER,
+  DATUM  DATE,
+  PAUSE  CHAR(1))
+RETURNS (
+  PROJ_NAME   VARCHAR(40),
+  STUNDEN     NUMERIC(18,2),
+  OUT_KOSTEN  NUMERIC(18,2),
+  OUT_TOTAL   NUMERIC(18,2))
+AS
+DECLARE VARIABLE SATZ     NUMERIC(18,2);
+DECLARE VARIABLE SEKUNDEN NUMERIC(18,3);
+BEGIN
+  SATZ = 0;
+  SELECT COALESCE(u.USER_N_STUNDENSATZ, 0)
+    FROM USERS u
+   WHERE u.USER_NR = :USR
+    INTO :SATZ;
+  OUT_TOTAL = 0;
+  FOR SELECT p.PROJ_NAME,
+             SUM((d.DATA_DATE_BIS - d.DATA_DATE_VON) * 86400
+                 + (d.DATA_ZEIT_BIS - d.DATA_ZEIT_VON))
+        FROM DATA d
+        LEFT JOIN PROJ p ON p.PROJ_NR = d.DATA_PROJ
+       WHERE d.DATA_USER = :USR
+         AND d.DATA_DATE_VON = :DATUM
+         AND d.DATA_DATE_BIS <= :DATUM
+         AND COALESCE(p.PROJ_AUSBLEND, 'N') <> 'Y'
+       GROUP BY d.DATA_PROJ, p.PROJ_NAME
+       ORDER BY p.PROJ_NAME, d.DATA_PROJ
+        INTO :PROJ_NAME, :SEKUNDEN
+  DO
+  BEGIN
+    STUNDEN = CAST(COALESCE(SEKUNDEN, 0) / 3600 AS NUMERIC(18,2));
+    OUT_KOSTEN = CAST(STUNDEN * SATZ AS NUMERIC(18,2));
+    OUT_TOTAL = OUT_TOTAL + STUNDEN;
+    SUSPEND;
+  END
+END^
+
+/* A period of the company: a row per evaluated user with bookings in
+   von..bis, by user name. OUT_PAUSENABZUG is the deduction of the user
+   in hours, OUT_PAUSEGES its running total. */
+CREATE PROCEDURE PROZ_PERIOD_STAT (
+  VON    DATE,
+  BIS    DATE,
+  PAUSE  CHAR(1))
+RETURNS (
+  USER_NAME         VARCHAR(30),
+  USER_NAMEFULL     VARCHAR(60),
+  STUNDEN           NUMERIC(18,2),
+  OUT_TOTAL         NUMERIC(18,2),
+  OUT_KOSTEN        NUMERIC(18,2),
+  OUT_KOSTENGESAMT  NUMERIC(18,2),
+  OUT_PAUSENABZUG   NUMERIC(18,2),
+  OUT_PAUSEGES      NUMERIC(18,2))
+AS
+DECLARE VARIABLE USR      INTEGER;
+DECLARE VARIABLE SATZ     NUMERIC(18,2);
+DECLARE VARIABLE SEKUNDEN NUMERIC(18,3);
+DECLARE VARIABLE MINUTEN  NUMERIC(18,4);
+BEGIN
+  OUT_TOTAL = 0;
+  OUT_KOSTENGESAMT = 0;
+  OUT_PAUSEGES = 0;
+  FOR SELECT u.USER_NR, u.USER_NAME, u.USER_NAME_FULL,
+             COALESCE(u.USER_N_STUNDENSATZ, 0)
+        FROM USERS u
+       WHERE u.USER_DELETED = 'N'
+         AND u.USER_EVALUATION = 'Y'
+       ORDER BY u.USER_NAME, u.USER_NR
+        INTO :USR, :USER_NAME, :USER_NAMEFULL, :SATZ
+  DO
+  BEGIN
+    SEKUNDEN = NULL;
+    MINUTEN = NULL;
+    SELECT SUM(t.ARBEIT_SEK), SUM(t.ABZUG_MIN)
+      FROM PROZ_TAGESWERTE(:USR, :VON, :BIS, 'Y') t
+      INTO :SEKUNDEN, :MINUTEN;
+    IF (SEKUNDEN IS NOT NULL) THEN
+    BEGIN
+      IF (PAUSE IS DISTINCT FROM 'Y' OR MINUTEN IS NULL) THEN
+        MINUTEN = 0;
+      STUNDEN = CAST((SEKUNDEN - MINUTEN * 60) / 3600 AS NUMERIC(18,2));
+      OUT_KOSTEN = CAST(STUNDEN * SATZ AS NUMERIC(18,2));
+      OUT_PAUSENABZUG = CAST(MINUTEN / 60 AS NUMERIC(18,2));
+      OUT_TOTAL = OUT_TOTAL + STUNDEN;
+      OUT_KOSTENGESAMT = OUT_KOSTENGESAMT + OUT_KOSTEN;
+      OUT_PAUSEGES = OUT_PAUSEGES + OUT_PAUSENABZUG;
+      SUSPEND;
+    END
+  END
+END^
+
+/* One user over von..bis: a row per day with bookings, by date.
+   OUT_PROJEKT lists the projects of the day by name, PAUSE is the
+   booked break in hours, OUT_PAUSETAG the deduction in minutes,
+   OUT_SOLL the target hours of the weekday from the working times
+   of the user, OUT_DIFFERENZ = STUNDEN - OUT_SOLL. OUT_TOTAL,
+   OUT_KOSTENGESAMT and OUT_PAUSENABZUG (hours) are running totals.
+   The pause argument is called IN_PAUSE because PAUSE names an
+   output. */
+CREATE PROCEDURE PROZ_DAY_USER (
+  USR       INTEGER,
+  VON       DATE,
+  BIS       DATE,
+  IN_PAUSE  CHAR(1))
+RETURNS (
+  DATA_DATE_VON     DATE,
+  OUT_PROJEKT       VARCHAR(500),
+  STUNDEN           NUMERIC(18,2),
+  PAUSE             NUMERIC(18,2),
+  OUT_PAUSETAG      NUMERIC(18,2),
+  OUT_SOLL          NUMERIC(18,2),
+  OUT_DIFFERENZ     NUMERIC(18,2),
+  OUT_KOSTEN        NUMERIC(18,2),
+  OUT_TOTAL         NUMERIC(18,2),
+  OUT_KOSTENGESAMT  NUMERIC(18,2),
+  OUT_PAUSENABZUG   NUMERIC(18,2))
+AS
+DECLARE VARIABLE SATZ      NUMERIC(18,2);
+DECLARE VARIABLE SEKUNDEN  NUMERIC(18,3);
+DECLARE VARIABLE PAUSE_SEK NUMERIC(18,3);
+DECLARE VARIABLE MINUTEN   NUMERIC(18,4);
+DECLARE VARIABLE SOLL_MIN  NUMERIC(18,4);
+DECLARE VARIABLE PNAME     VARCHAR(40);
+DECLARE VARIABLE MO_VON TIME;
+DECLARE VARIABLE MO_BIS TIME;
+DECLARE VARIABLE DI_VON TIME;
+DECLARE VARIABLE DI_BIS TIME;
+DECLARE VARIABLE MI_VON TIME;
+DECLARE VARIABLE MI_BIS TIME;
+DECLARE VARIABLE DO_VON TIME;
+DECLARE VARIABLE DO_BIS TIME;
+DECLARE VARIABLE FR_VON TIME;
+DECLARE VARIABLE FR_BIS TIME;
+DECLARE VARIABLE SA_VON TIME;
+DECLARE VARIABLE SA_BIS TIME;
+DECLARE VARIABLE SO_VON TIME;
+DECLARE VARIABLE SO_BIS TIME;
+DECLARE VARIABLE P_MO INTEGER;
+DECLARE VARIABLE P_DI INTEGER;
+DECLARE VARIABLE P_MI INTEGER;
+DECLARE VARIABLE P_DO INTEGER;
+DECLARE VARIABLE P_FR INTEGER;
+DECLARE VARIABLE P_SA INTEGER;
+DECLARE VARIABLE P_SO INTEGER;
+BEGIN
+  SATZ = 0;
+  SELECT COALESCE(u.USER_N_STUNDENSATZ, 0),
+         u.USER_AZ_MO_VON, u.USER_AZ_MO_BIS, u.USER_AZ_DI_VON, u.USER_AZ_DI_BIS,
+         u.USER_AZ_MI_VON, u.USER_AZ_MI_BIS, u.USER_AZ_DO_VON, u.USER_AZ_DO_BIS,
+         u.USER_AZ_FR_VON, u.USER_AZ_FR_BIS, u.USER_AZ_SA_VON, u.USER_AZ_SA_BIS,
+         u.USER_AZ_SO_VON, u.USER_AZ_SO_BIS,
+         u.USER_PAUSE_MO, u.USER_PAUSE_DI, u.USER_PAUSE_MI, u.USER_PAUSE_DO,
+         u.USER_PAUSE_FR, u.USER_PAUSE_SA, u.USER_PAUSE_SO
+    FROM USERS u
+   WHERE u.USER_NR = :USR
+    INTO :SATZ,
+         :MO_VON, :MO_BIS, :DI_VON, :DI_BIS, :MI_VON, :MI_BIS, :DO_VON, :DO_BIS,
+         :FR_VON, :FR_BIS, :SA_VON, :SA_BIS, :SO_VON, :SO_BIS,
+         :P_MO, :P_DI, :P_MI, :P_DO, :P_FR, :P_SA, :P_SO;
+
+  OUT_TOTAL = 0;
+  OUT_KOSTENGESAMT = 0;
+  OUT_PAUSENABZUG = 0;
+  FOR SELECT t.TAG, t.ARBEIT_SEK, t.PAUSE_SEK, t.ABZUG_MIN
+        FROM PROZ_TAGESWERTE(:USR, :VON, :BIS, 'Y') t
+        INTO :DATA_DATE_VON, :SEKUNDEN, :PAUSE_SEK, :MINUTEN
+  DO
+  BEGIN
+    IF (IN_PAUSE IS DISTINCT FROM 'Y') THEN
+      MINUTEN = 0;
+
+    /* Target of the weekday in minutes, 0 = Sunday. */
+    SOLL_MIN = DECODE(EXTRACT(WEEKDAY FROM DATA_DATE_VON),
+      1, (MO_BIS - MO_VON) / 60 - COALESCE(P_MO, 0),
+      2, (DI_BIS - DI_VON) / 60 - COALESCE(P_DI, 0),
+      3, (MI_BIS - MI_VON) / 60 - COALESCE(P_MI, 0),
+      4, (DO_BIS - DO_VON) / 60 - COALESCE(P_DO, 0),
+      5, (FR_BIS - FR_VON) / 60 - COALESCE(P_FR, 0),
+      6, (SA_BIS - SA_VON) / 60 - COALESCE(P_SA, 0),
+         (SO_BIS - SO_VON) / 60 - COALESCE(P_SO, 0));
+
+    OUT_PROJEKT = '';
+    FOR SELECT DISTINCT p.PROJ_NAME
+          FROM DATA d
+          LEFT JOIN PROJ p ON p.PROJ_NR = d.DATA_PROJ
+         WHERE d.DATA_USER = :USR
+           AND d.DATA_DATE_VON = :DATA_DATE_VON
+           AND d.DATA_DATE_BIS <= :BIS
+           AND COALESCE(p.PROJ_AUSBLEND, 'N') <> 'Y'
+           AND p.PROJ_NAME IS NOT NULL
+         ORDER BY 1
+          INTO :PNAME
+    DO
+    BEGIN
+      IF (OUT_PROJEKT = '') THEN
+        OUT_PROJEKT = PNAME;
+      ELSE IF (CHAR_LENGTH(OUT_PROJEKT) + CHAR_LENGTH(PNAME) + 2 <= 500) THEN
+        OUT_PROJEKT = OUT_PROJEKT || ', ' || PNAME;
+    END
+
+    STUNDEN = CAST((SEKUNDEN - MINUTEN * 60) / 3600 AS NUMERIC(18,2));
+    PAUSE = CAST(PAUSE_SEK / 3600 AS NUMERIC(18,2));
+    OUT_PAUSETAG = CAST(MINUTEN AS NUMERIC(18,2));
+    OUT_SOLL = CAST(COALESCE(SOLL_MIN, 0) / 60 AS NUMERIC(18,2));
+    OUT_DIFFERENZ = STUNDEN - OUT_SOLL;
+    OUT_KOSTEN = CAST(STUNDEN * SATZ AS NUMERIC(18,2));
+    OUT_TOTAL = OUT_TOTAL + STUNDEN;
+    OUT_KOSTENGESAMT = OUT_KOSTENGESAMT + OUT_KOSTEN;
+    OUT_PAUSENABZUG = OUT_PAUSENABZUG + CAST(MINUTEN / 60 AS NUMERIC(18,2));
+    SUSPEND;
+  END
+END^
+
+/* A row per evaluated user and day with bookings in von..bis, by user
+   name and date, for the users of group GRUPPE or of all groups when
+   GRUPPE is NULL. PAUSE is the booked break in hours, OUT_PAUSENABZUG
+   the deduction of the day in hours. The pause argument is called
+   IN_PAUSE because PAUSE names an output. */
+CREATE PROCEDURE PROZ_GROUP_STAT (
+  VON       DATE,
+  BIS       DATE,
+  IN_PAUSE  CHAR(1),
+  GRUPPE    INTEGER)
+RETURNS (
+  USER_NR          INTEGER,
+  USER_NAME        VARCHAR(30),
+  DATA_DATE_VON    DATE,
+  STUNDEN          NUMERIC(18,2),
+  PAUSE            NUMERIC(18,2),
+  OUT_PAUSENABZUG  NUMERIC(18,2),
+  OUT_KOSTEN       NUMERIC(18,2))
+AS
+DECLARE VARIABLE SATZ      NUMERIC(18,2);
+DECLARE VARIABLE SEKUNDEN  NUMERIC(18,3);
+DECLARE VARIABLE PAUSE_SEK NUMERIC(18,3);
+DECLARE VARIABLE MINUTEN   NUMERIC(18,4);
+BEGIN
+  FOR SELECT u.USER_NR, u.USER_NAME, COALESCE(u.USER_N_STUNDENSATZ, 0)
+        FROM USERS u
+       WHERE u.USER_DELETED = 'N'
+         AND u.USER_EVALUATION = 'Y'
+         AND (:GRUPPE IS NULL OR u.USER_GROUP = :GRUPPE)
+       ORDER BY u.USER_NAME, u.USER_NR
+        INTO :USER_NR, :USER_NAME, :SATZ
+  DO
+  BEGIN
+    FOR SELECT t.TAG, t.ARBEIT_SEK, t.PAUSE_SEK, t.ABZUG_MIN
+          FROM PROZ_TAGESWERTE(:USER_NR, :VON, :BIS, 'Y') t
+          INTO :DATA_DATE_VON, :SEKUNDEN, :PAUSE_SEK, :MINUTEN
+    DO
+    BEGIN
+      IF (IN_PAUSE IS DISTINCT FROM 'Y') THEN
+        MINUTEN = 0;
+      STUNDEN = CAST((SEKUNDEN - MINUTEN * 60) / 3600 AS NUMERIC(18,2));
+      PAUSE = CAST(PAUSE_SEK / 3600 AS NUMERIC(18,2));
+      OUT_PAUSENABZUG = CAST(MINUTEN / 60 AS NUMERIC(18,2));
+      OUT_KOSTEN = CAST(STUNDEN * SATZ AS NUMERIC(18,2));
+      SUSPEND;
+    END
+  END
+END^
+
+/* Helper: the groups visible through the groups of NRS (a group
+   number or a comma list such as 3,5), the listed groups included,
+   following GROUPSVISIBILITY transitively. The result is a text of the
+   form ,3,5,7, so that a number n belongs to it when ,n, occurs in it.
+   Every group is added at most once, so cycles end. */
+CREATE PROCEDURE PROZ_GRUPPEN_SICHT (
+  NRS  VARCHAR(1000))
+RETURNS (
+  GRUPPEN  VARCHAR(8000))
+AS
+DECLARE VARIABLE REST     VARCHAR(1002);
+DECLARE VARIABLE TEIL     VARCHAR(1000);
+DECLARE VARIABLE POS      INTEGER;
+DECLARE VARIABLE NR       INTEGER;
+DECLARE VARIABLE NEU      INTEGER;
+BEGIN
+  GRUPPEN = ',';
+  REST = COALESCE(NRS, '') || ',';
+  WHILE (CHAR_LENGTH(REST) > 0) DO
+  BEGIN
+    POS = POSITION(',' IN REST);
+    TEIL = TRIM(SUBSTRING(REST FROM 1 FOR POS - 1));
+    REST = SUBSTRING(REST FROM POS + 1);
+    IF (CHAR_LENGTH(TEIL) BETWEEN 1 AND 9 AND TEIL SIMILAR TO '[0-9]+') THEN
+    BEGIN
+      NR = CAST(TEIL AS INTEGER);
+      IF (POSITION(',' || NR || ',' IN GRUPPEN) = 0) THEN
+        GRUPPEN = GRUPPEN || NR || ',';
+    END
+  END
+
+  NEU = 1;
+  WHILE (NEU = 1) DO
+  BEGIN
+    NEU = 0;
+    FOR SELECT DISTINCT v.GRVS_N_VISNR
+          FROM GROUPSVISIBILITY v
+         WHERE POSITION(',' || v.GRVS_N_NR || ',' IN :GRUPPEN) > 0
+          INTO :NR
+    DO
+    BEGIN
+      IF (POSITION(',' || NR || ',' IN GRUPPEN) = 0) THEN
+      BEGIN
+        GRUPPEN = GRUPPEN || NR || ',';
+        NEU = 1;
+      END
+    END
+  END
+  SUSPEND;
+END^
+
+/* Groups visible to group NR, NR itself included, by name. */
+CREATE PROCEDURE PROZGROUPS (
+  NR  INTEGER)
+RETURNS (
+  GRVS_N_NR   INTEGER,
+  GROUP_NAME  VARCHAR(60))
+AS
+DECLARE VARIABLE LISTE VARCHAR(8000);
+BEGIN
+  IF (NR IS NULL) THEN
+    EXIT;
+  SELECT s.GRUPPEN FROM PROZ_GRUPPEN_SICHT(:NR) s INTO :LISTE;
+  FOR SELECT g.GROUP_NR, g.GROUP_NAME
+        FROM GROUPS g
+       WHERE POSITION(',' || g.GROUP_NR || ',' IN :LISTE) > 0
+       ORDER BY UPPER(g.GROUP_NAME), g.GROUP_NR
+        INTO :GRVS_N_NR, :GROUP_NAME
+  DO
+    SUSPEND;
+END^
+
+/* Users of the groups visible through the groups in NR, which is a
+   group number or a comma list such as 3,5. Deleted and disabled users
+   are returned as well, callers filter them. */
+CREATE PROCEDURE PROZSHOWUSERS_GROUPS (
+  NR  VARCHAR(1000))
+RETURNS (
+  USER_NR  INTEGER)
+AS
+DECLARE VARIABLE LISTE VARCHAR(8000);
+BEGIN
+  SELECT s.GRUPPEN FROM PROZ_GRUPPEN_SICHT(:NR) s INTO :LISTE;
+  FOR SELECT u.USER_NR
+        FROM USERS u
+       WHERE POSITION(',' || u.USER_GROUP || ',' IN :LISTE) > 0
+       ORDER BY u.USER_NR
+        INTO :USER_NR
+  DO
+    SUSPEND;
+END^
+
+/* Whether an outside synchronisation is running. This installation
+   has none. */
+CREATE PROCEDURE HRX$SYNC_ACTIVE
+RETURNS (
+  ISACTIVE  CHAR(1))
+AS
+BEGIN
+  ISACTIVE = 'N';
+  SUSPEND;
+END^
+
+SET TERM ; ^

@@ -1,0 +1,236 @@
+// The database layer against a real database: parameters, types, transactions, errors.
+#include "DataModule.h"
+#include "Operation.h"
+#include "Messages.h"
+#include "TestDatabase.h"
+#include "db/DbError.h"
+
+#include <gtest/gtest.h>
+
+using namespace hx;
+using namespace hx::db;
+
+namespace {
+
+class AccessLayer : public ::testing::Test {
+protected:
+    void SetUp() override {
+        HX_REQUIRE_TARGET();
+        database = std::make_unique<test::TestDatabase>();
+        database->exec("create table T (I integer, N numeric(18,2), S varchar(40), C char(3), D date, TM time, "
+                       "TS timestamp, B blob sub_type text, F char(1) default 'N')");
+        dm.emplace();
+        database->connect(*dm);
+    }
+    void TearDown() override { dm.reset(); }
+
+    std::unique_ptr<test::TestDatabase> database;
+    std::optional<client::TDM1> dm;
+};
+
+TEST_F(AccessLayer, ParameterStylesAndTypesRoundTrip) {
+    Transaction& tr = dm->IBTransMain;
+    tr.start();
+    Statement insert(tr, "insert into T (I, N, S, C, D, TM, TS, B) values (:var0, :val1, :NAME, :OLD_C, :d, :tm, "
+                         ":ts, :b)");
+    EXPECT_EQ(insert.paramCount(), 8);
+    insert.set(0, 42).set(1, Decimal(-123456789012345678LL, 2));
+    insert.set("name", QString::fromUtf8("Müller-Lüdenscheidt ßÄÖÜ")).set(":OLD_C", "abc");
+    insert.set("d", QDate(2024, 2, 29)).set("tm", QTime(23, 59, 59)).set("ts", QDateTime(QDate(2000, 1, 1), QTime(0, 0, 1)));
+    insert.set("b", QString::fromUtf8("Zeile 1\r\nZeile 2 mit Umlaut ä"));
+    insert.execute();
+    EXPECT_EQ(insert.rowsAffected(), 1);
+    tr.commit();
+
+    Statement q(tr, "select * from T where I = :i and S containing :s");
+    q.set("i", 42).set("s", QString::fromUtf8("lüden"));
+    ASSERT_TRUE(q.open());
+    EXPECT_EQ(q.field("I").toInt(), 42);
+    EXPECT_EQ(q.field("n").toDecimal(), Decimal(-123456789012345678LL, 2));
+    EXPECT_EQ(q.field("N").toDecimal().toString(), "-1234567890123456.78");
+    EXPECT_EQ(q.field("S").toString(), QString::fromUtf8("Müller-Lüdenscheidt ßÄÖÜ"));
+    EXPECT_EQ(q.field("C").toString(), "abc");
+    EXPECT_EQ(q.field("D").toDate(), QDate(2024, 2, 29));
+    EXPECT_EQ(q.field("TM").toTime(), QTime(23, 59, 59));
+    EXPECT_EQ(q.field("TS").toDateTime(), QDateTime(QDate(2000, 1, 1), QTime(0, 0, 1)));
+    EXPECT_EQ(q.field("B").toString(), QString::fromUtf8("Zeile 1\r\nZeile 2 mit Umlaut ä"));
+    EXPECT_EQ(q.field("F").toString(), "N") << "flag default";
+    EXPECT_FALSE(q.next());
+    EXPECT_TRUE(q.eof());
+    q.close();
+    tr.commit();
+}
+
+TEST_F(AccessLayer, NullTravelsBothWays) {
+    Transaction& tr = dm->IBTransMain;
+    Statement insert(tr, "insert into T (I, N, S, D, TM, TS, B) values (:i, :n, :s, :d, :tm, :ts, :b)");
+    for (const char* name : {"i", "n", "s", "d", "tm", "ts", "b"}) insert.set(name, Null());
+    insert.execute();
+    tr.commit();
+    Statement q(tr, "select I, N, S, D, TM, TS, B, (select count(*) from T where S is null and :p is null) c from T");
+    q.set("p", Null());
+    ASSERT_TRUE(q.open());
+    for (const char* name : {"I", "N", "S", "D", "TM", "TS", "B"}) EXPECT_TRUE(q.field(name).isNull()) << name;
+    EXPECT_EQ(q.field("c").toInt(), 1);
+    q.close();
+    tr.commit();
+}
+
+TEST_F(AccessLayer, DecimalsStayExact) {
+    // 0.1 + 0.2 summed in the server must come back as exactly 0.30, and large values keep every cent.
+    database->exec("insert into T (I, N) values (1, 0.10)");
+    database->exec("insert into T (I, N) values (2, 0.20)");
+    EXPECT_EQ(database->scalar("select sum(N) from T").toDecimal(), Decimal(30, 2));
+    Transaction& tr = dm->IBTransMain;
+    Statement up(tr, "update T set N = :n where I = 1");
+    up.set("n", *Decimal::parse("9999999999999999,99"));
+    up.execute();
+    tr.commit();
+    EXPECT_EQ(database->scalar("select N from T where I = 1").toDecimal().toString(), "9999999999999999.99");
+    EXPECT_EQ(Decimal(5, 3).rescaled(2), Decimal(1, 2)) << "half away from zero";
+    EXPECT_EQ(Decimal(-5, 3).rescaled(2), Decimal(-1, 2));
+    EXPECT_FALSE(Decimal::parse("1.2.3").has_value());
+    EXPECT_FALSE(Decimal::parse("12a").has_value());
+}
+
+TEST_F(AccessLayer, TextOutsideLatin1IsRefusedNotChanged) {
+    Transaction& tr = dm->IBTransMain;
+    Statement insert(tr, "insert into T (S) values (:s)");
+    insert.set("s", QString::fromUtf8("Preis in €"));
+    try {
+        insert.execute();
+        FAIL() << "expected a refusal";
+    } catch (const DbError& e) {
+        EXPECT_TRUE(e.clientSide());
+        EXPECT_EQ(e.code(), kClientUnencodableText);
+        EXPECT_TRUE(e.text().contains(QString::fromUtf8("€")));
+    }
+    tr.rollback();
+    EXPECT_EQ(database->scalar("select count(*) from T").toInt(), 0);
+}
+
+TEST_F(AccessLayer, IsolationOfTransactionObjectsDiffersVisibly) {
+    // A concurrency transaction keeps its snapshot; a read-committed one sees the new commit.
+    Transaction snapshot(dm->IBDatabase1, TransactionParams::concurrencyWait());
+    Transaction committed(dm->IBDatabase1, TransactionParams::readCommittedWait());
+    Statement a(snapshot, "select count(*) from T"), b(committed, "select count(*) from T");
+    a.open();
+    b.open();
+    EXPECT_EQ(a.field(0).toInt(), 0);
+    database->exec("insert into T (I) values (7)");
+    a.open();
+    b.open();
+    EXPECT_EQ(a.field(0).toInt(), 0) << "snapshot";
+    EXPECT_EQ(b.field(0).toInt(), 1) << "read committed";
+    snapshot.commit();
+    committed.commit();
+}
+
+TEST_F(AccessLayer, NowaitConflictFailsAtOnceWithGdsCodes) {
+    database->exec("insert into T (I, S) values (1, 'x')");
+    Transaction holder(dm->IBDatabase2, TransactionParams::concurrencyWait());
+    Statement hold(holder, "update T set S = 'held' where I = 1");
+    hold.execute();
+    Transaction nowait(dm->IBDatabase1, TransactionParams::readCommittedNowait());
+    Statement conflict(nowait, "update T set S = 'other' where I = 1");
+    try {
+        conflict.execute();
+        FAIL() << "expected an update conflict";
+    } catch (const DbError& e) {
+        EXPECT_TRUE(e.hasCode(kUpdateConflict)) << e.text().toStdString();
+        EXPECT_TRUE(e.hasCode(335544451));
+    }
+    nowait.rollback();
+    holder.rollback();
+}
+
+TEST_F(AccessLayer, StatementPatternLeavesNoOpenTransaction) {
+    database->exec("create table K (I integer not null primary key)");
+    database->exec("insert into K (I) values (1)");
+    ScriptedMessages messages;
+    Transaction& tr = dm->IBTransMain;
+    const bool ok = runOperation(tr, Failure::report("(Fehler 012) Data-Eintrag kann nicht eingefügt werden!"), [&] {
+        Statement s(tr, "insert into K (I) values (2)");
+        s.execute();
+        Statement dup(tr, "insert into K (I) values (1)");
+        dup.execute();
+    });
+    EXPECT_FALSE(ok);
+    EXPECT_FALSE(tr.active());
+    EXPECT_EQ(messages.texts(), std::vector<QString>{"(Fehler 012) Data-Eintrag kann nicht eingefügt werden!"});
+    EXPECT_EQ(database->scalar("select count(*) from K").toInt(), 1) << "the first insert was rolled back";
+
+    // The raising form keeps the gds codes and puts the prefix in front.
+    try {
+        runOperation(tr, Failure::raise("Fehler(014), User-Status kann nicht gelesen werden!\r\n\r\n"), [&] {
+            Statement dup(tr, "insert into K (I) values (1)");
+            dup.execute();
+        });
+        FAIL();
+    } catch (const DbError& e) {
+        EXPECT_TRUE(e.hasCode(kUniqueKeyViolation));
+        EXPECT_TRUE(e.hasCode(335545072));
+        EXPECT_TRUE(e.text().startsWith("Fehler(014), User-Status kann nicht gelesen werden!\r\n\r\n"));
+    }
+    EXPECT_FALSE(tr.active());
+    // The next operation on the same object starts afresh.
+    EXPECT_TRUE(runOperation(tr, Failure::quiet(), [&] { Statement(tr, "insert into K (I) values (3)").execute(); }));
+}
+
+TEST_F(AccessLayer, GeneratorsAndServerState) {
+    Transaction& tr = dm->IBTransMain;
+    Statement gen(tr, "SELECT GEN_ID(Gen_USERPROJ_NR, 1) NextId FROM RDB$DATABASE");
+    gen.open();
+    const auto first = gen.field("NextId").toInt64();
+    gen.open();
+    EXPECT_EQ(gen.field("NEXTID").toInt64(), first + 1);
+    Statement proto(tr, "select rdb$get_context('SYSTEM', 'NETWORK_PROTOCOL') from rdb$database");
+    proto.open();
+    if (test::TestTarget::server()) EXPECT_EQ(proto.field(0).toString(), "TCPv4");
+    else EXPECT_TRUE(proto.field(0).isNull()) << "embedded use must not go through the network";
+    tr.commit();
+}
+
+TEST_F(AccessLayer, UnknownNamesAreClientErrors) {
+    Statement q(dm->IBTransMain, "select I from T where I = :i");
+    EXPECT_THROW(q.set("nope", 1), DbError);
+    EXPECT_THROW(q.set(5, 1), DbError);
+    q.set("i", 1);
+    q.open();
+    EXPECT_THROW(q.field("NOPE"), DbError);
+    dm->IBTransMain.rollback();
+}
+
+TEST(AccessLayerPaths, ServerAndEmbeddedPathsAreTellApart) {
+    EXPECT_FALSE(Attachment::isServerPath("/var/lib/horavia/hrx.fdb"));
+    EXPECT_FALSE(Attachment::isServerPath("relative/dir/x.fdb"));
+    EXPECT_FALSE(Attachment::isServerPath("/tmp/odd:name.fdb"));
+    EXPECT_TRUE(Attachment::isServerPath("server:/var/lib/horavia/hrx.fdb"));
+    EXPECT_TRUE(Attachment::isServerPath("127.0.0.1/3051:/data/x.fdb"));
+    EXPECT_TRUE(Attachment::isServerPath("inet://host/data/x.fdb"));
+}
+
+TEST(AccessLayerErrors, MissingAndGarbledFilesGiveGdsCodes) {
+    QTemporaryDir dir;
+    Attachment a;
+    try {
+        a.connect(dir.filePath("missing.fdb"), "SYSDBA", "x");
+        FAIL();
+    } catch (const DbError& e) {
+        EXPECT_TRUE(e.hasCode(335544344));
+        EXPECT_TRUE(e.hasCode(335544734));
+    }
+    QFile garbage(dir.filePath("garbage.fdb"));
+    ASSERT_TRUE(garbage.open(QIODevice::WriteOnly));
+    garbage.write(QByteArray(65536, 'x'));
+    garbage.close();
+    try {
+        a.connect(garbage.fileName(), "SYSDBA", "x");
+        FAIL();
+    } catch (const DbError& e) {
+        EXPECT_FALSE(e.codes().empty());
+    }
+    EXPECT_FALSE(a.connected());
+}
+
+} // namespace

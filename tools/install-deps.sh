@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Installs every Debian package Horavia needs to build, run and test. Safe to run again.
+set -euo pipefail
+packages=(
+  build-essential cmake pkg-config
+  firebird-dev firebird3.0-server-core firebird3.0-utils firebird3.0-server
+  qt6-base-dev libqt6opengl6-dev qt6-charts-dev qt6-translations-l10n libqt6sql6 libqt6printsupport6
+  libxlsxwriter-dev xvfb xauth fonts-dejavu-core dbus
+  libgtest-dev libgmock-dev
+)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  [ "$(id -u)" -eq 0 ] || { echo "Bitte als root ausführen (fehlende Pakete: ${missing[*]})" >&2; exit 1; }
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -q
+  apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
