@@ -3,7 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
-#include <QSettings>
+#include <QHash>
 #include <stdexcept>
 
 namespace hx {
@@ -53,6 +53,21 @@ bool encodable(const QString& text, const KeyCoding& coding) {
     return true;
 }
 
+// The keys of one section of an INI file (read afresh every time).
+QHash<QString, QString> readSection(const QString& path, const QString& section) {
+    QHash<QString, QString> values;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) return values;
+    bool inSection = false;
+    for (const QString& raw : QString::fromLatin1(file.readAll()).split(u'\n')) {
+        const QString line = raw.trimmed();
+        if (line.startsWith(u'[')) inSection = line.compare(u'[' + section + u']', Qt::CaseInsensitive) == 0;
+        else if (inSection && line.contains(u'='))
+            values.insert(line.section(u'=', 0, 0).trimmed().toLower(), line.section(u'=', 1).trimmed());
+    }
+    return values;
+}
+
 } // namespace
 
 DbCredentials defaultCredentials() {
@@ -63,9 +78,9 @@ DbCredentials defaultCredentials() {
 DbCredentials ReadCredentialsFile(const QString& folder) {
     const QString path = QDir(folder).filePath(QLatin1String(kCredentialsFileName));
     if (!QFile::exists(path)) return defaultCredentials();
-    QSettings ini(path, QSettings::IniFormat);
-    return {decode(ini.value(QStringLiteral("FB/a")).toString(), kUserCoding),
-            decode(ini.value(QStringLiteral("FB/b")).toString(), kPasswordCoding)};
+    const QHash<QString, QString> values = readSection(path, QStringLiteral("FB"));
+    return {decode(values.value(QStringLiteral("a")), kUserCoding),
+            decode(values.value(QStringLiteral("b")), kPasswordCoding)};
 }
 
 bool WriteCredentialsFile(const QString& folder, const DbCredentials& credentials) {

@@ -1,0 +1,138 @@
+// Shared helpers: credentials file, flags, dates, version text, server date, script splitting.
+#include "Credentials.h"
+#include "DatabaseSetup.h"
+#include "Funktionen.h"
+#include "Startup.h"
+#include "TestDatabase.h"
+#include "VersionCheck.h"
+#include "db/DbError.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace hx;
+
+namespace {
+
+void writeFile(const QString& path, const QByteArray& content) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(content);
+}
+
+TEST(Credentials, RoundTripKeepsLayoutAndRefusesOverwrite) {
+    QTemporaryDir dir;
+    const DbCredentials account{"hrx_app", QString::fromUtf8("Geheim;ä=1 \"x\"")};
+    ASSERT_TRUE(WriteCredentialsFile(dir.path(), account));
+    EXPECT_FALSE(WriteCredentialsFile(dir.path(), {"other", "x"})) << "an existing file is never overwritten";
+
+    QSettings ini(dir.filePath("hrx.pss"), QSettings::IniFormat);
+    const QString a = ini.value("FB/a").toString(), b = ini.value("FB/b").toString();
+    for (const QString& v : {a, b}) {
+        EXPECT_EQ(v.size() % 3, 0);
+        EXPECT_TRUE(QRegularExpression("^[0-9]+$").match(v).hasMatch()) << v.toStdString();
+    }
+    EXPECT_FALSE(a.contains("hrx_app"));
+    const DbCredentials read = ReadCredentialsFile(dir.path());
+    EXPECT_EQ(read.user, account.user);
+    EXPECT_EQ(read.password, account.password);
+}
+
+TEST(Credentials, MissingFileGivesDefaultAccountAndBadValuesFail) {
+    QTemporaryDir dir;
+    qunsetenv("HORAVIA_DB_USER");
+    qunsetenv("HORAVIA_DB_PASSWORD");
+    EXPECT_EQ(ReadCredentialsFile(dir.path()).user, "sysdba");
+    EXPECT_EQ(ReadCredentialsFile(dir.path()).password, "quarzheld");
+    qputenv("HORAVIA_DB_USER", "hrx");
+    EXPECT_EQ(ReadCredentialsFile(dir.path()).user, "hrx");
+    qunsetenv("HORAVIA_DB_USER");
+
+    // A length group at or below its offset decodes to an empty value.
+    writeFile(dir.filePath("hrx.pss"), "[FB]\na=000\nb=100\n");
+    EXPECT_EQ(ReadCredentialsFile(dir.path()).user, "");
+    EXPECT_EQ(ReadCredentialsFile(dir.path()).password, "");
+
+    for (const char* garbled : {"[FB]\na=ab1\nb=100\n", "[FB]\na=150\nb=100\n", "[FB]\nb=100\n"}) {
+        QFile::remove(dir.filePath("hrx.pss"));
+        writeFile(dir.filePath("hrx.pss"), garbled);
+        EXPECT_THROW(ReadCredentialsFile(dir.path()), std::runtime_error) << garbled;
+    }
+}
+
+TEST(Helpers, FlagsDatesAndVersionText) {
+    EXPECT_TRUE(YNToBool(QString("Y")));
+    for (const char* no : {"y", "", "N", "YES", " Y"}) EXPECT_FALSE(YNToBool(QString(no))) << no;
+    EXPECT_FALSE(YNToBool(db::Value()));
+    EXPECT_EQ(BoolToYN(true), "Y");
+    EXPECT_EQ(BoolToYN(false), "N");
+    EXPECT_EQ(VersionText(3201), "3.2.01");
+    EXPECT_EQ(VersionText(3300), "3.3.00");
+    EXPECT_EQ(VersionText(320199), "3.2.01");
+    EXPECT_EQ(DateText(QDate(2013, 12, 31)), "31.12.2013");
+    EXPECT_EQ(ParseDateText("01.05.2024"), QDate(2024, 5, 1));
+    EXPECT_EQ(ParseDateText("1.5.24"), QDate(2024, 5, 1));
+    EXPECT_EQ(ParseDateText("01.01.1940"), QDate(1940, 1, 1));
+    EXPECT_FALSE(ParseDateText("2024-05-01").isValid());
+    EXPECT_TRUE(TempFolder().endsWith(QDir::separator()));
+}
+
+TEST(Helpers, UnhandledErrorTexts) {
+    auto text = [](auto error) { return UnhandledErrorText(std::make_exception_ptr(error)); };
+    EXPECT_EQ(text(db::DbError({335544721, 335544722}, "Unable to complete network request")),
+              "Die Verbindung zur Datenbank ist verloren!");
+    EXPECT_EQ(text(db::DbError({335544344, 335544734}, "I/O error")), "Databank Fehler :335544344");
+    EXPECT_EQ(text(db::DbError({db::kClientUnknownField}, "Feld 'X' nicht gefunden", true)),
+              "Databank Fehler :2\r\nFeld 'X' nicht gefunden");
+    EXPECT_EQ(text(std::runtime_error("'ab1' ist kein gültiger Integerwert")), "'ab1' ist kein gültiger Integerwert");
+}
+
+TEST(SqlScript, SplitsOnTerminatorsAndKeepsBodies) {
+    const auto statements = database::SplitSqlScript(
+        "-- comment; with semicolon\ncreate table A (X integer); /* block; comment */\n"
+        "SET TERM ^ ;\ncreate procedure P returns (R integer) as begin R = 1; suspend; end^\n"
+        "SET TERM ; ^\ninsert into A values (';');\n");
+    ASSERT_EQ(statements.size(), 3);
+    EXPECT_EQ(statements[0], "create table A (X integer)");
+    EXPECT_TRUE(statements[1].startsWith("create procedure P"));
+    EXPECT_TRUE(statements[1].endsWith("suspend; end"));
+    EXPECT_EQ(statements[2], "insert into A values (';')");
+}
+
+class HelpersOnDatabase : public ::testing::Test {
+protected:
+    void SetUp() override {
+        HX_REQUIRE_TARGET();
+        database = std::make_unique<test::TestDatabase>();
+    }
+    std::unique_ptr<test::TestDatabase> database;
+};
+
+TEST_F(HelpersOnDatabase, ServerDateAndItsZeroDate) {
+    client::TDM1 dm;
+    database->connect(dm);
+    EXPECT_EQ(ServerDate(dm), database->scalar("select current_date from rdb$database").toDate());
+    EXPECT_FALSE(dm.IBTrans_Funktionen.active());
+    database->exec("delete from KONF");
+    EXPECT_EQ(ServerDate(dm), QDate(1899, 12, 30));
+    EXPECT_FALSE(dm.IBTrans_Funktionen.active());
+}
+
+TEST_F(HelpersOnDatabase, ProjectNrByNameIgnoresCaseAndDeletedProjects) {
+    database->exec("insert into PROJ (PROJ_NR, PROJ_NAME, PROJ_DELETED) values (1, 'Alt', 'Y')");
+    database->exec("insert into PROJ (PROJ_NR, PROJ_NAME) values (2, 'Website')");
+    database->exec("insert into PROJ (PROJ_NR, PROJ_NAME) values (3, 'alt')");
+    db::Attachment attachment;
+    attachment.connect(database->path(), database->user(), database->password());
+    admin::TDM1 dm(attachment);
+    EXPECT_EQ(ProjectNrByName(dm, "WEBSITE"), 2);
+    EXPECT_EQ(ProjectNrByName(dm, "ALT"), 3);
+    EXPECT_EQ(ProjectNrByName(dm, "fehlt"), 0);
+    EXPECT_EQ(ProjectNrByName(dm, "x' or '1'='1"), 0);
+}
+
+} // namespace

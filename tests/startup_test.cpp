@@ -1,0 +1,178 @@
+// Both programs started as processes: command line, credentials file, connection failures,
+// schema version check, and client and admin program on one database at the same time.
+#include "Credentials.h"
+#include "TestDatabase.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace hx;
+
+namespace {
+
+const QString kClient = QStringLiteral(HX_BIN_DIR "/Horavia");
+const QString kAdmin = QStringLiteral(HX_BIN_DIR "/Horavia_Admin");
+
+struct Result {
+    bool finished = false;
+    int exitCode = -1;
+    QString errors; // what the program wrote to standard error (every message it showed)
+};
+
+QProcessEnvironment environment(const test::TestDatabase* database) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("HORAVIA_UNATTENDED", "1");
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    if (database) {
+        env.insert("HORAVIA_DB_USER", database->user());
+        env.insert("HORAVIA_DB_PASSWORD", database->password());
+    }
+    return env;
+}
+
+Result run(const QString& program, const QStringList& args, const test::TestDatabase* database = nullptr) {
+    QProcess p;
+    p.setProcessEnvironment(environment(database));
+    p.start(program, args);
+    Result r;
+    r.finished = p.waitForFinished(30000);
+    if (!r.finished) p.kill(), p.waitForFinished();
+    r.exitCode = p.exitCode();
+    r.errors = QString::fromLocal8Bit(p.readAllStandardError());
+    return r;
+}
+
+// The shown texts as written to standard error ("\r\n" becomes a line break there).
+QString shown(QString text) { return text.replace("\r\n", "\n").replace('\r', '\n'); }
+
+TEST(Startup, WithoutArgumentsBothProgramsEndWithTheirMessage) {
+    const Result client = run(kClient, {});
+    ASSERT_TRUE(client.finished);
+    EXPECT_NE(client.exitCode, 0);
+    EXPECT_TRUE(client.errors.contains(shown("Parameter für Programmstart unvollständig!\r\nDatenbankname und Pfad "
+                                             "muss als Parameter angegeben werden!")))
+        << client.errors.toStdString();
+    const Result admin = run(kAdmin, {});
+    ASSERT_TRUE(admin.finished);
+    EXPECT_NE(admin.exitCode, 0);
+    EXPECT_TRUE(admin.errors.contains("Parameter für Programmstart unvollständig! Datenbank fehlt !"));
+}
+
+TEST(Startup, ConnectionFailuresEndTheClientWithTheErrorCode) {
+    QTemporaryDir dir;
+    QFile garbage(dir.filePath("kaputt.fdb"));
+    ASSERT_TRUE(garbage.open(QIODevice::WriteOnly));
+    garbage.write(QByteArray(32768, '\x5a'));
+    garbage.close();
+    struct Case {
+        QString path;
+        QString expected;
+    } cases[] = {
+        {dir.filePath("fehlt.fdb"), "Databank Fehler :335544344"},
+        {garbage.fileName(), "Databank Fehler :"},
+    };
+    for (const Case& c : cases) {
+        const Result r = run(kClient, {c.path, "anna", "anna"});
+        ASSERT_TRUE(r.finished) << c.path.toStdString();
+        EXPECT_NE(r.exitCode, 0);
+        EXPECT_TRUE(r.errors.contains(c.expected)) << r.errors.toStdString();
+        EXPECT_TRUE(r.errors.contains("Datenbank kann nicht geöffnet werden!")) << "the cause goes to the log";
+    }
+    const Result admin = run(kAdmin, {dir.filePath("fehlt.fdb"), "admin", "admin"});
+    ASSERT_TRUE(admin.finished);
+    EXPECT_TRUE(admin.errors.contains("Datenbank kann nicht geöffnet werden!\n\n")) << admin.errors.toStdString();
+}
+
+class StartupOnDatabase : public ::testing::Test {
+protected:
+    void SetUp() override {
+        HX_REQUIRE_TARGET();
+        database = std::make_unique<test::TestDatabase>();
+    }
+    std::unique_ptr<test::TestDatabase> database;
+};
+
+TEST_F(StartupOnDatabase, GarbledCredentialsFileEndsTheClient) {
+    // The programs read hrx.pss next to their program file: run a copy in a folder of its own.
+    QTemporaryDir dir;
+    const QString copy = dir.filePath("Horavia");
+    ASSERT_TRUE(QFile::copy(kClient, copy));
+    QFile pss(dir.filePath("hrx.pss"));
+    ASSERT_TRUE(pss.open(QIODevice::WriteOnly));
+    pss.write("[FB]\r\na=1x7\r\nb=200\r\n");
+    pss.close();
+    const Result r = run(copy, {database->path(), "anna", "anna"}, database.get());
+    ASSERT_TRUE(r.finished);
+    EXPECT_NE(r.exitCode, 0);
+    EXPECT_TRUE(r.errors.contains("'1x7' ist kein gültiger Integerwert")) << r.errors.toStdString();
+}
+
+TEST_F(StartupOnDatabase, OtherSchemaVersionsEndBothProgramsWithoutChanges) {
+    const QString older = shown("Ihre Horavia-Version ist neuer als Ihre Datenbank!\r\nInstallieren Sie bitte die "
+                                "neueste Version der Datenbank.\r\nProgramm wird beendet!");
+    const QString newer = shown("Ihre Datenbank ist neuer als Ihre Horavia-Version!\r\nInstallieren Sie bitte die "
+                                "neueste Version von Horavia.\r\nProgramm wird beendet!");
+    const QString notice = shown("Sie benutzen eine neue Version von Horavia.\r\nDie Datenbank wird konvertiert !");
+    const QString others = shown("Es sind noch andere User angemeldet!\r\nBitte beenden Sie Horavia auf allen "
+                                 "Arbeitsplätzen!");
+    database->exec("insert into USERS (USER_NR, USER_NAME, USER_ACTIVE) values (10, 'a', 'Y')");
+    database->exec("insert into USERS (USER_NR, USER_NAME, USER_ACTIVE) values (11, 'b', 'Y')");
+    struct Case {
+        int version;
+        QString message;
+        bool othersActive;
+    } cases[] = {{3200, older, false}, {3300, newer, false}, {3200, older, true}};
+    for (const Case& c : cases) {
+        database->exec(QString("update KONF set KONF_VERSION = %1").arg(c.version));
+        database->exec(QString("update USERS set USER_ACTIVE = '%1'").arg(c.othersActive ? "Y" : "N"));
+        const Result r = run(kClient, {database->path(), "anna", "anna"}, database.get());
+        ASSERT_TRUE(r.finished);
+        EXPECT_NE(r.exitCode, 0);
+        const auto at = [&](const QString& text) { return r.errors.indexOf(text); };
+        EXPECT_GE(at(notice), 0) << r.errors.toStdString();
+        EXPECT_GT(at(c.message), at(notice)) << r.errors.toStdString();
+        if (c.othersActive) {
+            EXPECT_GT(at(others), at(notice));
+            EXPECT_LT(at(others), at(c.message));
+        } else {
+            EXPECT_LT(at(others), 0);
+        }
+        EXPECT_EQ(database->scalar("select KONF_VERSION from KONF").toInt(), c.version) << "nothing converted";
+        EXPECT_EQ(database->scalar("select count(*) from USERS where USER_ACTIVE = 'Y'").toInt(),
+                  c.othersActive ? 2 : 0);
+    }
+    const Result admin = run(kAdmin, {database->path(), "admin", "admin"}, database.get());
+    ASSERT_TRUE(admin.finished);
+    EXPECT_NE(admin.exitCode, 0);
+    EXPECT_TRUE(admin.errors.contains(shown("Datenbank-Version ist älter als Horavia-Admin!\r\nBitte verwenden Sie "
+                                            "HRX-Admin in der Version 3.2.00.\r\n\r\nStarten Sie Horavia-Client, "
+                                            "um ein internes Datenbank-Update durchzuführen.")))
+        << admin.errors.toStdString();
+}
+
+TEST_F(StartupOnDatabase, ClientAndAdminShareOneDatabaseAtTheSameTime) {
+    // This process keeps its own connection open while both programs start on the same file.
+    client::TDM1 dm;
+    database->connect(dm);
+    QProcess client, admin;
+    for (QProcess* p : {&client, &admin}) p->setProcessEnvironment(environment(database.get()));
+    client.start(kClient, {database->path(), "anna", "anna"});
+    admin.start(kAdmin, {database->path(), "admin", "admin"});
+    ASSERT_TRUE(client.waitForStarted() && admin.waitForStarted());
+    // Both stay up: a failing start-up would have ended them with a message.
+    EXPECT_FALSE(client.waitForFinished(4000)) << client.readAllStandardError().toStdString();
+    EXPECT_EQ(admin.state(), QProcess::Running) << admin.readAllStandardError().toStdString();
+    // and the file is still open for this process's own work
+    EXPECT_EQ(database->scalar("select count(*) from KONF").toInt(), 1);
+    for (QProcess* p : {&client, &admin}) {
+        p->kill(); // the engine in the process handles SIGTERM itself; a hard stop is what we test here
+        p->waitForFinished(5000);
+    }
+    const QString errors = QString::fromLocal8Bit(client.readAllStandardError() + admin.readAllStandardError());
+    EXPECT_FALSE(errors.contains("Fehler")) << errors.toStdString();
+}
+
+} // namespace
