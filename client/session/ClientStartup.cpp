@@ -43,6 +43,11 @@ bool ClientStartup::parseArguments(const QStringList& arguments) {
     return true;
 }
 
+void ClientStartup::takeLogin(const QString& userName, const QString& password) {
+    options_.userName = userName;
+    options_.password = password;
+}
+
 void ClientStartup::readClientVersion() {
     try {
         settings_.clientVersionText = QStringLiteral("Interbase-Client Version ") + QString::number(GetIBClientVersion());

@@ -38,6 +38,8 @@ public:
 
     // Command line without the program name. False: no database path was given.
     bool parseArguments(const QStringList& arguments);
+    // The user name and password typed in the login dialog.
+    void takeLogin(const QString& userName, const QString& password);
     // Client library version for Label2; the message when it is missing.
     void readClientVersion();
     // Connects both database objects with the account of hrx.pss in programFolder.

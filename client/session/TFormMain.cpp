@@ -3,6 +3,7 @@
 #include "Help.h"
 #include "Startup.h"
 #include "TFormInfo.h"
+#include "TFormLogin.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -60,6 +61,7 @@ void TFormMain::FormShow() {
     Timer1.stop();
     const bool ok = [&] {
         if (!startup_.parseArguments(arguments_)) return false;
+        if (startup_.options().showLoginDialog && !askLogin()) return false;
         startup_.readClientVersion();
         Label2->setText(startup_.settings().clientVersionText);
         startup_.connect(ProgramFolder());
@@ -75,6 +77,15 @@ void TFormMain::FormShow() {
     startupComplete_ = true;
     raise();
     activateWindow();
+}
+
+bool TFormMain::askLogin() {
+    QApplication::restoreOverrideCursor();
+    TFormLogin login(arguments_, TFormLogin::Mode::Login, this);
+    const bool taken = login.exec() == QDialog::Accepted;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    if (taken) startup_.takeLogin(login.userName(), login.password());
+    return taken; // Esc or closing the dialog ends the client before any connection
 }
 
 void TFormMain::endClient(int exitCode) {

@@ -32,6 +32,7 @@ protected:
 
 private:
     void FormShow();
+    bool askLogin();
     void endClient(int exitCode);
 
     TDM1& dm_;
