@@ -17,7 +17,7 @@ using db::Decimal;
 using db::Statement;
 using db::Transaction;
 
-// Planned working time of one weekday; a day with von == bis is free.
+// Planned working time of one weekday; a day with von == bis is free, every other has a break.
 struct Workday {
     QTime von, bis;
     int pause = 0; // minutes
@@ -74,12 +74,14 @@ const char* const kDays[7] = {"MO", "DI", "MI", "DO", "FR", "SA", "SO"};
 // Days an inactive project was still booked on at the start of the period.
 constexpr int kInactiveProjectDays = 28;
 
+// Numbered 1 to n in list order.
 std::vector<DemoProject> demoProjects() {
     return {
         {1, "Interne Organisation", "Besprechungen, Ablage, allgemeine Aufgaben", 0, 0, 0, 0, 0, 'A'},
         {2, "Fortbildung", "Schulungen, Fachliteratur, Konferenzen", 0, 0, 0, 0, 0, 'A'},
         {3, "Lindner AG", "Onlinehandel Lindner AG, Göttingen", 1, 96000, 0, 0, 0, 'A'},
-        {4, "Lindner AG - Webshop", "Neuer Webshop mit Anbindung der Warenwirtschaft", 0, 9500, 3, 160, 1200, 'A'},
+        {4, "Lindner AG - Webshop", "Neuer Webshop mit Anbindung der Warenwirtschaft", 0, 9500, 3, 160, 1200,
+         'A'},
         {5, "Lindner AG - Schnittstellen", "EDI- und ERP-Schnittstellen", 0, 9500, 3, 60, 400, 'A'},
         {6, "Stadtwerke Falkenau", "Rahmenvertrag Stadtwerke Falkenau", 2, 380000, 0, 0, 0, 'A'},
         {7, "Falkenau - Zählerportal", "Kundenportal für Zählerstände", 0, 8800, 6, 120, 900, 'A'},
@@ -107,7 +109,7 @@ const std::pair<int, int> kVisibility[] = {{0, 1}, {0, 2}, {1, 3}, {2, 3}};
 
 std::vector<DemoUser> demoUsers() {
     const Week office = makeWeek({QTime(8, 0), QTime(16, 30), 30}, {QTime(8, 0), QTime(16, 30), 30});
-    const Week early = makeWeek({QTime(7, 30), QTime(16, 0), 30}, {QTime(7, 30), QTime(13, 30), 0});
+    const Week early = makeWeek({QTime(7, 30), QTime(16, 0), 30}, {QTime(7, 30), QTime(13, 30), 15});
     const Week management = makeWeek({QTime(8, 30), QTime(17, 30), 60}, {QTime(8, 30), QTime(15, 0), 30});
     const Week sales = makeWeek({QTime(9, 0), QTime(18, 0), 60}, {QTime(9, 0), QTime(16, 0), 45});
     const Week partTime = makeWeek({QTime(8, 30), QTime(13, 0), 15}, {QTime(0, 0), QTime(0, 0), 0});
@@ -186,7 +188,15 @@ std::vector<DemoUser> demoUsers() {
          Calendar,
          -1,
          {{13, "F2"}, {12, "F3"}, {1, ""}, {14, ""}, {11, ""}, {9, ""}}},
-        {"mkrueger", "Michael Krüger", 2, office, 5700, 7, 0, -1, {{13, "F2"}, {8, ""}, {12, ""}, {1, ""}, {6, ""}}},
+        {"mkrueger",
+         "Michael Krüger",
+         2,
+         office,
+         5700,
+         7,
+         0,
+         -1,
+         {{13, "F2"}, {8, ""}, {12, ""}, {1, ""}, {6, ""}}},
         {"pkoch",
          "Petra Koch",
          3,
@@ -231,20 +241,25 @@ int nextId(Transaction& tr, const QString& generator) {
     return id;
 }
 
-int secondsOf(QTime t) { return t.msecsSinceStartOfDay() / 1000; }
-QTime timeOf(int seconds) { return QTime(0, 0).addSecs(seconds); }
+int secondsOf(QTime t) {
+    return t.msecsSinceStartOfDay() / 1000;
+}
+QTime timeOf(int seconds) {
+    return QTime(0, 0).addSecs(seconds);
+}
 
 void writeCompany(Transaction& tr) {
-    Statement konf(tr, QStringLiteral(
-                           "update KONF set KONF_A_FIRMA_NAME1 = :name1, KONF_A_FIRMA_NAME2 = :name2, "
-                           "KONF_A_FIRMA_STRASSE = :strasse, KONF_A_FIRMA_LAND = 'DE', KONF_A_FIRMA_PLZ = :plz, "
-                           "KONF_A_FIRMA_ORT = :ort, KONF_A_FIRMA_TEL1 = :tel1, KONF_A_FIRMA_TEL2 = :tel2, "
-                           "KONF_A_FIRMA_FAX = :fax, KONF_A_FIRMA_EMAIL = :email, KONF_A_FIRMA_UST_NR = :ust, "
-                           "KONF_A_FIRMA_STEUERNR = :steuer, KONF_USER_AUTOPAUSE = 'Y', KONF_USER_AUTOP1_AB = 6, "
-                           "KONF_USER_AUTOP1 = 30, KONF_USER_AUTOP2_AB = 9, KONF_USER_AUTOP2 = 45, "
-                           "KONF_USER_AUTOP3_AB = 0, KONF_USER_AUTOP3 = 0, KONF_USER_AUTOPFR = 'N', "
-                           "KONF_USER_PERSKOSTEN = 'Y', KONF_PROJ_PREIS = 'Y', KONF_PROJ_SUB_PROJ = 'Y', "
-                           "KONF_PROJ_ZEITSUM = 'Y' where KONF_A_INDEX = 1"));
+    Statement konf(
+        tr,
+        QStringLiteral("update KONF set KONF_A_FIRMA_NAME1 = :name1, KONF_A_FIRMA_NAME2 = :name2, "
+                       "KONF_A_FIRMA_STRASSE = :strasse, KONF_A_FIRMA_LAND = 'DE', KONF_A_FIRMA_PLZ = :plz, "
+                       "KONF_A_FIRMA_ORT = :ort, KONF_A_FIRMA_TEL1 = :tel1, KONF_A_FIRMA_TEL2 = :tel2, "
+                       "KONF_A_FIRMA_FAX = :fax, KONF_A_FIRMA_EMAIL = :email, KONF_A_FIRMA_UST_NR = :ust, "
+                       "KONF_A_FIRMA_STEUERNR = :steuer, KONF_USER_AUTOPAUSE = 'Y', KONF_USER_AUTOP1_AB = 6, "
+                       "KONF_USER_AUTOP1 = 30, KONF_USER_AUTOP2_AB = 9, KONF_USER_AUTOP2 = 45, "
+                       "KONF_USER_AUTOP3_AB = 0, KONF_USER_AUTOP3 = 0, KONF_USER_AUTOPFR = 'N', "
+                       "KONF_USER_PERSKOSTEN = 'Y', KONF_PROJ_PREIS = 'Y', KONF_PROJ_SUB_PROJ = 'Y', "
+                       "KONF_PROJ_ZEITSUM = 'Y' where KONF_A_INDEX = 1"));
     konf.set("name1", "Norvale Demo GmbH")
         .set("name2", "Software und Beratung")
         .set("strasse", "Lindenstraße 12")
@@ -267,8 +282,9 @@ std::vector<int> writeGroups(Transaction& tr) {
         group.set("nr", numbers.back()).set("name", name);
         group.execute();
     }
-    Statement visibility(tr, QStringLiteral("insert into GROUPSVISIBILITY (GRVS_N_NR, GRVS_N_VISNR, GRVS_TIMESTAMP) "
-                                            "values (:nr, :visnr, CURRENT_TIMESTAMP)"));
+    Statement visibility(
+        tr, QStringLiteral("insert into GROUPSVISIBILITY (GRVS_N_NR, GRVS_N_VISNR, GRVS_TIMESTAMP) "
+                           "values (:nr, :visnr, CURRENT_TIMESTAMP)"));
     for (const auto& [sees, seen] : kVisibility) {
         visibility.set("nr", numbers[sees]).set("visnr", numbers[seen]);
         visibility.execute();
@@ -277,10 +293,11 @@ std::vector<int> writeGroups(Transaction& tr) {
 }
 
 void writeProjects(Transaction& tr, const std::vector<DemoProject>& projects) {
-    Statement insert(tr, QStringLiteral("insert into PROJ (PROJ_NR, PROJ_NAME, PROJ_BESCHR, PROJ_INACTIV, PROJ_DELETED, "
-                                        "PROJ_TIME_MONTH, PROJ_TIME_ALL, PROJ_PREIS, PROJ_PREISTYP, PROJ_SUBPROJ, "
-                                        "PROJ_MAINPROJ) values (:nr, :name, :beschr, :inactiv, :deleted, :month, "
-                                        ":all, :preis, :typ, :sub, :main)"));
+    Statement insert(
+        tr, QStringLiteral("insert into PROJ (PROJ_NR, PROJ_NAME, PROJ_BESCHR, PROJ_INACTIV, PROJ_DELETED, "
+                           "PROJ_TIME_MONTH, PROJ_TIME_ALL, PROJ_PREIS, PROJ_PREISTYP, PROJ_SUBPROJ, "
+                           "PROJ_MAINPROJ) values (:nr, :name, :beschr, :inactiv, :deleted, :month, "
+                           ":all, :preis, :typ, :sub, :main)"));
     for (const DemoProject& p : projects) {
         insert.set("nr", p.nr)
             .set("name", p.name)
@@ -298,23 +315,26 @@ void writeProjects(Transaction& tr, const std::vector<DemoProject>& projects) {
 }
 
 // Inserts the users with their assignments; returns their numbers in list order.
-std::vector<int> writeUsers(Transaction& tr, const std::vector<DemoUser>& users, const std::vector<int>& groups) {
+std::vector<int> writeUsers(Transaction& tr, const std::vector<DemoUser>& users,
+                            const std::vector<int>& groups) {
     QString columns, values;
     for (const char* day : kDays) {
         columns += QStringLiteral("USER_AZ_%1_VON, USER_AZ_%1_BIS, USER_PAUSE_%1, ").arg(day);
         values += QStringLiteral(":von_%1, :bis_%1, :pause_%1, ").arg(day);
     }
-    Statement insert(tr, QStringLiteral("insert into USERS (USER_NR, USER_NAME, USER_NAME_FULL, USER_PASS, USER_GROUP, "
-                                        "USER_ACTIVE, USER_STATUS, %1USER_CHANGE_DAYS, USER_EVALUATION, USER_ADMIN, "
-                                        "USER_L_STATADMIN, USER_CAN_SEE_ALL, USER_L_PROJEKTANLAGE, "
-                                        "USER_L_TERMINPLANER, USER_L_TERMINE, USER_L_AUTOANMELDUNG, USER_N_STARTPROJ, "
-                                        "USER_L_TAGESSOLL, USER_L_MONATSSOLL, USER_N_STUNDENSATZ, USER_COLOR, "
-                                        "USER_COLORTEXT) values (:nr, :name, :full, :pass, :grp, 'N', 0, %2:days, "
-                                        "'Y', :admin, :statadmin, :seeall, :projanlage, :termin, :termin, :auto, "
-                                        ":startproj, :tagessoll, :monatssoll, :satz, :color, :colortext)")
-                                 .arg(columns, values));
-    Statement assign(tr, QStringLiteral("insert into USERPROJ (USERPROJ_USER_NR, USERPROJ_PROJ_NR, USERPROJ_SHORTCUT) "
-                                        "values (:user, :proj, :shortcut)"));
+    Statement insert(
+        tr, QStringLiteral("insert into USERS (USER_NR, USER_NAME, USER_NAME_FULL, USER_PASS, USER_GROUP, "
+                           "USER_ACTIVE, USER_STATUS, %1USER_CHANGE_DAYS, USER_EVALUATION, USER_ADMIN, "
+                           "USER_L_STATADMIN, USER_CAN_SEE_ALL, USER_L_PROJEKTANLAGE, "
+                           "USER_L_TERMINPLANER, USER_L_TERMINE, USER_L_AUTOANMELDUNG, USER_N_STARTPROJ, "
+                           "USER_L_TAGESSOLL, USER_L_MONATSSOLL, USER_N_STUNDENSATZ, USER_COLOR, "
+                           "USER_COLORTEXT) values (:nr, :name, :full, :pass, :grp, 'N', 0, %2:days, "
+                           "'Y', :admin, :statadmin, :seeall, :projanlage, :termin, :termin, :auto, "
+                           ":startproj, :tagessoll, :monatssoll, :satz, :color, :colortext)")
+                .arg(columns, values));
+    Statement assign(
+        tr, QStringLiteral("insert into USERPROJ (USERPROJ_USER_NR, USERPROJ_PROJ_NR, USERPROJ_SHORTCUT) "
+                           "values (:user, :proj, :shortcut)"));
     auto flag = [](bool on) { return db::Value(on ? "Y" : "N"); };
     std::vector<int> numbers;
     for (const DemoUser& u : users) {
@@ -352,32 +372,26 @@ std::vector<int> writeUsers(Transaction& tr, const std::vector<DemoUser>& users,
     return numbers;
 }
 
-// A day's stretches: blocks before and after the lunch break, each cut into pieces of at least
-// 20 minutes. Returns start and end in seconds of the day.
+// A day's stretches: the blocks before and after the lunch break, together cut into 2 to 5 pieces
+// of at least 20 minutes. Start and end in seconds of the day.
 std::vector<std::pair<int, int>> dayStretches(const Workday& w, QRandomGenerator& rng) {
     constexpr int kMinPiece = 20 * 60;
     const int start = secondsOf(w.von) + rng.bounded(-15 * 60, 20 * 60 + 1);
     const int end = secondsOf(w.bis) + rng.bounded(-20 * 60, 35 * 60 + 1);
     const int count = rng.bounded(2, 6);
-    std::vector<std::pair<int, int>> blocks; // with the number of pieces in .second of counts
-    std::vector<int> pieces;
-    if (w.pause > 0) {
-        const int lunch = std::max(10 * 60, w.pause * 60 + rng.bounded(-5 * 60, 15 * 60 + 1));
-        const int lunchStart = (start + end) / 2 + rng.bounded(-40 * 60, 20 * 60 + 1) - lunch / 2;
-        const int morning = count == 2 ? 1 : rng.bounded(1, count);
-        blocks = {{start, lunchStart}, {lunchStart + lunch, end}};
-        pieces = {morning, count - morning};
-    } else {
-        blocks = {{start, end}};
-        pieces = {count};
-    }
+    const int lunch = std::max(10 * 60, w.pause * 60 + rng.bounded(-5 * 60, 15 * 60 + 1));
+    const int lunchStart = (start + end) / 2 + rng.bounded(-40 * 60, 20 * 60 + 1) - lunch / 2;
+    const int morning = rng.bounded(1, count);
+    const std::pair<int, int> blocks[] = {{start, lunchStart}, {lunchStart + lunch, end}};
+    const int pieces[] = {morning, count - morning};
     std::vector<std::pair<int, int>> stretches;
-    for (size_t b = 0; b < blocks.size(); ++b) {
+    for (int b = 0; b < 2; ++b) {
         const auto [from, to] = blocks[b];
         const int n = std::max(1, std::min(pieces[b], (to - from) / kMinPiece));
         std::vector<int> weights;
         int sum = 0;
-        for (int i = 0; i < n; ++i) sum += weights.emplace_back(rng.bounded(1, 101));
+        for (int i = 0; i < n; ++i)
+            sum += weights.emplace_back(rng.bounded(1, 101));
         const int spare = to - from - n * kMinPiece;
         int at = from;
         for (int i = 0; i < n; ++i) {
@@ -403,16 +417,17 @@ QSet<QDate> absences(const DemoUser& u, const QDate& from, const QDate& to, QRan
     return away;
 }
 
-// The bookings of the three months before today, ending yesterday. Returns per user the project
-// booked last, or 0.
-std::vector<int> writeBookings(Transaction& tr, const std::vector<DemoUser>& users, const std::vector<int>& numbers,
-                               const std::vector<DemoProject>& projects, const QDate& today) {
+// The bookings of the three months before today, ending yesterday; every user's current project
+// is the one booked last.
+void writeBookings(Transaction& tr, const std::vector<DemoUser>& users, const std::vector<int>& numbers,
+                   const std::vector<DemoProject>& projects, const QDate& today) {
     const QDate from = today.addMonths(-3);
     QRandomGenerator rng(4711);
-    Statement insert(tr, QStringLiteral("insert into DATA (DATA_NR, DATA_USER, DATA_PROJ, DATA_STATUS, DATA_DATE_VON, "
-                                        "DATA_ZEIT_VON, DATA_DATE_BIS, DATA_ZEIT_BIS, DATA_MANUELL, DATA_TEXT) values "
-                                        "(GEN_ID(Gen_USERPROJ_NR, 1), :usr, :proj, :status, :datum, :von, :datum, "
-                                        ":bis, '', :text)"));
+    Statement insert(
+        tr, QStringLiteral("insert into DATA (DATA_NR, DATA_USER, DATA_PROJ, DATA_STATUS, DATA_DATE_VON, "
+                           "DATA_ZEIT_VON, DATA_DATE_BIS, DATA_ZEIT_BIS, DATA_MANUELL, DATA_TEXT) values "
+                           "(GEN_ID(Gen_USERPROJ_NR, 1), :usr, :proj, :status, :datum, :von, :datum, "
+                           ":bis, '', :text)"));
     std::vector<int> lastProject(users.size(), 0);
     for (size_t i = 0; i < users.size(); ++i) {
         const DemoUser& u = users[i];
@@ -427,21 +442,24 @@ std::vector<int> writeBookings(Transaction& tr, const std::vector<DemoUser>& use
                 const int nr = u.projects[k].project;
                 const char state = projects[nr - 1].state;
                 if (state == 'D' || (state == 'I' && from.daysTo(day) >= kInactiveProjectDays)) continue;
-                for (int n = k == 0 ? 3 : 1; n > 0; --n) choices.push_back(nr);
+                for (int n = k == 0 ? 3 : 1; n > 0; --n)
+                    choices.push_back(nr);
             }
             int previous = 0, previousEnd = -1;
             for (const auto& [von, bis] : dayStretches(w, rng)) {
-                int project = choices[rng.bounded(int(choices.size()))];
                 // Adjoining stretches are on different projects, otherwise they would be one.
-                while (von == previousEnd && project == previous) project = choices[rng.bounded(int(choices.size()))];
+                std::vector<int> candidates = choices;
+                if (von == previousEnd) std::erase(candidates, previous);
+                const int project = candidates[rng.bounded(int(candidates.size()))];
                 insert.set("usr", numbers[i])
                     .set("proj", project)
                     .set("status", rng.bounded(100) < 8 ? 2 : 1)
                     .set("datum", day)
                     .set("von", timeOf(von))
                     .set("bis", timeOf(bis))
-                    .set("text", rng.bounded(100) < 12 ? db::Value(kNotes[rng.bounded(int(std::size(kNotes)))])
-                                                       : db::Value());
+                    .set("text", rng.bounded(100) < 12
+                                     ? db::Value(kNotes[rng.bounded(int(std::size(kNotes)))])
+                                     : db::Value());
                 insert.execute();
                 previous = project;
                 previousEnd = bis;
@@ -455,12 +473,11 @@ std::vector<int> writeBookings(Transaction& tr, const std::vector<DemoUser>& use
         current.set("proj", lastProject[i]).set("nr", numbers[i]);
         current.execute();
     }
-    return lastProject;
 }
 
 void writeContacts(Transaction& tr, const std::vector<int>& n) {
     // Indexes into the user list: viewer, colleague.
-    const std::pair<int, int> contacts[] = {{3, 4}, {3, 5}, {3, 6}, {3, 7},  {4, 3},  {4, 5},
+    const std::pair<int, int> contacts[] = {{3, 4}, {3, 5}, {3, 6}, {3, 7},   {4, 3},  {4, 5},
                                             {7, 8}, {7, 9}, {7, 1}, {10, 11}, {10, 2}, {9, 8}};
     Statement insert(tr, QStringLiteral("insert into SHOWUSERS (SHOWUSERS_USER_NR, SHOWUSERS_USER_SHOW) "
                                         "values (:nr, :show)"));
@@ -477,33 +494,37 @@ void writeMessages(Transaction& tr, const std::vector<int>& n, const QDate& toda
         bool read;
         const char* text;
     };
-    const char* const meeting = "Liebe Kolleginnen und Kollegen,\r\n\r\nam Freitag um 14:00 Uhr treffen wir uns zur "
-                                "Quartalsbesprechung im großen Besprechungsraum.\r\n\r\nViele Grüße\r\nMarkus Weber";
+    const char* const meeting =
+        "Liebe Kolleginnen und Kollegen,\r\n\r\nam Freitag um 14:00 Uhr treffen wir uns zur "
+        "Quartalsbesprechung im großen Besprechungsraum.\r\n\r\nViele Grüße\r\nMarkus Weber";
     std::vector<Message> messages;
-    for (int to = 2; to < int(n.size()); ++to) messages.push_back({to, 1, 9, QTime(8, 47, 12), to != 3, meeting});
-    messages.insert(messages.end(),
-                    {
-                        {3, 7, 2, QTime(10, 15, 3), true,
-                         "Hallo Anna,\r\nFrau Lindner bittet um Rückruf wegen der Schnittstelle zur "
-                         "Warenwirtschaft.\r\nGruß Katrin"},
-                        {7, 3, 2, QTime(11, 2, 41), true,
-                         "Hallo Katrin,\r\nhabe mit Frau Lindner telefoniert, die Lieferung geht am Montag "
-                         "raus.\r\nAnna"},
-                        {3, 4, 1, QTime(9, 31, 55), false,
-                         "Moin Anna,\r\nkannst du dir heute noch meinen Merge-Request für den Warenkorb "
-                         "ansehen?\r\nDanke, Jonas"},
-                        {3, 2, 1, QTime(15, 8, 20), false,
-                         "Hallo Frau Becker,\r\ndie Schulung \"Barrierefreie Webshops\" ist genehmigt.\r\n\r\n"
-                         "Viele Grüße\r\nSabine Schneider"},
-                        {10, 1, 5, QTime(13, 44, 0), true,
-                         "Hallo Petra,\r\nbitte die Rechnungen für Falkenau bis Monatsende "
-                         "stellen.\r\nMarkus"},
-                        {5, 6, 3, QTime(16, 20, 9), false,
-                         "Hi Tobias,\r\ndie Wartungsanfrage aus Falkenau habe ich dir ins Ticket "
-                         "geschrieben.\r\nLena"},
-                    });
-    Statement insert(tr, QStringLiteral("insert into MAILS (MAILS_USER_NR, MAILS_ABSENDER, MAILS_TIMESTAMP, MAILS_BLOB, "
-                                        "MAILS_GELESEN) values (:to, :from, :ts, :text, :read)"));
+    for (int to = 2; to < int(n.size()); ++to)
+        messages.push_back({to, 1, 9, QTime(8, 47, 12), to != 3, meeting});
+    messages.insert(
+        messages.end(),
+        {
+            {3, 7, 2, QTime(10, 15, 3), true,
+             "Hallo Anna,\r\nFrau Lindner bittet um Rückruf wegen der Schnittstelle zur "
+             "Warenwirtschaft.\r\nGruß Katrin"},
+            {7, 3, 2, QTime(11, 2, 41), true,
+             "Hallo Katrin,\r\nhabe mit Frau Lindner telefoniert, die Lieferung geht am Montag "
+             "raus.\r\nAnna"},
+            {3, 4, 1, QTime(9, 31, 55), false,
+             "Moin Anna,\r\nkannst du dir heute noch meinen Merge-Request für den Warenkorb "
+             "ansehen?\r\nDanke, Jonas"},
+            {3, 2, 1, QTime(15, 8, 20), false,
+             "Hallo Frau Becker,\r\ndie Schulung \"Barrierefreie Webshops\" ist genehmigt.\r\n\r\n"
+             "Viele Grüße\r\nSabine Schneider"},
+            {10, 1, 5, QTime(13, 44, 0), true,
+             "Hallo Petra,\r\nbitte die Rechnungen für Falkenau bis Monatsende "
+             "stellen.\r\nMarkus"},
+            {5, 6, 3, QTime(16, 20, 9), false,
+             "Hi Tobias,\r\ndie Wartungsanfrage aus Falkenau habe ich dir ins Ticket "
+             "geschrieben.\r\nLena"},
+        });
+    Statement insert(
+        tr, QStringLiteral("insert into MAILS (MAILS_USER_NR, MAILS_ABSENDER, MAILS_TIMESTAMP, MAILS_BLOB, "
+                           "MAILS_GELESEN) values (:to, :from, :ts, :text, :read)"));
     for (const Message& m : messages) {
         insert.set("to", n[m.to])
             .set("from", n[m.from])
@@ -524,17 +545,19 @@ void writeTodos(Transaction& tr, const std::vector<int>& n, const QDate& today) 
     };
     const Todo todos[] = {
         {3, 1, 2, QTime(16, 0), "Release-Notizen für den Lindner-Webshop schreiben", nullptr},
-        {3, 3, 5, QTime(12, 0), "Testdaten für das Zählerportal aufbereiten\r\nmit Kundennummern aus Falkenau",
-         nullptr},
+        {3, 3, 5, QTime(12, 0),
+         "Testdaten für das Zählerportal aufbereiten\r\nmit Kundennummern aus Falkenau", nullptr},
         {3, 7, -1, QTime(10, 0), "Rückruf Frau Lindner wegen Schnittstelle", nullptr},
-        {5, 4, -10, QTime(17, 0), "Konzept Datensicherung prüfen", "Erledigt, Konzept liegt im Projektordner."},
+        {5, 4, -10, QTime(17, 0), "Konzept Datensicherung prüfen",
+         "Erledigt, Konzept liegt im Projektordner."},
         {10, 2, 14, QTime(12, 0), "Urlaubsplanung zweites Halbjahr zusammenstellen", nullptr},
         {-1, 1, 30, QTime(9, 0), "Betriebsausflug planen", nullptr},
         {8, 7, 3, QTime(11, 30), "Präsentation für Brauerei Hofmeister vorbereiten", nullptr},
     };
-    Statement todo(tr, QStringLiteral("insert into TODO (TODO_WAS, TODO_USER, TODO_BIS_DAT, TODO_BIS_ZEIT, "
-                                      "TODO_EINGESTELLT_VON, TODO_ERLEDIGT, TODO_ERL_NOTE) values (:was, :usr, :dat, "
-                                      ":zeit, :von, :erledigt, :note)"));
+    Statement todo(
+        tr, QStringLiteral("insert into TODO (TODO_WAS, TODO_USER, TODO_BIS_DAT, TODO_BIS_ZEIT, "
+                           "TODO_EINGESTELLT_VON, TODO_ERLEDIGT, TODO_ERL_NOTE) values (:was, :usr, :dat, "
+                           ":zeit, :von, :erledigt, :note)"));
     for (const Todo& t : todos) {
         todo.set("was", t.what)
             .set("usr", t.user < 0 ? 0 : n[t.user])
@@ -558,9 +581,10 @@ void writeTodos(Transaction& tr, const std::vector<int>& n, const QDate& today) 
         {14, 2, 20, "Standplan bestätigen und Prospekte nachbestellen", nullptr},
         {10, 6, 4, "Erinnerungsfunktion mit Dr. Ebert abstimmen", nullptr},
     };
-    Statement prtodo(tr, QStringLiteral("insert into PROJEKTTODO (PRTODO_WAS, PRTODO_PROJEKT, PRTODO_BIS_DAT, "
-                                        "PRTODO_EINGESTELLT_VON, PRTODO_ERLEDIGT, PRTODO_ERL_NOTE) values (:was, "
-                                        ":proj, :dat, :von, :erledigt, :note)"));
+    Statement prtodo(tr,
+                     QStringLiteral("insert into PROJEKTTODO (PRTODO_WAS, PRTODO_PROJEKT, PRTODO_BIS_DAT, "
+                                    "PRTODO_EINGESTELLT_VON, PRTODO_ERLEDIGT, PRTODO_ERL_NOTE) values (:was, "
+                                    ":proj, :dat, :von, :erledigt, :note)"));
     for (const ProjectTodo& t : projectTodos) {
         prtodo.set("was", t.what)
             .set("proj", t.project)
@@ -576,18 +600,20 @@ void writeTodos(Transaction& tr, const std::vector<int>& n, const QDate& today) 
 
 void CreateDemoData(db::Attachment& database, const QDate& today) {
     Transaction tr(database, db::TransactionParams::concurrencyWait(), QStringLiteral("Demo"));
-    runOperation(tr, Failure::raise(QStringLiteral("Fehler(), Demodaten konnten nicht angelegt werden!\r\n\r\n")), [&] {
-        const std::vector<DemoProject> projects = demoProjects();
-        const std::vector<DemoUser> users = demoUsers();
-        writeCompany(tr);
-        const std::vector<int> groups = writeGroups(tr);
-        writeProjects(tr, projects);
-        const std::vector<int> numbers = writeUsers(tr, users, groups);
-        writeBookings(tr, users, numbers, projects, today);
-        writeContacts(tr, numbers);
-        writeMessages(tr, numbers, today);
-        writeTodos(tr, numbers, today);
-    });
+    runOperation(tr,
+                 Failure::raise(QStringLiteral("Fehler(), Demodaten konnten nicht angelegt werden!\r\n\r\n")),
+                 [&] {
+                     const std::vector<DemoProject> projects = demoProjects();
+                     const std::vector<DemoUser> users = demoUsers();
+                     writeCompany(tr);
+                     const std::vector<int> groups = writeGroups(tr);
+                     writeProjects(tr, projects);
+                     const std::vector<int> numbers = writeUsers(tr, users, groups);
+                     writeBookings(tr, users, numbers, projects, today);
+                     writeContacts(tr, numbers);
+                     writeMessages(tr, numbers, today);
+                     writeTodos(tr, numbers, today);
+                 });
 }
 
 } // namespace hx::tools
