@@ -43,9 +43,11 @@ bool AdminSession::connect(const QString& programFolder) {
 bool AdminSession::checkVersion() {
     int version = 0;
     const bool read = runOperation(
-        IBTransaction1, Failure::report(QStringLiteral("(Fehler 902) DB-Version kann nicht ermittelt werden!")), [&] {
+        IBTransaction1,
+        Failure::report(QStringLiteral("(Fehler 902) DB-Version kann nicht ermittelt werden!")), [&] {
             db::Statement q(IBTransaction1, QStringLiteral("select * from KONF where KONF_A_INDEX = 1"));
-            if (!q.open()) db::throwClientError(db::kClientNoRow, QStringLiteral("Konfigurationszeile fehlt"));
+            if (!q.open())
+                db::throwClientError(db::kClientNoRow, QStringLiteral("Konfigurationszeile fehlt"));
             version = q.field(QStringLiteral("KONF_VERSION")).toInt();
             AutoPauseOn = YNToBool(q.field(QStringLiteral("KONF_USER_AUTOPAUSE")));
             PersonnelCostsOn = YNToBool(q.field(QStringLiteral("KONF_USER_PERSKOSTEN")));

@@ -18,7 +18,8 @@ TFormAdminMain::TFormAdminMain(AdminSession& session, QStringList arguments, QWi
     QMenu* file = menuBar()->addMenu(QStringLiteral("&Datei"));
     file->addAction(QStringLiteral("&Beenden"), this, &QWidget::close);
     QMenu* help = menuBar()->addMenu(QStringLiteral("&Hilfe"));
-    help->addAction(QStringLiteral("Hilfe"), this, [] { ui::ShowHelpTopic(QStringLiteral("hrx_admin_hilfe"), 2001); });
+    help->addAction(QStringLiteral("Hilfe"), this,
+                    [] { ui::ShowHelpTopic(QStringLiteral("hrx_admin_hilfe"), 2001); });
     help->addAction(QStringLiteral("über Horavia"), this, [this] {
         ui::TFormInfo info(ui::TFormInfo::Program::Admin, this);
         info.exec();
@@ -33,8 +34,8 @@ void TFormAdminMain::showEvent(QShowEvent* event) {
 }
 
 void TFormAdminMain::FormShow() {
-    const bool ok = session_.parseArguments(arguments_) && session_.connect(ProgramFolder()) &&
-                    session_.checkVersion();
+    const bool ok =
+        session_.parseArguments(arguments_) && session_.connect(ProgramFolder()) && session_.checkVersion();
     if (!ok) {
         QApplication::exit(EXIT_FAILURE);
         return;

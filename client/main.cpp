@@ -12,6 +12,8 @@ int main(int argc, char** argv) {
 
     hx::client::TDM1 dm;
     hx::client::TFormMain main(dm, QApplication::arguments().mid(1));
+    QObject::connect(&main, &hx::client::TFormMain::clientEnds, &app, &QApplication::exit,
+                     Qt::QueuedConnection);
     main.show();
     return app.exec();
 }

@@ -2,8 +2,8 @@
 
 #include <QDir>
 #include <QFile>
-#include <QRandomGenerator>
 #include <QHash>
+#include <QRandomGenerator>
 #include <stdexcept>
 
 namespace hx {
@@ -26,7 +26,8 @@ int groupValue(const QString& value, qsizetype position) {
     bool ok = false;
     const int n = group.toInt(&ok);
     if (!ok || group.size() != 3 || group.startsWith(u'-') || group.startsWith(u'+'))
-        throw std::runtime_error(QStringLiteral("'%1' ist kein gültiger Integerwert").arg(group).toStdString());
+        throw std::runtime_error(
+            QStringLiteral("'%1' ist kein gültiger Integerwert").arg(group).toStdString());
     return n;
 }
 
@@ -41,8 +42,10 @@ QString decode(const QString& value, const KeyCoding& coding) {
 QString encode(const QString& text, const KeyCoding& coding) {
     auto group = [](int n) { return QStringLiteral("%1").arg(n, 3, 10, QLatin1Char('0')); };
     QString value = group(int(text.size()) + coding.lengthOffset);
-    for (int i = 1; i < coding.firstCharGroup; ++i) value += group(QRandomGenerator::global()->bounded(100, 1000));
-    for (QChar c : text) value += group(c.unicode() + coding.charOffset);
+    for (int i = 1; i < coding.firstCharGroup; ++i)
+        value += group(QRandomGenerator::global()->bounded(100, 1000));
+    for (QChar c : text)
+        value += group(c.unicode() + coding.charOffset);
     return value;
 }
 
@@ -61,7 +64,8 @@ QHash<QString, QString> readSection(const QString& path, const QString& section)
     bool inSection = false;
     for (const QString& raw : QString::fromLatin1(file.readAll()).split(u'\n')) {
         const QString line = raw.trimmed();
-        if (line.startsWith(u'[')) inSection = line.compare(u'[' + section + u']', Qt::CaseInsensitive) == 0;
+        if (line.startsWith(u'['))
+            inSection = line.compare(u'[' + section + u']', Qt::CaseInsensitive) == 0;
         else if (inSection && line.contains(u'='))
             values.insert(line.section(u'=', 0, 0).trimmed().toLower(), line.section(u'=', 1).trimmed());
     }
@@ -91,8 +95,9 @@ bool WriteCredentialsFile(const QString& folder, const DbCredentials& credential
     QFile file(path);
     if (!file.open(QIODevice::NewOnly | QIODevice::WriteOnly)) return false;
     file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
-    const QString text = QStringLiteral("[FB]\r\na=%1\r\nb=%2\r\n")
-                             .arg(encode(credentials.user, kUserCoding), encode(credentials.password, kPasswordCoding));
+    const QString text =
+        QStringLiteral("[FB]\r\na=%1\r\nb=%2\r\n")
+            .arg(encode(credentials.user, kUserCoding), encode(credentials.password, kPasswordCoding));
     return file.write(text.toLatin1()) == text.size() && file.flush();
 }
 

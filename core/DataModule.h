@@ -19,9 +19,11 @@ public:
     // start-up, login, booking, month values, periodic checks, generator values
     db::Transaction IBTransMain{IBDatabase1, TransactionParams::concurrencyWait(), "IBTransMain"};
     // booking heartbeat only
-    db::Transaction IBTransactionTimer{IBDatabase1, TransactionParams::readCommittedWait(), "IBTransactionTimer"};
+    db::Transaction IBTransactionTimer{IBDatabase1, TransactionParams::readCommittedWait(),
+                                       "IBTransactionTimer"};
     // colleague list only
-    db::Transaction IBTransactionUserStatus{IBDatabase1, TransactionParams::serverDefault(), "IBTransactionUserStatus"};
+    db::Transaction IBTransactionUserStatus{IBDatabase1, TransactionParams::serverDefault(),
+                                            "IBTransactionUserStatus"};
     db::Transaction IBTransaction1{IBDatabase1, TransactionParams::concurrencyWait(), "IBTransaction1"};
     db::Transaction IBTransaction2{IBDatabase1, TransactionParams::serverDefault(), "IBTransaction2"};
     db::Transaction IBTransaction3{IBDatabase1, TransactionParams::serverDefault(), "IBTransaction3"};
@@ -29,8 +31,10 @@ public:
     // project and group lists, manual insert and change of bookings
     db::Transaction IBTrans1{IBDatabase1, TransactionParams::concurrencyWait(), "IBTrans1"};
     // helper routines, project master data, shortcut check
-    db::Transaction IBTrans_Funktionen{IBDatabase1, TransactionParams::concurrencyWait(), "IBTrans_Funktionen"};
-    db::Transaction IBTransactionLocalize{IBDatabase1, TransactionParams::serverDefault(), "IBTransactionLocalize"};
+    db::Transaction IBTrans_Funktionen{IBDatabase1, TransactionParams::concurrencyWait(),
+                                       "IBTrans_Funktionen"};
+    db::Transaction IBTransactionLocalize{IBDatabase1, TransactionParams::serverDefault(),
+                                          "IBTransactionLocalize"};
 };
 
 } // namespace client

@@ -14,11 +14,17 @@ QString ProgramVersionText() {
     return parts.mid(0, 3).join(u'.');
 }
 
-QString BoolToYN(bool value) { return value ? QStringLiteral("Y") : QStringLiteral("N"); }
+QString BoolToYN(bool value) {
+    return value ? QStringLiteral("Y") : QStringLiteral("N");
+}
 
-bool YNToBool(const QString& text) { return text == QStringLiteral("Y"); }
+bool YNToBool(const QString& text) {
+    return text == QStringLiteral("Y");
+}
 
-bool YNToBool(const db::Value& value) { return !value.isNull() && YNToBool(value.toString()); }
+bool YNToBool(const db::Value& value) {
+    return !value.isNull() && YNToBool(value.toString());
+}
 
 QDate ServerDate(client::TDM1& dm) {
     QDate date = zeroDate();
@@ -43,9 +49,13 @@ int ProjectNrByName(admin::TDM1& dm, const QString& name) {
     return ok ? number : 0;
 }
 
-QString TempFolder() { return QDir::tempPath() + QDir::separator(); }
+QString TempFolder() {
+    return QDir::tempPath() + QDir::separator();
+}
 
-QString DateText(const QDate& date) { return date.toString(QStringLiteral("dd.MM.yyyy")); }
+QString DateText(const QDate& date) {
+    return date.toString(QStringLiteral("dd.MM.yyyy"));
+}
 
 QDate ParseDateText(const QString& text) {
     const QDate full = QDate::fromString(text.trimmed(), QStringLiteral("d.M.yyyy"));

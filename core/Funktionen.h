@@ -7,8 +7,12 @@
 
 namespace hx {
 
-namespace client { class TDM1; }
-namespace admin { class TDM1; }
+namespace client {
+class TDM1;
+}
+namespace admin {
+class TDM1;
+}
 
 // The program's version as "major.minor.release"; empty when it has none.
 QString ProgramVersionText();
@@ -18,7 +22,9 @@ bool YNToBool(const QString& text);
 bool YNToBool(const db::Value& value);
 
 // The day Delphi-style code uses for "no date": 30.12.1899.
-inline QDate zeroDate() { return QDate(1899, 12, 30); }
+inline QDate zeroDate() {
+    return QDate(1899, 12, 30);
+}
 
 // The server's current date; zeroDate() on any failure, without a message.
 QDate ServerDate(client::TDM1& dm);

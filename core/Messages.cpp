@@ -20,11 +20,21 @@ void showAs(const QString& text, MessagePresenter::Kind kind, const char* tag) {
 }
 } // namespace
 
-void Messages::setPresenter(MessagePresenter* presenter) { current = presenter; }
-MessagePresenter* Messages::presenter() { return current; }
-void Messages::show(const QString& text) { showAs(text, MessagePresenter::Kind::Information, "Meldung"); }
-void Messages::warn(const QString& text) { showAs(text, MessagePresenter::Kind::Warning, "Warnung"); }
-void Messages::error(const QString& text) { showAs(text, MessagePresenter::Kind::Error, "Fehler"); }
+void Messages::setPresenter(MessagePresenter* presenter) {
+    current = presenter;
+}
+MessagePresenter* Messages::presenter() {
+    return current;
+}
+void Messages::show(const QString& text) {
+    showAs(text, MessagePresenter::Kind::Information, "Meldung");
+}
+void Messages::warn(const QString& text) {
+    showAs(text, MessagePresenter::Kind::Warning, "Warnung");
+}
+void Messages::error(const QString& text) {
+    showAs(text, MessagePresenter::Kind::Error, "Fehler");
+}
 
 bool Messages::ask(const QString& text, bool defaultAnswer) {
     toStandardError("Frage", text);
@@ -37,11 +47,17 @@ void Messages::answerOpenQuestions(bool answer) {
     if (current) current->answerOpenQuestions(answer);
 }
 
-ScriptedMessages::ScriptedMessages() : previous_(Messages::presenter()) { Messages::setPresenter(this); }
+ScriptedMessages::ScriptedMessages() : previous_(Messages::presenter()) {
+    Messages::setPresenter(this);
+}
 
-ScriptedMessages::~ScriptedMessages() { Messages::setPresenter(previous_); }
+ScriptedMessages::~ScriptedMessages() {
+    Messages::setPresenter(previous_);
+}
 
-void ScriptedMessages::show(const QString& text, Kind) { entries_.push_back({text, false}); }
+void ScriptedMessages::show(const QString& text, Kind) {
+    entries_.push_back({text, false});
+}
 
 bool ScriptedMessages::ask(const QString& text, bool defaultAnswer) {
     entries_.push_back({text, true});
@@ -54,7 +70,8 @@ bool ScriptedMessages::ask(const QString& text, bool defaultAnswer) {
 
 std::vector<QString> ScriptedMessages::texts() const {
     std::vector<QString> result;
-    for (const auto& e : entries_) result.push_back(e.text);
+    for (const auto& e : entries_)
+        result.push_back(e.text);
     return result;
 }
 

@@ -15,7 +15,8 @@ bool handleOperationFailure(const Failure& failure, std::exception_ptr error) {
         if (failure.policy == Failure::Policy::Raise) throw e.withPrefix(failure.text);
         qWarning().noquote() << "Ursache:" << e.text();
     } catch (const std::exception& e) {
-        if (failure.policy == Failure::Policy::Raise) throw std::runtime_error(failure.text.toStdString() + e.what());
+        if (failure.policy == Failure::Policy::Raise)
+            throw std::runtime_error(failure.text.toStdString() + e.what());
         qWarning().noquote() << "Ursache:" << e.what();
     }
     if (failure.policy == Failure::Policy::Report) Messages::show(failure.text);

@@ -24,7 +24,8 @@ QString HashPassword(const QString& password) {
     return QStringLiteral("%1$%2$%3$%4")
         .arg(kScheme)
         .arg(kIterations)
-        .arg(QString::fromLatin1(salt.toBase64()), QString::fromLatin1(derive(password, salt, kIterations).toBase64()));
+        .arg(QString::fromLatin1(salt.toBase64()),
+             QString::fromLatin1(derive(password, salt, kIterations).toBase64()));
 }
 
 bool IsPasswordHash(const QString& stored) {
@@ -39,7 +40,8 @@ bool VerifyPasswordHash(const QString& password, const QString& stored) {
     const QByteArray actual = derive(password, QByteArray::fromBase64(parts[2].toLatin1()), parts[1].toInt());
     if (expected.size() != actual.size() || expected.isEmpty()) return false;
     unsigned char diff = 0;
-    for (qsizetype i = 0; i < actual.size(); ++i) diff |= static_cast<unsigned char>(expected[i] ^ actual[i]);
+    for (qsizetype i = 0; i < actual.size(); ++i)
+        diff |= static_cast<unsigned char>(expected[i] ^ actual[i]);
     return diff == 0;
 }
 

@@ -18,9 +18,13 @@ void ConnectDatabase(db::Attachment& database, const QString& path, const DbCred
     }
 }
 
-int GetIBClientVersion() { return db::FbClient::clientMajorVersion(); }
+int GetIBClientVersion() {
+    return db::FbClient::clientMajorVersion();
+}
 
-QString ProgramFolder() { return QCoreApplication::applicationDirPath(); }
+QString ProgramFolder() {
+    return QCoreApplication::applicationDirPath();
+}
 
 QString UnhandledErrorText(std::exception_ptr error) {
     try {
@@ -41,6 +45,8 @@ QString HelpPagePath(const QString& book, int topic) {
     return QDir(ProgramFolder()).filePath(QStringLiteral("help/%1/%2.html").arg(book).arg(topic));
 }
 
-QString MissingHelpText(const QString& path) { return QStringLiteral("Hilfe-Datei nicht gefunden\r") + path; }
+QString MissingHelpText(const QString& path) {
+    return QStringLiteral("Hilfe-Datei nicht gefunden\r") + path;
+}
 
 } // namespace hx

@@ -7,7 +7,9 @@
 
 namespace hx {
 
-namespace db { class Attachment; }
+namespace db {
+class Attachment;
+}
 
 // Connects with the account, character set ISO8859_1 and dialect 3. On failure the error is
 // raised again with "Datenbank kann nicht geöffnet werden!\r\n\r\n" before its text.

@@ -13,37 +13,43 @@ QString VersionText(int version) {
 
 bool CheckSchemaVersion(client::TDM1& dm, int storedVersion) {
     if (storedVersion == kSchemaVersion) return true;
-    Messages::show(QStringLiteral("Sie benutzen eine neue Version von Horavia.\r\nDie Datenbank wird konvertiert !"));
+    Messages::show(
+        QStringLiteral("Sie benutzen eine neue Version von Horavia.\r\nDie Datenbank wird konvertiert !"));
     int active = 0;
-    if (!runOperation(dm.IBTransaction1,
-                      Failure::report(QStringLiteral("(Fehler 901) Anzahl aktiver User kann nicht ermittelt werden!")),
-                      [&] {
-                          db::Statement q(dm.IBTransaction1, QStringLiteral("select count(*) as anzahl from USERS "
-                                                                            "where USER_ACTIVE = :var0"));
-                          q.set(0, QStringLiteral("Y"));
-                          if (q.open()) active = q.field(QStringLiteral("anzahl")).toInt();
-                          q.close();
-                      }))
+    if (!runOperation(
+            dm.IBTransaction1,
+            Failure::report(QStringLiteral("(Fehler 901) Anzahl aktiver User kann nicht ermittelt werden!")),
+            [&] {
+                db::Statement q(dm.IBTransaction1, QStringLiteral("select count(*) as anzahl from USERS "
+                                                                  "where USER_ACTIVE = :var0"));
+                q.set(0, QStringLiteral("Y"));
+                if (q.open()) active = q.field(QStringLiteral("anzahl")).toInt();
+                q.close();
+            }))
         return false;
     if (active >= 2)
-        Messages::warn(QStringLiteral("Es sind noch andere User angemeldet!\r\nBitte beenden Sie Horavia auf allen "
-                                      "Arbeitsplätzen!"));
+        Messages::warn(
+            QStringLiteral("Es sind noch andere User angemeldet!\r\nBitte beenden Sie Horavia auf allen "
+                           "Arbeitsplätzen!"));
     if (storedVersion > kSchemaVersion)
-        Messages::error(QStringLiteral("Ihre Datenbank ist neuer als Ihre Horavia-Version!\r\nInstallieren Sie bitte "
-                                       "die neueste Version von Horavia.\r\nProgramm wird beendet!"));
+        Messages::error(
+            QStringLiteral("Ihre Datenbank ist neuer als Ihre Horavia-Version!\r\nInstallieren Sie bitte "
+                           "die neueste Version von Horavia.\r\nProgramm wird beendet!"));
     else
-        Messages::error(QStringLiteral("Ihre Horavia-Version ist neuer als Ihre Datenbank!\r\nInstallieren Sie "
-                                       "bitte die neueste Version der Datenbank.\r\nProgramm wird beendet!"));
+        Messages::error(
+            QStringLiteral("Ihre Horavia-Version ist neuer als Ihre Datenbank!\r\nInstallieren Sie "
+                           "bitte die neueste Version der Datenbank.\r\nProgramm wird beendet!"));
     return false;
 }
 
 bool CheckSchemaVersionAdmin(int storedVersion) {
     if (storedVersion == kSchemaVersion) return true;
-    Messages::error(QStringLiteral("Datenbank-Version ist älter als Horavia-Admin!\r\nBitte verwenden Sie HRX-Admin in "
-                                   "der Version ") +
-                    VersionText(storedVersion) +
-                    QStringLiteral(".\r\n\r\nStarten Sie Horavia-Client, um ein internes Datenbank-Update "
-                                   "durchzuführen."));
+    Messages::error(
+        QStringLiteral("Datenbank-Version ist älter als Horavia-Admin!\r\nBitte verwenden Sie HRX-Admin in "
+                       "der Version ") +
+        VersionText(storedVersion) +
+        QStringLiteral(".\r\n\r\nStarten Sie Horavia-Client, um ein internes Datenbank-Update "
+                       "durchzuführen."));
     return false;
 }
 

@@ -4,7 +4,9 @@
 
 namespace hx {
 
-namespace client { class TDM1; }
+namespace client {
+class TDM1;
+}
 
 // The schema version both programs are built for; also shown as the program version.
 inline constexpr int kSchemaVersion = 3201;

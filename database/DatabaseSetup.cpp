@@ -19,14 +19,17 @@ QStringList SplitSqlScript(const QString& script) {
         current.clear();
         if (text.isEmpty()) return;
         const auto m = setTerm.match(text);
-        if (m.hasMatch()) terminator = m.captured(1);
-        else statements << text;
+        if (m.hasMatch())
+            terminator = m.captured(1);
+        else
+            statements << text;
     };
     for (qsizetype i = 0; i < script.size();) {
         const QChar c = script[i];
         if (c == u'\'' || c == u'"') {
             qsizetype j = i + 1;
-            while (j < script.size() && script[j] != c) ++j;
+            while (j < script.size() && script[j] != c)
+                ++j;
             current += script.mid(i, j + 1 - i);
             i = j + 1;
         } else if (script.mid(i, 2) == QStringLiteral("--")) {
@@ -63,8 +66,9 @@ void RunSqlScript(db::Attachment& database, const QString& script) {
 
 void CreateDatabase(db::Attachment& database, const QString& path, const DbCredentials& credentials) {
     if (!db::Attachment::isServerPath(path) && QFileInfo::exists(path))
-        db::throwClientError(db::kClientConversion,
-                             QStringLiteral("Die Datei %1 existiert bereits und wird nicht überschrieben.").arg(path));
+        db::throwClientError(
+            db::kClientConversion,
+            QStringLiteral("Die Datei %1 existiert bereits und wird nicht überschrieben.").arg(path));
     database.create(path, credentials.user, credentials.password);
     try {
         RunSqlScript(database, QString::fromUtf8(schemaScript()));

@@ -5,7 +5,9 @@
 #include <QString>
 #include <QStringList>
 
-namespace hx::db { class Attachment; }
+namespace hx::db {
+class Attachment;
+}
 
 namespace hx::database {
 

@@ -6,7 +6,9 @@
 
 namespace hx::test {
 
-bool TestTarget::server() { return qEnvironmentVariable("HORAVIA_DB_TARGET") == QStringLiteral("server"); }
+bool TestTarget::server() {
+    return qEnvironmentVariable("HORAVIA_DB_TARGET") == QStringLiteral("server");
+}
 
 bool TestTarget::available(QString* reason) {
     if (!server() || qEnvironmentVariableIsSet("HORAVIA_TEST_SERVER")) return true;

@@ -48,8 +48,8 @@ private:
 } // namespace hx::test
 
 // Skips a test when the server run is requested but no server is configured.
-#define HX_REQUIRE_TARGET()                                                                                            \
-    do {                                                                                                               \
-        QString reason_;                                                                                               \
-        if (!hx::test::TestTarget::available(&reason_)) GTEST_SKIP() << reason_.toStdString();                         \
+#define HX_REQUIRE_TARGET()                                                                                  \
+    do {                                                                                                     \
+        QString reason_;                                                                                     \
+        if (!hx::test::TestTarget::available(&reason_)) GTEST_SKIP() << reason_.toStdString();               \
     } while (0)

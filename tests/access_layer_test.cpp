@@ -1,7 +1,7 @@
 // The database layer against a real database: parameters, types, transactions, errors.
 #include "DataModule.h"
-#include "Operation.h"
 #include "Messages.h"
+#include "Operation.h"
 #include "TestDatabase.h"
 #include "db/DbError.h"
 
@@ -17,8 +17,9 @@ protected:
     void SetUp() override {
         HX_REQUIRE_TARGET();
         database = std::make_unique<test::TestDatabase>();
-        database->exec("create table T (I integer, N numeric(18,2), S varchar(40), C char(3), D date, TM time, "
-                       "TS timestamp, B blob sub_type text, F char(1) default 'N')");
+        database->exec(
+            "create table T (I integer, N numeric(18,2), S varchar(40), C char(3), D date, TM time, "
+            "TS timestamp, B blob sub_type text, F char(1) default 'N')");
         dm.emplace();
         database->connect(*dm);
     }
@@ -31,12 +32,15 @@ protected:
 TEST_F(AccessLayer, ParameterStylesAndTypesRoundTrip) {
     Transaction& tr = dm->IBTransMain;
     tr.start();
-    Statement insert(tr, "insert into T (I, N, S, C, D, TM, TS, B) values (:var0, :val1, :NAME, :OLD_C, :d, :tm, "
-                         ":ts, :b)");
+    Statement insert(tr,
+                     "insert into T (I, N, S, C, D, TM, TS, B) values (:var0, :val1, :NAME, :OLD_C, :d, :tm, "
+                     ":ts, :b)");
     EXPECT_EQ(insert.paramCount(), 8);
     insert.set(0, 42).set(1, Decimal(-123456789012345678LL, 2));
     insert.set("name", QString::fromUtf8("Müller-Lüdenscheidt ßÄÖÜ")).set(":OLD_C", "abc");
-    insert.set("d", QDate(2024, 2, 29)).set("tm", QTime(23, 59, 59)).set("ts", QDateTime(QDate(2000, 1, 1), QTime(0, 0, 1)));
+    insert.set("d", QDate(2024, 2, 29))
+        .set("tm", QTime(23, 59, 59))
+        .set("ts", QDateTime(QDate(2000, 1, 1), QTime(0, 0, 1)));
     insert.set("b", QString::fromUtf8("Zeile 1\r\nZeile 2 mit Umlaut ä"));
     insert.execute();
     EXPECT_EQ(insert.rowsAffected(), 1);
@@ -64,13 +68,16 @@ TEST_F(AccessLayer, ParameterStylesAndTypesRoundTrip) {
 TEST_F(AccessLayer, NullTravelsBothWays) {
     Transaction& tr = dm->IBTransMain;
     Statement insert(tr, "insert into T (I, N, S, D, TM, TS, B) values (:i, :n, :s, :d, :tm, :ts, :b)");
-    for (const char* name : {"i", "n", "s", "d", "tm", "ts", "b"}) insert.set(name, Null());
+    for (const char* name : {"i", "n", "s", "d", "tm", "ts", "b"})
+        insert.set(name, Null());
     insert.execute();
     tr.commit();
-    Statement q(tr, "select I, N, S, D, TM, TS, B, (select count(*) from T where S is null and :p is null) c from T");
+    Statement q(
+        tr, "select I, N, S, D, TM, TS, B, (select count(*) from T where S is null and :p is null) c from T");
     q.set("p", Null());
     ASSERT_TRUE(q.open());
-    for (const char* name : {"I", "N", "S", "D", "TM", "TS", "B"}) EXPECT_TRUE(q.field(name).isNull()) << name;
+    for (const char* name : {"I", "N", "S", "D", "TM", "TS", "B"})
+        EXPECT_TRUE(q.field(name).isNull()) << name;
     EXPECT_EQ(q.field("c").toInt(), 1);
     q.close();
     tr.commit();
@@ -149,15 +156,17 @@ TEST_F(AccessLayer, StatementPatternLeavesNoOpenTransaction) {
     database->exec("insert into K (I) values (1)");
     ScriptedMessages messages;
     Transaction& tr = dm->IBTransMain;
-    const bool ok = runOperation(tr, Failure::report("(Fehler 012) Data-Eintrag kann nicht eingefügt werden!"), [&] {
-        Statement s(tr, "insert into K (I) values (2)");
-        s.execute();
-        Statement dup(tr, "insert into K (I) values (1)");
-        dup.execute();
-    });
+    const bool ok =
+        runOperation(tr, Failure::report("(Fehler 012) Data-Eintrag kann nicht eingefügt werden!"), [&] {
+            Statement s(tr, "insert into K (I) values (2)");
+            s.execute();
+            Statement dup(tr, "insert into K (I) values (1)");
+            dup.execute();
+        });
     EXPECT_FALSE(ok);
     EXPECT_FALSE(tr.active());
-    EXPECT_EQ(messages.texts(), std::vector<QString>{"(Fehler 012) Data-Eintrag kann nicht eingefügt werden!"});
+    EXPECT_EQ(messages.texts(),
+              std::vector<QString>{"(Fehler 012) Data-Eintrag kann nicht eingefügt werden!"});
     EXPECT_EQ(database->scalar("select count(*) from K").toInt(), 1) << "the first insert was rolled back";
 
     // The raising form keeps the gds codes and puts the prefix in front.
@@ -174,7 +183,8 @@ TEST_F(AccessLayer, StatementPatternLeavesNoOpenTransaction) {
     }
     EXPECT_FALSE(tr.active());
     // The next operation on the same object starts afresh.
-    EXPECT_TRUE(runOperation(tr, Failure::quiet(), [&] { Statement(tr, "insert into K (I) values (3)").execute(); }));
+    EXPECT_TRUE(
+        runOperation(tr, Failure::quiet(), [&] { Statement(tr, "insert into K (I) values (3)").execute(); }));
 }
 
 TEST_F(AccessLayer, GeneratorsAndServerState) {
@@ -186,8 +196,10 @@ TEST_F(AccessLayer, GeneratorsAndServerState) {
     EXPECT_EQ(gen.field("NEXTID").toInt64(), first + 1);
     Statement proto(tr, "select rdb$get_context('SYSTEM', 'NETWORK_PROTOCOL') from rdb$database");
     proto.open();
-    if (test::TestTarget::server()) EXPECT_EQ(proto.field(0).toString(), "TCPv4");
-    else EXPECT_TRUE(proto.field(0).isNull()) << "embedded use must not go through the network";
+    if (test::TestTarget::server())
+        EXPECT_EQ(proto.field(0).toString(), "TCPv4");
+    else
+        EXPECT_TRUE(proto.field(0).isNull()) << "embedded use must not go through the network";
     tr.commit();
 }
 

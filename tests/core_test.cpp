@@ -66,7 +66,8 @@ TEST(Credentials, MissingFileGivesDefaultAccountAndBadValuesFail) {
 
 TEST(Helpers, FlagsDatesAndVersionText) {
     EXPECT_TRUE(YNToBool(QString("Y")));
-    for (const char* no : {"y", "", "N", "YES", " Y"}) EXPECT_FALSE(YNToBool(QString(no))) << no;
+    for (const char* no : {"y", "", "N", "YES", " Y"})
+        EXPECT_FALSE(YNToBool(QString(no))) << no;
     EXPECT_FALSE(YNToBool(db::Value()));
     EXPECT_EQ(BoolToYN(true), "Y");
     EXPECT_EQ(BoolToYN(false), "N");
@@ -88,7 +89,8 @@ TEST(Helpers, UnhandledErrorTexts) {
     EXPECT_EQ(text(db::DbError({335544344, 335544734}, "I/O error")), "Databank Fehler :335544344");
     EXPECT_EQ(text(db::DbError({db::kClientUnknownField}, "Feld 'X' nicht gefunden", true)),
               "Databank Fehler :2\r\nFeld 'X' nicht gefunden");
-    EXPECT_EQ(text(std::runtime_error("'ab1' ist kein gültiger Integerwert")), "'ab1' ist kein gültiger Integerwert");
+    EXPECT_EQ(text(std::runtime_error("'ab1' ist kein gültiger Integerwert")),
+              "'ab1' ist kein gültiger Integerwert");
 }
 
 TEST(SqlScript, SplitsOnTerminatorsAndKeepsBodies) {

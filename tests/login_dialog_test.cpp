@@ -44,12 +44,14 @@ TEST(LoginDialog, SecondArgumentIsTheUserNameUnlessItIsTheSwitch) {
         QStringList args;
         QString name;
         bool passwordFocus;
-    } cases[] = {{{"/db.fdb", "bernd"}, "bernd", true}, {{"/db.fdb", "-AD"}, "", true}, {{"/db.fdb"}, "", false}};
+    } cases[] = {
+        {{"/db.fdb", "bernd"}, "bernd", true}, {{"/db.fdb", "-AD"}, "", true}, {{"/db.fdb"}, "", false}};
     for (const Case& c : cases) {
         TFormLogin dialog(c.args);
         runDialog(dialog, [&] {
             EXPECT_EQ(dialog.Edit1->text(), c.name) << c.args.join(' ').toStdString();
-            EXPECT_EQ(dialog.focusWidget() == dialog.Edit2, c.passwordFocus) << c.args.join(' ').toStdString();
+            EXPECT_EQ(dialog.focusWidget() == dialog.Edit2, c.passwordFocus)
+                << c.args.join(' ').toStdString();
             dialog.Button1->click();
         });
     }

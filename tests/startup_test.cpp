@@ -1,6 +1,7 @@
 // Both programs started as processes: command line, credentials file, connection failures,
 // schema version check, and client and admin program on one database at the same time.
 #include "Credentials.h"
+#include "PasswordHash.h"
 #include "TestDatabase.h"
 
 #include <QDir>
@@ -46,14 +47,17 @@ Result run(const QString& program, const QStringList& args, const test::TestData
 }
 
 // The shown texts as written to standard error ("\r\n" becomes a line break there).
-QString shown(QString text) { return text.replace("\r\n", "\n").replace('\r', '\n'); }
+QString shown(QString text) {
+    return text.replace("\r\n", "\n").replace('\r', '\n');
+}
 
 TEST(Startup, WithoutArgumentsBothProgramsEndWithTheirMessage) {
     const Result client = run(kClient, {});
     ASSERT_TRUE(client.finished);
     EXPECT_NE(client.exitCode, 0);
-    EXPECT_TRUE(client.errors.contains(shown("Parameter für Programmstart unvollständig!\r\nDatenbankname und Pfad "
-                                             "muss als Parameter angegeben werden!")))
+    EXPECT_TRUE(
+        client.errors.contains(shown("Parameter für Programmstart unvollständig!\r\nDatenbankname und Pfad "
+                                     "muss als Parameter angegeben werden!")))
         << client.errors.toStdString();
     const Result admin = run(kAdmin, {});
     ASSERT_TRUE(admin.finished);
@@ -79,11 +83,13 @@ TEST(Startup, ConnectionFailuresEndTheClientWithTheErrorCode) {
         ASSERT_TRUE(r.finished) << c.path.toStdString();
         EXPECT_NE(r.exitCode, 0);
         EXPECT_TRUE(r.errors.contains(c.expected)) << r.errors.toStdString();
-        EXPECT_TRUE(r.errors.contains("Datenbank kann nicht geöffnet werden!")) << "the cause goes to the log";
+        EXPECT_TRUE(r.errors.contains("Datenbank kann nicht geöffnet werden!"))
+            << "the cause goes to the log";
     }
     const Result admin = run(kAdmin, {dir.filePath("fehlt.fdb"), "admin", "admin"});
     ASSERT_TRUE(admin.finished);
-    EXPECT_TRUE(admin.errors.contains("Datenbank kann nicht geöffnet werden!\n\n")) << admin.errors.toStdString();
+    EXPECT_TRUE(admin.errors.contains("Datenbank kann nicht geöffnet werden!\n\n"))
+        << admin.errors.toStdString();
 }
 
 class StartupOnDatabase : public ::testing::Test {
@@ -91,6 +97,8 @@ protected:
     void SetUp() override {
         HX_REQUIRE_TARGET();
         database = std::make_unique<test::TestDatabase>();
+        database->exec(QString("insert into USERS (USER_NR, USER_NAME, USER_PASS) values (1, 'anna', '%1')")
+                           .arg(HashPassword("anna")));
     }
     std::unique_ptr<test::TestDatabase> database;
 };
@@ -111,13 +119,17 @@ TEST_F(StartupOnDatabase, GarbledCredentialsFileEndsTheClient) {
 }
 
 TEST_F(StartupOnDatabase, OtherSchemaVersionsEndBothProgramsWithoutChanges) {
-    const QString older = shown("Ihre Horavia-Version ist neuer als Ihre Datenbank!\r\nInstallieren Sie bitte die "
-                                "neueste Version der Datenbank.\r\nProgramm wird beendet!");
-    const QString newer = shown("Ihre Datenbank ist neuer als Ihre Horavia-Version!\r\nInstallieren Sie bitte die "
-                                "neueste Version von Horavia.\r\nProgramm wird beendet!");
-    const QString notice = shown("Sie benutzen eine neue Version von Horavia.\r\nDie Datenbank wird konvertiert !");
-    const QString others = shown("Es sind noch andere User angemeldet!\r\nBitte beenden Sie Horavia auf allen "
-                                 "Arbeitsplätzen!");
+    const QString older =
+        shown("Ihre Horavia-Version ist neuer als Ihre Datenbank!\r\nInstallieren Sie bitte die "
+              "neueste Version der Datenbank.\r\nProgramm wird beendet!");
+    const QString newer =
+        shown("Ihre Datenbank ist neuer als Ihre Horavia-Version!\r\nInstallieren Sie bitte die "
+              "neueste Version von Horavia.\r\nProgramm wird beendet!");
+    const QString notice =
+        shown("Sie benutzen eine neue Version von Horavia.\r\nDie Datenbank wird konvertiert !");
+    const QString others =
+        shown("Es sind noch andere User angemeldet!\r\nBitte beenden Sie Horavia auf allen "
+              "Arbeitsplätzen!");
     database->exec("insert into USERS (USER_NR, USER_NAME, USER_ACTIVE) values (10, 'a', 'Y')");
     database->exec("insert into USERS (USER_NR, USER_NAME, USER_ACTIVE) values (11, 'b', 'Y')");
     struct Case {
@@ -127,7 +139,7 @@ TEST_F(StartupOnDatabase, OtherSchemaVersionsEndBothProgramsWithoutChanges) {
     } cases[] = {{3200, older, false}, {3300, newer, false}, {3200, older, true}};
     for (const Case& c : cases) {
         database->exec(QString("update KONF set KONF_VERSION = %1").arg(c.version));
-        database->exec(QString("update USERS set USER_ACTIVE = '%1'").arg(c.othersActive ? "Y" : "N"));
+        database->exec(QString("update USERS set USER_ACTIVE = '%1' where USER_NR <> 1").arg(c.othersActive ? "Y" : "N"));
         const Result r = run(kClient, {database->path(), "anna", "anna"}, database.get());
         ASSERT_TRUE(r.finished);
         EXPECT_NE(r.exitCode, 0);
@@ -140,16 +152,18 @@ TEST_F(StartupOnDatabase, OtherSchemaVersionsEndBothProgramsWithoutChanges) {
         } else {
             EXPECT_LT(at(others), 0);
         }
-        EXPECT_EQ(database->scalar("select KONF_VERSION from KONF").toInt(), c.version) << "nothing converted";
+        EXPECT_EQ(database->scalar("select KONF_VERSION from KONF").toInt(), c.version)
+            << "nothing converted";
         EXPECT_EQ(database->scalar("select count(*) from USERS where USER_ACTIVE = 'Y'").toInt(),
                   c.othersActive ? 2 : 0);
     }
     const Result admin = run(kAdmin, {database->path(), "admin", "admin"}, database.get());
     ASSERT_TRUE(admin.finished);
     EXPECT_NE(admin.exitCode, 0);
-    EXPECT_TRUE(admin.errors.contains(shown("Datenbank-Version ist älter als Horavia-Admin!\r\nBitte verwenden Sie "
-                                            "HRX-Admin in der Version 3.2.00.\r\n\r\nStarten Sie Horavia-Client, "
-                                            "um ein internes Datenbank-Update durchzuführen.")))
+    EXPECT_TRUE(
+        admin.errors.contains(shown("Datenbank-Version ist älter als Horavia-Admin!\r\nBitte verwenden Sie "
+                                    "HRX-Admin in der Version 3.2.00.\r\n\r\nStarten Sie Horavia-Client, "
+                                    "um ein internes Datenbank-Update durchzuführen.")))
         << admin.errors.toStdString();
 }
 
@@ -158,7 +172,8 @@ TEST_F(StartupOnDatabase, ClientAndAdminShareOneDatabaseAtTheSameTime) {
     client::TDM1 dm;
     database->connect(dm);
     QProcess client, admin;
-    for (QProcess* p : {&client, &admin}) p->setProcessEnvironment(environment(database.get()));
+    for (QProcess* p : {&client, &admin})
+        p->setProcessEnvironment(environment(database.get()));
     client.start(kClient, {database->path(), "anna", "anna"});
     admin.start(kAdmin, {database->path(), "admin", "admin"});
     ASSERT_TRUE(client.waitForStarted() && admin.waitForStarted());
@@ -171,7 +186,8 @@ TEST_F(StartupOnDatabase, ClientAndAdminShareOneDatabaseAtTheSameTime) {
         p->kill(); // the engine in the process handles SIGTERM itself; a hard stop is what we test here
         p->waitForFinished(5000);
     }
-    const QString errors = QString::fromLocal8Bit(client.readAllStandardError() + admin.readAllStandardError());
+    const QString errors =
+        QString::fromLocal8Bit(client.readAllStandardError() + admin.readAllStandardError());
     EXPECT_FALSE(errors.contains("Fehler")) << errors.toStdString();
 }
 

@@ -22,7 +22,9 @@ int usage() {
     return 2;
 }
 
-void print(const QString& text) { std::printf("%s\n", text.toLocal8Bit().constData()); }
+void print(const QString& text) {
+    std::printf("%s\n", text.toLocal8Bit().constData());
+}
 
 } // namespace
 
@@ -33,7 +35,8 @@ int main(int argc, char** argv) {
     const QString command = args[0];
     try {
         if ((command == QLatin1String("create") || command == QLatin1String("demo")) && args.size() == 2) {
-            const QString path = hx::db::Attachment::isServerPath(args[1]) ? args[1] : QDir().absoluteFilePath(args[1]);
+            const QString path =
+                hx::db::Attachment::isServerPath(args[1]) ? args[1] : QDir().absoluteFilePath(args[1]);
             hx::db::Attachment database;
             hx::database::CreateDatabase(database, path, hx::defaultCredentials());
             if (command == QLatin1String("demo")) hx::tools::CreateDemoData(database, hx::Clock::today());
@@ -41,11 +44,13 @@ int main(int argc, char** argv) {
             print(QStringLiteral("Datenbank angelegt: %1").arg(path));
             return 0;
         }
-        if (command == QLatin1String("credentials") && (args.size() == 3 || (args.size() == 5 && args[3] == "--dir"))) {
+        if (command == QLatin1String("credentials") &&
+            (args.size() == 3 || (args.size() == 5 && args[3] == "--dir"))) {
             const QString folder = args.size() == 5 ? args[4] : QCoreApplication::applicationDirPath();
             if (!hx::WriteCredentialsFile(folder, {args[1], args[2]})) {
-                std::fprintf(stderr, "hrx.pss kann in %s nicht geschrieben werden (existiert schon, oder Zeichen "
-                                     "außerhalb ISO8859_1).\n",
+                std::fprintf(stderr,
+                             "hrx.pss kann in %s nicht geschrieben werden (existiert schon, oder Zeichen "
+                             "außerhalb ISO8859_1).\n",
                              qPrintable(folder));
                 return 1;
             }

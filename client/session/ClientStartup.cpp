@@ -24,8 +24,9 @@ QString OsLogonName() {
 
 bool ClientStartup::parseArguments(const QStringList& arguments) {
     if (arguments.isEmpty()) {
-        Messages::error(QStringLiteral("Parameter für Programmstart unvollständig!\r\nDatenbankname und Pfad muss "
-                                       "als Parameter angegeben werden!"));
+        Messages::error(
+            QStringLiteral("Parameter für Programmstart unvollständig!\r\nDatenbankname und Pfad muss "
+                           "als Parameter angegeben werden!"));
         return false;
     }
     options_.databasePath = arguments[0];
@@ -50,7 +51,8 @@ void ClientStartup::takeLogin(const QString& userName, const QString& password) 
 
 void ClientStartup::readClientVersion() {
     try {
-        settings_.clientVersionText = QStringLiteral("Interbase-Client Version ") + QString::number(GetIBClientVersion());
+        settings_.clientVersionText =
+            QStringLiteral("Interbase-Client Version ") + QString::number(GetIBClientVersion());
     } catch (const std::exception&) {
         Messages::error(QStringLiteral("Der Interbase-Client ist nicht installiert!"));
     }
@@ -63,19 +65,24 @@ void ClientStartup::connect(const QString& programFolder) {
 }
 
 bool ClientStartup::readAutoPause() {
-    return runOperation(dm_.IBTransMain, Failure::report(QStringLiteral("(Fehler 143) DB-Version kann nicht ermittelt werden!")), [&] {
-        db::Statement q(dm_.IBTransMain, QStringLiteral("select KONF_USER_AUTOPAUSE from KONF where KONF_A_INDEX = 1"));
-        if (!q.open()) db::throwClientError(db::kClientNoRow, QStringLiteral("Konfigurationszeile fehlt"));
-        settings_.autoPause = YNToBool(q.field(QStringLiteral("KONF_USER_AUTOPAUSE")));
-        q.close();
-    });
+    return runOperation(
+        dm_.IBTransMain,
+        Failure::report(QStringLiteral("(Fehler 143) DB-Version kann nicht ermittelt werden!")), [&] {
+            db::Statement q(dm_.IBTransMain,
+                            QStringLiteral("select KONF_USER_AUTOPAUSE from KONF where KONF_A_INDEX = 1"));
+            if (!q.open())
+                db::throwClientError(db::kClientNoRow, QStringLiteral("Konfigurationszeile fehlt"));
+            settings_.autoPause = YNToBool(q.field(QStringLiteral("KONF_USER_AUTOPAUSE")));
+            q.close();
+        });
 }
 
 bool ClientStartup::checkVersion() {
     int version = 0;
     const bool read = runOperation(dm_.IBTransMain, Failure::report(kVersionUnreadable), [&] {
-        db::Statement q(dm_.IBTransMain, QStringLiteral("select KONF_VERSION, KONF_A_FIRMA_NAME1, KONF_A_FIRMA_NAME2 "
-                                                        "from KONF where KONF_A_INDEX = 1"));
+        db::Statement q(dm_.IBTransMain,
+                        QStringLiteral("select KONF_VERSION, KONF_A_FIRMA_NAME1, KONF_A_FIRMA_NAME2 "
+                                       "from KONF where KONF_A_INDEX = 1"));
         if (!q.open()) db::throwClientError(db::kClientNoRow, QStringLiteral("Konfigurationszeile fehlt"));
         version = q.field(QStringLiteral("KONF_VERSION")).toInt();
         settings_.companyName1 = q.field(QStringLiteral("KONF_A_FIRMA_NAME1")).toString();
@@ -87,8 +94,9 @@ bool ClientStartup::checkVersion() {
 
 bool ClientStartup::readTimerSettings() {
     return runOperation(dm_.IBTransMain, Failure::report(kVersionUnreadable), [&] {
-        db::Statement q(dm_.IBTransMain, QStringLiteral("select KONF_SINGLEUSER, KONF_L_SHOW_TAGESZEIT from KONF "
-                                                        "where KONF_A_INDEX = 1"));
+        db::Statement q(dm_.IBTransMain,
+                        QStringLiteral("select KONF_SINGLEUSER, KONF_L_SHOW_TAGESZEIT from KONF "
+                                       "where KONF_A_INDEX = 1"));
         if (!q.open()) db::throwClientError(db::kClientNoRow, QStringLiteral("Konfigurationszeile fehlt"));
         settings_.timerIntervalMs = YNToBool(q.field(QStringLiteral("KONF_SINGLEUSER"))) ? 60000 : 3000;
         settings_.showDayTime = YNToBool(q.field(QStringLiteral("KONF_L_SHOW_TAGESZEIT")));

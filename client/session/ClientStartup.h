@@ -20,11 +20,11 @@ struct StartOptions {
 
 // Settings the start-up reads for the rest of the session.
 struct StartupSettings {
-    bool autoPause = false;         // KONF_USER_AUTOPAUSE
+    bool autoPause = false; // KONF_USER_AUTOPAUSE
     QString companyName1, companyName2;
-    int timerIntervalMs = 3000;     // 60 s in a single-workstation installation
-    bool showDayTime = false;       // KONF_L_SHOW_TAGESZEIT
-    QString clientVersionText;      // shown in Label2 until the first booking
+    int timerIntervalMs = 3000; // 60 s in a single-workstation installation
+    bool showDayTime = false;   // KONF_L_SHOW_TAGESZEIT
+    QString clientVersionText;  // shown in Label2 until the first booking
 };
 
 // The operating system's account name of the current user.

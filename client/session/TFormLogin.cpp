@@ -13,7 +13,8 @@ namespace hx::client {
 TFormLogin::TFormLogin(const QStringList& arguments, Mode mode, QWidget* parent)
     : QDialog(parent), arguments_(arguments) {
     setObjectName(QStringLiteral("TFormLogin"));
-    setWindowTitle(mode == Mode::Create ? QStringLiteral("Horavia Nutzer anlegen") : QStringLiteral("Horavia Login"));
+    setWindowTitle(mode == Mode::Create ? QStringLiteral("Horavia Nutzer anlegen")
+                                        : QStringLiteral("Horavia Login"));
     Label1 = new QLabel(QStringLiteral("Username"), this);
     Edit1 = new QLineEdit(this);
     Edit1->setObjectName(QStringLiteral("Edit1"));
@@ -22,7 +23,8 @@ TFormLogin::TFormLogin(const QStringList& arguments, Mode mode, QWidget* parent)
     Edit2 = new QLineEdit(this);
     Edit2->setObjectName(QStringLiteral("Edit2"));
     Edit2->setEchoMode(QLineEdit::Password);
-    Button1 = new QPushButton(mode == Mode::Create ? QStringLiteral("Anlegen") : QStringLiteral("Login"), this);
+    Button1 =
+        new QPushButton(mode == Mode::Create ? QStringLiteral("Anlegen") : QStringLiteral("Login"), this);
     Button1->setObjectName(QStringLiteral("Button1"));
     Button1->setDefault(true);
     auto* Image1 = new QLabel(this);
@@ -44,16 +46,26 @@ TFormLogin::TFormLogin(const QStringList& arguments, Mode mode, QWidget* parent)
     connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
 }
 
-QString TFormLogin::userName() const { return Edit1->text(); }
-QString TFormLogin::password() const { return Edit2->text(); }
-void TFormLogin::setUserName(const QString& name) { Edit1->setText(name); }
+QString TFormLogin::userName() const {
+    return Edit1->text();
+}
+QString TFormLogin::password() const {
+    return Edit2->text();
+}
+void TFormLogin::setUserName(const QString& name) {
+    Edit1->setText(name);
+}
 
 void TFormLogin::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    if (arguments_.size() == 2 && arguments_[1].toLower() != QStringLiteral("-ad")) Edit1->setText(arguments_[1]);
-    if (arguments_.size() >= 2 && arguments_[1].toLower() == QStringLiteral("-ad")) Edit2->setFocus();
-    else if (Edit1->isEnabled() && Edit1->text().isEmpty()) Edit1->setFocus();
-    else Edit2->setFocus();
+    if (arguments_.size() == 2 && arguments_[1].toLower() != QStringLiteral("-ad"))
+        Edit1->setText(arguments_[1]);
+    if (arguments_.size() >= 2 && arguments_[1].toLower() == QStringLiteral("-ad"))
+        Edit2->setFocus();
+    else if (Edit1->isEnabled() && Edit1->text().isEmpty())
+        Edit1->setFocus();
+    else
+        Edit2->setFocus();
     if (const QScreen* screen = QApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
 }

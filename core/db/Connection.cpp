@@ -16,10 +16,13 @@ namespace {
 constexpr unsigned kDialect = 3;
 constexpr unsigned kCharsetIso8859_1 = 21;
 
-QString fromLatin1(const char* data, qsizetype size) { return QString::fromLatin1(data, size); }
+QString fromLatin1(const char* data, qsizetype size) {
+    return QString::fromLatin1(data, size);
+}
 
 // Replaces ":name" placeholders by "?" outside string literals, quoted names and comments.
-QString translatePlaceholders(const QString& sql, std::vector<QString>& names, std::vector<int>& placeholders) {
+QString translatePlaceholders(const QString& sql, std::vector<QString>& names,
+                              std::vector<int>& placeholders) {
     QString out;
     out.reserve(sql.size());
     const auto isIdent = [](QChar c) { return c.isLetterOrNumber() || c == u'_' || c == u'$'; };
@@ -27,7 +30,8 @@ QString translatePlaceholders(const QString& sql, std::vector<QString>& names, s
         const QChar c = sql[i];
         if (c == u'\'' || c == u'"') {
             qsizetype j = i + 1;
-            while (j < sql.size() && sql[j] != c) ++j;
+            while (j < sql.size() && sql[j] != c)
+                ++j;
             out += sql.mid(i, j + 1 - i);
             i = j + 1;
         } else if (c == u'-' && i + 1 < sql.size() && sql[i + 1] == u'-') {
@@ -42,7 +46,8 @@ QString translatePlaceholders(const QString& sql, std::vector<QString>& names, s
             i = j;
         } else if (c == u':' && i + 1 < sql.size() && (sql[i + 1].isLetter() || sql[i + 1] == u'_')) {
             qsizetype j = i + 1;
-            while (j < sql.size() && isIdent(sql[j])) ++j;
+            while (j < sql.size() && isIdent(sql[j]))
+                ++j;
             const QString name = sql.mid(i + 1, j - i - 1).toUpper();
             auto it = std::find(names.begin(), names.end(), name);
             if (it == names.end()) it = names.insert(names.end(), name);
@@ -67,16 +72,19 @@ template <class T> T* releaseRef(T* p) {
 QByteArray encodeLatin1(const QString& text) {
     for (QChar c : text)
         if (c.unicode() > 0xFF)
-            throwClientError(kClientUnencodableText,
-                             QStringLiteral("Das Zeichen \"%1\" kann in der Datenbank nicht gespeichert werden "
-                                            "(Zeichensatz ISO8859_1).")
-                                 .arg(c));
+            throwClientError(
+                kClientUnencodableText,
+                QStringLiteral("Das Zeichen \"%1\" kann in der Datenbank nicht gespeichert werden "
+                               "(Zeichensatz ISO8859_1).")
+                    .arg(c));
     return text.toLatin1();
 }
 
 // ---------------------------------------------------------------- Attachment
 
-Attachment::~Attachment() { disconnect(); }
+Attachment::~Attachment() {
+    disconnect();
+}
 
 bool Attachment::isServerPath(const QString& path) {
     static const char* protocols[] = {"inet://", "inet4://", "inet6://", "wnet://", "xnet://"};
@@ -141,14 +149,16 @@ void Attachment::attach(const QString& path, const QString& user, const QString&
 void Attachment::executeImmediate(Transaction& transaction, const QString& sql) {
     transaction.start();
     Status status;
-    handle()->execute(&status, transaction.handle(), 0, encodeLatin1(sql).constData(), kDialect, nullptr, nullptr,
-                      nullptr, nullptr);
+    handle()->execute(&status, transaction.handle(), 0, encodeLatin1(sql).constData(), kDialect, nullptr,
+                      nullptr, nullptr, nullptr);
     status.check();
 }
 
 void Attachment::releaseDependents() {
-    for (Statement* s : statements_) s->releaseHandles();
-    for (Transaction* t : transactions_) t->rollbackQuietly();
+    for (Statement* s : statements_)
+        s->releaseHandles();
+    for (Transaction* t : transactions_)
+        t->rollbackQuietly();
 }
 
 void Attachment::disconnect() {
@@ -312,7 +322,8 @@ Statement& Statement::set(const QString& name, const Value& value) {
 
 Statement& Statement::set(int position, const Value& value) {
     if (position < 0 || position >= int(paramValues_.size()))
-        throwClientError(kClientUnknownParameter, QStringLiteral("Parameter Nr. %1 nicht gefunden").arg(position));
+        throwClientError(kClientUnknownParameter,
+                         QStringLiteral("Parameter Nr. %1 nicht gefunden").arg(position));
     paramValues_[position] = value;
     return *this;
 }
@@ -325,8 +336,8 @@ void Statement::prepare() {
     const QByteArray text = encodeLatin1(translatePlaceholders(sql_, names, placeholders));
     auto p = std::make_unique<Prepared>();
     Status status;
-    p->statement = transaction_.attachment().handle()->prepare(&status, transaction_.handle(), 0, text.constData(),
-                                                               kDialect, IStatement::PREPARE_PREFETCH_METADATA);
+    p->statement = transaction_.attachment().handle()->prepare(
+        &status, transaction_.handle(), 0, text.constData(), kDialect, IStatement::PREPARE_PREFETCH_METADATA);
     status.check();
     const unsigned type = p->statement->getType(&status);
     status.check();
@@ -368,12 +379,18 @@ void Statement::bindInput() {
                     builder->setLength(&status, i, length);
                     builder->setScale(&status, i, scale);
                 };
-                if constexpr (std::is_same_v<T, std::int64_t>) setNumber(SQL_INT64, 8, 0);
-                else if constexpr (std::is_same_v<T, Decimal>) setNumber(SQL_INT64, 8, -x.scale());
-                else if constexpr (std::is_same_v<T, double>) setNumber(SQL_DOUBLE, 8, 0);
-                else if constexpr (std::is_same_v<T, QDate>) setNumber(SQL_TYPE_DATE, 4, 0);
-                else if constexpr (std::is_same_v<T, QTime>) setNumber(SQL_TYPE_TIME, 4, 0);
-                else if constexpr (std::is_same_v<T, QDateTime>) setNumber(SQL_TIMESTAMP, 8, 0);
+                if constexpr (std::is_same_v<T, std::int64_t>)
+                    setNumber(SQL_INT64, 8, 0);
+                else if constexpr (std::is_same_v<T, Decimal>)
+                    setNumber(SQL_INT64, 8, -x.scale());
+                else if constexpr (std::is_same_v<T, double>)
+                    setNumber(SQL_DOUBLE, 8, 0);
+                else if constexpr (std::is_same_v<T, QDate>)
+                    setNumber(SQL_TYPE_DATE, 4, 0);
+                else if constexpr (std::is_same_v<T, QTime>)
+                    setNumber(SQL_TYPE_TIME, 4, 0);
+                else if constexpr (std::is_same_v<T, QDateTime>)
+                    setNumber(SQL_TIMESTAMP, 8, 0);
                 else if constexpr (std::is_same_v<T, QString>) {
                     if (describedType != SQL_BLOB) {
                         builder->setType(&status, i, SQL_VARYING | 1);
@@ -403,11 +420,13 @@ void Statement::bindInput() {
         std::visit(
             [&](const auto& x) {
                 using T = std::decay_t<decltype(x)>;
-                if constexpr (std::is_same_v<T, std::int64_t>) std::memcpy(data, &x, 8);
+                if constexpr (std::is_same_v<T, std::int64_t>)
+                    std::memcpy(data, &x, 8);
                 else if constexpr (std::is_same_v<T, Decimal>) {
                     const std::int64_t units = x.units();
                     std::memcpy(data, &units, 8);
-                } else if constexpr (std::is_same_v<T, double>) std::memcpy(data, &x, 8);
+                } else if constexpr (std::is_same_v<T, double>)
+                    std::memcpy(data, &x, 8);
                 else if constexpr (std::is_same_v<T, QDate>) {
                     const ISC_DATE d = util->encodeDate(x.year(), x.month(), x.day());
                     std::memcpy(data, &d, 4);
@@ -417,21 +436,23 @@ void Statement::bindInput() {
                 } else if constexpr (std::is_same_v<T, QDateTime>) {
                     ISC_TIMESTAMP ts;
                     ts.timestamp_date = util->encodeDate(x.date().year(), x.date().month(), x.date().day());
-                    ts.timestamp_time =
-                        util->encodeTime(x.time().hour(), x.time().minute(), x.time().second(), x.time().msec() * 10);
+                    ts.timestamp_time = util->encodeTime(x.time().hour(), x.time().minute(),
+                                                         x.time().second(), x.time().msec() * 10);
                     std::memcpy(data, &ts, 8);
                 } else if constexpr (std::is_same_v<T, QString>) {
                     const QByteArray bytes = encodeLatin1(x);
                     if (type == SQL_BLOB) {
                         ISC_QUAD id;
-                        IBlob* blob = transaction_.attachment().handle()->createBlob(&status, transaction_.handle(),
-                                                                                     &id, 0, nullptr);
+                        IBlob* blob = transaction_.attachment().handle()->createBlob(
+                            &status, transaction_.handle(), &id, 0, nullptr);
                         status.check();
                         for (qsizetype at = 0; at < bytes.size() && !status.failed(); at += 32768)
                             blob->putSegment(&status, unsigned(std::min<qsizetype>(32768, bytes.size() - at)),
                                              bytes.constData() + at);
-                        if (!status.failed()) blob->close(&status);
-                        else blob->release();
+                        if (!status.failed())
+                            blob->close(&status);
+                        else
+                            blob->release();
                         status.check();
                         std::memcpy(data, &id, sizeof id);
                     } else {
@@ -470,7 +491,8 @@ bool Statement::open() {
     Prepared& p = *prepared_;
     if (!p.isSelect) throwClientError(kClientNoCursor, QStringLiteral("Anweisung liefert keine Datenmenge"));
     Status status;
-    p.cursor = p.statement->openCursor(&status, transaction_.handle(), p.inMeta, p.inBuffer.data(), p.outMeta, 0);
+    p.cursor =
+        p.statement->openCursor(&status, transaction_.handle(), p.inMeta, p.inBuffer.data(), p.outMeta, 0);
     status.check();
     eof_ = false;
     return next();
@@ -506,14 +528,16 @@ void Statement::fetchRow() {
     row_.assign(count, Value());
     for (unsigned i = 0; i < count; ++i) {
         const unsigned char* data = p.outBuffer.data() + p.outMeta->getOffset(&status, i);
-        if (*reinterpret_cast<const short*>(p.outBuffer.data() + p.outMeta->getNullOffset(&status, i))) continue;
+        if (*reinterpret_cast<const short*>(p.outBuffer.data() + p.outMeta->getNullOffset(&status, i)))
+            continue;
         const unsigned type = p.outMeta->getType(&status, i);
         const int scale = p.outMeta->getScale(&status, i);
         auto integer = [&](std::int64_t v) { row_[i] = scale < 0 ? Value(Decimal(v, -scale)) : Value(v); };
         switch (type) {
         case SQL_TEXT: {
             QString s = fromLatin1(reinterpret_cast<const char*>(data), p.outMeta->getLength(&status, i));
-            while (s.endsWith(u' ')) s.chop(1);
+            while (s.endsWith(u' '))
+                s.chop(1);
             row_[i] = s;
             break;
         }
@@ -523,13 +547,25 @@ void Statement::fetchRow() {
             row_[i] = fromLatin1(reinterpret_cast<const char*>(data + 2), length);
             break;
         }
-        case SQL_SHORT: integer(*reinterpret_cast<const std::int16_t*>(data)); break;
-        case SQL_LONG: integer(*reinterpret_cast<const std::int32_t*>(data)); break;
-        case SQL_INT64: integer(*reinterpret_cast<const std::int64_t*>(data)); break;
-        case SQL_BOOLEAN: row_[i] = std::int64_t(*data ? 1 : 0); break;
-        case SQL_FLOAT: row_[i] = double(*reinterpret_cast<const float*>(data)); break;
+        case SQL_SHORT:
+            integer(*reinterpret_cast<const std::int16_t*>(data));
+            break;
+        case SQL_LONG:
+            integer(*reinterpret_cast<const std::int32_t*>(data));
+            break;
+        case SQL_INT64:
+            integer(*reinterpret_cast<const std::int64_t*>(data));
+            break;
+        case SQL_BOOLEAN:
+            row_[i] = std::int64_t(*data ? 1 : 0);
+            break;
+        case SQL_FLOAT:
+            row_[i] = double(*reinterpret_cast<const float*>(data));
+            break;
         case SQL_DOUBLE:
-        case SQL_D_FLOAT: row_[i] = *reinterpret_cast<const double*>(data); break;
+        case SQL_D_FLOAT:
+            row_[i] = *reinterpret_cast<const double*>(data);
+            break;
         case SQL_TYPE_DATE: {
             unsigned y, m, d;
             util->decodeDate(*reinterpret_cast<const ISC_DATE*>(data), &y, &m, &d);
@@ -553,7 +589,8 @@ void Statement::fetchRow() {
         case SQL_BLOB: {
             ISC_QUAD id;
             std::memcpy(&id, data, sizeof id);
-            IBlob* blob = transaction_.attachment().handle()->openBlob(&status, transaction_.handle(), &id, 0, nullptr);
+            IBlob* blob =
+                transaction_.attachment().handle()->openBlob(&status, transaction_.handle(), &id, 0, nullptr);
             status.check();
             QByteArray bytes;
             char buffer[16384];
@@ -563,13 +600,16 @@ void Statement::fetchRow() {
                 if (r != IStatus::RESULT_OK && r != IStatus::RESULT_SEGMENT) break;
                 bytes.append(buffer, length);
             }
-            if (status.failed()) blob->release();
-            else blob->close(&status);
+            if (status.failed())
+                blob->release();
+            else
+                blob->close(&status);
             status.check();
             row_[i] = QString::fromLatin1(bytes);
             break;
         }
-        default: break;
+        default:
+            break;
         }
     }
     status.check();
@@ -589,13 +629,18 @@ Value Statement::field(int index) const {
     return row_[index];
 }
 
-int Statement::fieldCount() const { return prepared_ ? int(prepared_->fieldNames.size()) : 0; }
+int Statement::fieldCount() const {
+    return prepared_ ? int(prepared_->fieldNames.size()) : 0;
+}
 
-QString Statement::fieldName(int index) const { return prepared_ ? prepared_->fieldNames.at(index) : QString(); }
+QString Statement::fieldName(int index) const {
+    return prepared_ ? prepared_->fieldNames.at(index) : QString();
+}
 
 std::vector<std::vector<Value>> Statement::fetchAll() {
     std::vector<std::vector<Value>> rows;
-    for (open(); !eof(); next()) rows.push_back(row_);
+    for (open(); !eof(); next())
+        rows.push_back(row_);
     close();
     return rows;
 }

@@ -137,8 +137,8 @@ private:
 
     Transaction& transaction_;
     QString sql_;
-    std::vector<QString> paramNames_;         // distinct names, upper case, in order of appearance
-    std::vector<int> paramSlots_;             // per placeholder: index into paramNames_
+    std::vector<QString> paramNames_; // distinct names, upper case, in order of appearance
+    std::vector<int> paramSlots_;     // per placeholder: index into paramNames_
     std::vector<Value> paramValues_;
     std::unique_ptr<Prepared> prepared_;
     std::vector<Value> row_;

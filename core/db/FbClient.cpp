@@ -28,7 +28,9 @@ const char* kPrivateConfig = "# Written by Horavia: embedded use shares database
                              "ServerMode = SuperClassic\n"
                              "Providers = Remote, Engine12\n";
 
-bool copyFile(const QString& from, const QString& to) { return QFile::copy(from, to); }
+bool copyFile(const QString& from, const QString& to) {
+    return QFile::copy(from, to);
+}
 
 // Builds the private Firebird root next to the temporary folder (once per user and content),
 // so that the system installation stays untouched.
@@ -47,9 +49,11 @@ QString preparePrivateRoot() {
     ok = ok && QFile::link(system + QStringLiteral("/plugins"), work + QStringLiteral("/plugins"));
     ok = ok && QFile::link(system + QStringLiteral("/firebird.msg"), work + QStringLiteral("/firebird.msg"));
     ok = ok && copyFile(system + QStringLiteral("/plugins.conf"), work + QStringLiteral("/plugins.conf"));
-    ok = ok && copyFile(system + QStringLiteral("/intl/fbintl.conf"), work + QStringLiteral("/intl/fbintl.conf"));
+    ok = ok &&
+         copyFile(system + QStringLiteral("/intl/fbintl.conf"), work + QStringLiteral("/intl/fbintl.conf"));
     // The character-set module must be a real copy: loaded through a link it finds no configuration.
-    ok = ok && copyFile(system + QStringLiteral("/intl/libfbintl.so"), work + QStringLiteral("/intl/libfbintl.so"));
+    ok = ok &&
+         copyFile(system + QStringLiteral("/intl/libfbintl.so"), work + QStringLiteral("/intl/libfbintl.so"));
     if (!ok || ::rename(QFile::encodeName(work).constData(), QFile::encodeName(base).constData()) != 0)
         QDir(work).removeRecursively();
     return QFileInfo::exists(base + QStringLiteral("/intl/libfbintl.so")) ? base : QString();
@@ -69,19 +73,26 @@ void load() {
 
 } // namespace
 
-void FbClient::setLibraryName(const QString& name) { libraryName = name; }
+void FbClient::setLibraryName(const QString& name) {
+    libraryName = name;
+}
 
 Firebird::IMaster* FbClient::master() {
     std::call_once(loadOnce, load);
     if (!masterInterface)
-        throwClientError(kClientLibraryMissing,
-                         QStringLiteral("Die Firebird-Client-Bibliothek %1 wurde nicht gefunden").arg(libraryName));
+        throwClientError(
+            kClientLibraryMissing,
+            QStringLiteral("Die Firebird-Client-Bibliothek %1 wurde nicht gefunden").arg(libraryName));
     return masterInterface;
 }
 
-Firebird::IUtil* FbClient::util() { return master()->getUtilInterface(); }
+Firebird::IUtil* FbClient::util() {
+    return master()->getUtilInterface();
+}
 
-int FbClient::clientMajorVersion() { return int(util()->getClientVersion() >> 8); }
+int FbClient::clientMajorVersion() {
+    return int(util()->getClientVersion() >> 8);
+}
 
 void FbClient::check(Firebird::CheckStatusWrapper& status) {
     if (!(status.getState() & Firebird::IStatus::STATE_ERRORS)) return;
@@ -99,6 +110,8 @@ void FbClient::check(Firebird::CheckStatusWrapper& status) {
 
 Status::Status() : status_(FbClient::master()->getStatus()), wrapper_(status_) {}
 
-Status::~Status() { status_->dispose(); }
+Status::~Status() {
+    status_->dispose();
+}
 
 } // namespace hx::db

@@ -9,7 +9,8 @@ namespace hx::db {
 namespace {
 constexpr std::int64_t pow10(int n) {
     std::int64_t r = 1;
-    while (n-- > 0) r *= 10;
+    while (n-- > 0)
+        r *= 10;
     return r;
 }
 } // namespace
@@ -49,7 +50,9 @@ Decimal Decimal::rescaled(int scale) const {
     return {q, scale};
 }
 
-double Decimal::toDouble() const { return double(units_) / double(pow10(scale_)); }
+double Decimal::toDouble() const {
+    return double(units_) / double(pow10(scale_));
+}
 
 QString Decimal::toString(QChar separator) const {
     QString digits = QString::number(std::llabs(units_));
@@ -73,7 +76,8 @@ std::int64_t Value::toInt64() const {
     if (auto p = std::get_if<QString>(&data_)) {
         bool ok = false;
         const auto v = p->trimmed().toLongLong(&ok);
-        if (!ok) throwClientError(kClientConversion, QStringLiteral("'%1' ist kein gültiger Integerwert").arg(*p));
+        if (!ok)
+            throwClientError(kClientConversion, QStringLiteral("'%1' ist kein gültiger Integerwert").arg(*p));
         return v;
     }
     if (isNull()) return 0;
@@ -102,14 +106,22 @@ QString Value::toString() const {
     return std::visit(
         [](const auto& v) -> QString {
             using T = std::decay_t<decltype(v)>;
-            if constexpr (std::is_same_v<T, std::monostate>) return {};
-            else if constexpr (std::is_same_v<T, std::int64_t>) return QString::number(v);
-            else if constexpr (std::is_same_v<T, double>) return QString::number(v);
-            else if constexpr (std::is_same_v<T, Decimal>) return v.toString();
-            else if constexpr (std::is_same_v<T, QString>) return v;
-            else if constexpr (std::is_same_v<T, QDate>) return v.toString(QStringLiteral("dd.MM.yyyy"));
-            else if constexpr (std::is_same_v<T, QTime>) return v.toString(QStringLiteral("HH:mm:ss"));
-            else return v.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
+            if constexpr (std::is_same_v<T, std::monostate>)
+                return {};
+            else if constexpr (std::is_same_v<T, std::int64_t>)
+                return QString::number(v);
+            else if constexpr (std::is_same_v<T, double>)
+                return QString::number(v);
+            else if constexpr (std::is_same_v<T, Decimal>)
+                return v.toString();
+            else if constexpr (std::is_same_v<T, QString>)
+                return v;
+            else if constexpr (std::is_same_v<T, QDate>)
+                return v.toString(QStringLiteral("dd.MM.yyyy"));
+            else if constexpr (std::is_same_v<T, QTime>)
+                return v.toString(QStringLiteral("HH:mm:ss"));
+            else
+                return v.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
         },
         data_);
 }

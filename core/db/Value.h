@@ -42,7 +42,8 @@ struct Null {};
 // One parameter or field value.
 class Value {
 public:
-    using Data = std::variant<std::monostate, std::int64_t, double, Decimal, QString, QDate, QTime, QDateTime>;
+    using Data =
+        std::variant<std::monostate, std::int64_t, double, Decimal, QString, QDate, QTime, QDateTime>;
 
     Value() = default;
     Value(Null) {}

@@ -25,7 +25,8 @@ TFormInfo::TFormInfo(Program program, QWidget* parent) : QDialog(parent) {
     versionLine_ = QStringLiteral("Version ") + ProgramVersionText();
     versionLine_ = QStringLiteral("Version ") + VersionText(kSchemaVersion);
     try {
-        clientLibraryLine_ = QStringLiteral("Firebird-Client Version ") + QString::number(GetIBClientVersion());
+        clientLibraryLine_ =
+            QStringLiteral("Firebird-Client Version ") + QString::number(GetIBClientVersion());
     } catch (...) {
         clientLibraryLine_ = admin ? QStringLiteral("Der Firebird-Client ist nicht installiert! ")
                                    : QStringLiteral("Der Firebird-Client ist nicht installiert!");
@@ -33,13 +34,15 @@ TFormInfo::TFormInfo(Program program, QWidget* parent) : QDialog(parent) {
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(banner);
-    layout->addWidget(new QLabel(admin ? QStringLiteral("Horavia Administrator") : QStringLiteral("Horavia"), this));
+    layout->addWidget(
+        new QLabel(admin ? QStringLiteral("Horavia Administrator") : QStringLiteral("Horavia"), this));
     layout->addWidget(new QLabel(versionLine_, this));
     layout->addWidget(new QLabel(clientLibraryLine_, this));
-    auto* maker = new QLabel(QStringLiteral("Norvale Software<br><a href=\"https://www.norvale.example\">"
-                                            "www.norvale.example</a><br>E-Mail: <a href=\"mailto:info@norvale.example\">"
-                                            "info@norvale.example</a>"),
-                             this);
+    auto* maker = new QLabel(
+        QStringLiteral("Norvale Software<br><a href=\"https://www.norvale.example\">"
+                       "www.norvale.example</a><br>E-Mail: <a href=\"mailto:info@norvale.example\">"
+                       "info@norvale.example</a>"),
+        this);
     maker->setOpenExternalLinks(true);
     layout->addWidget(maker);
     if (admin) {
@@ -56,7 +59,11 @@ TFormInfo::TFormInfo(Program program, QWidget* parent) : QDialog(parent) {
     layout->addWidget(buttons);
 }
 
-QString TFormInfo::versionLine() const { return versionLine_; }
-QString TFormInfo::clientLibraryLine() const { return clientLibraryLine_; }
+QString TFormInfo::versionLine() const {
+    return versionLine_;
+}
+QString TFormInfo::clientLibraryLine() const {
+    return clientLibraryLine_;
+}
 
 } // namespace hx::ui

@@ -7,20 +7,23 @@
 namespace hx::ui {
 
 namespace {
-QString plain(QString text) { return text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n'); }
+QString plain(QString text) {
+    return text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
+}
 } // namespace
 
 void WidgetMessages::show(const QString& text, Kind kind) {
     QMessageBox box(kind == Kind::Error     ? QMessageBox::Critical
                     : kind == Kind::Warning ? QMessageBox::Warning
                                             : QMessageBox::Information,
-                    QApplication::applicationDisplayName(), plain(text), QMessageBox::Ok, QApplication::activeWindow());
+                    QApplication::applicationDisplayName(), plain(text), QMessageBox::Ok,
+                    QApplication::activeWindow());
     box.exec();
 }
 
 bool WidgetMessages::ask(const QString& text, bool defaultAnswer) {
-    QMessageBox box(QMessageBox::Question, QApplication::applicationDisplayName(), plain(text), QMessageBox::NoButton,
-                    QApplication::activeWindow());
+    QMessageBox box(QMessageBox::Question, QApplication::applicationDisplayName(), plain(text),
+                    QMessageBox::NoButton, QApplication::activeWindow());
     QPushButton* yes = box.addButton(QStringLiteral("&Ja"), QMessageBox::YesRole);
     QPushButton* no = box.addButton(QStringLiteral("&Nein"), QMessageBox::NoRole);
     box.setDefaultButton(defaultAnswer ? yes : no);

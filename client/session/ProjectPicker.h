@@ -1,0 +1,27 @@
+#pragma once
+
+#include "Booking.h"
+
+#include <vector>
+
+namespace hx::client {
+
+class TDM1;
+struct UserSession;
+
+// A project the user may book on, with the shortcut of the numbered menu.
+struct AssignedProject {
+    ProjectEntry entry;
+    QString shortcut;
+};
+
+struct ProjectListContent {
+    std::vector<AssignedProject> projects; // by name, case-insensitive
+    int startPosition = -1;                // position of the user's start project, -1 if not listed
+};
+
+// The user's assigned projects that are neither deleted nor inactive. Errors are raised with the
+// prefix "Fehler(), Vorgang konnte nicht abgeschlossen werden!" (the client ends).
+ProjectListContent FillProjectList(TDM1& dm, const UserSession& session);
+
+} // namespace hx::client

@@ -1,0 +1,122 @@
+#include "UserSession.h"
+
+#include "ClientStartup.h"
+#include "Clock.h"
+#include "DataModule.h"
+#include "Funktionen.h"
+#include "Messages.h"
+#include "Operation.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QTimer>
+#include <cmath>
+#include <thread>
+
+namespace hx::client {
+
+void UserSession::applySettings(const StartupSettings& settings) {
+    autoPause = settings.autoPause;
+    companyName1 = settings.companyName1;
+    companyName2 = settings.companyName2;
+}
+
+void ReadMonthValues(TDM1& dm, UserSession& session) {
+    const QDate today = Clock::today();
+    const QDate first(today.year(), today.month(), 1);
+    const QDate yesterday = today.addDays(-1);
+
+    db::Statement q(
+        dm.IBTransMain,
+        QStringLiteral("select cast(sum(((DATA_DATE_BIS - DATA_DATE_VON) * 86400 + (DATA_ZEIT_BIS - "
+                       "DATA_ZEIT_VON)) / 60) as decimal(4,2)) as Stunden from DATA "
+                       "where DATA_USER =:usr and (DATA_DATE_VON >=:von and DATA_DATE_BIS <=:bis)"));
+    q.set(QStringLiteral("usr"), session.userNr);
+    q.set(QStringLiteral("von"), first);
+    q.set(QStringLiteral("bis"), yesterday);
+    int worked = q.open() ? q.field(QStringLiteral("Stunden")).toInt() : 0;
+    q.close();
+
+    if (session.autoPause) {
+        db::Statement p(dm.IBTransMain,
+                        QStringLiteral("select OUT_PAUSENABZUG from PROZ_BREAKTIME(:usr, :von, :bis)"));
+        p.set(QStringLiteral("usr"), session.userNr);
+        p.set(QStringLiteral("von"), first);
+        p.set(QStringLiteral("bis"), yesterday);
+        if (p.open()) worked -= int(std::lround(p.field(QStringLiteral("OUT_PAUSENABZUG")).toDouble() * 60));
+        p.close();
+    }
+
+    int target = 0;
+    for (QDate day = first; day < today; day = day.addDays(1))
+        target += session.targetMinutesOn(day);
+
+    session.monthWorkedMinutes = worked;
+    session.monthTargetMinutes = target;
+}
+
+bool LoadMonthValues(TDM1& dm, UserSession& session) {
+    UserSession computed = session;
+    const bool ok = runOperation(
+        dm.IBTransMain,
+        Failure::report(QStringLiteral("(Fehler 001) Monatswerte können nicht ermittelt werden!")),
+        [&] { ReadMonthValues(dm, computed); });
+    if (ok) {
+        session.monthWorkedMinutes = computed.monthWorkedMinutes;
+        session.monthTargetMinutes = computed.monthTargetMinutes;
+    }
+    return ok;
+}
+
+void WaitMilliseconds(int milliseconds) {
+    if (!QCoreApplication::instance()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+        return;
+    }
+    QEventLoop loop;
+    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+bool ClaimSingleLogin(TDM1& dm, int userNr, const Sleeper& sleep) {
+    bool active = false;
+    runOperation(dm.IBTransMain,
+                 Failure::report(QStringLiteral("(Fehler 002) Usereintrag kann nicht geöffnet werden!")),
+                 [&] {
+                     db::Statement q(dm.IBTransMain,
+                                     QStringLiteral("select USER_ACTIVE from USERS where USER_NR=:var0"));
+                     q.set(0, userNr);
+                     active = q.open() && YNToBool(q.field(QStringLiteral("USER_ACTIVE")));
+                     q.close();
+                 });
+    if (!active) return false;
+
+    const bool marked = runOperation(
+        dm.IBTransMain,
+        Failure::report(QStringLiteral("(Fehler 003) User-Status kann nicht gespeichert werden!")), [&] {
+            db::Statement u(dm.IBTransMain, QStringLiteral("update USERS set USER_STATUS =:var0, "
+                                                           "USER_KILLED =:var1 where USER_NR =:var2"));
+            u.set(0, 0).set(1, QStringLiteral("Y")).set(2, userNr);
+            u.execute();
+        });
+    // Without the mark the other session would not notice anything: no point in waiting for it.
+    if (!marked) return false;
+    Messages::show(
+        QStringLiteral("Dieser Username ist bereits angemeldet!\r\nBitte warten, User wird abgemeldet!"));
+    sleep(4000);
+    return true;
+}
+
+bool MarkUserLoggedIn(TDM1& dm, int userNr) {
+    return runOperation(
+        dm.IBTransMain,
+        Failure::report(QStringLiteral("(Fehler 004) User-Status kann nicht gespeichert werden!")), [&] {
+            db::Statement u(dm.IBTransMain,
+                            QStringLiteral("update USERS set USER_STATUS =:var0, USER_ACTIVE =:var1, "
+                                           "USER_KILLED =:var2 where USER_NR =:var3"));
+            u.set(0, 0).set(1, QStringLiteral("Y")).set(2, QStringLiteral("N")).set(3, userNr);
+            u.execute();
+        });
+}
+
+} // namespace hx::client

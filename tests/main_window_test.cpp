@@ -1,0 +1,134 @@
+// The client's main window, headless, on a real database: start-up with login, booking through
+// the status buttons and the project list, notes, and ending the session.
+#include "Messages.h"
+#include "PasswordHash.h"
+#include "TFormMain.h"
+#include "TFormNotiz.h"
+#include "TestDatabase.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace hx;
+using namespace hx::client;
+
+namespace {
+
+class MainWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        HX_REQUIRE_TARGET();
+        database = std::make_unique<test::TestDatabase>();
+        qputenv("HORAVIA_DB_USER", database->user().toUtf8());
+        qputenv("HORAVIA_DB_PASSWORD", database->password().toUtf8());
+        database->exec(
+            QString("insert into USERS (USER_NR, USER_NAME, USER_PASS, USER_CHANGE_DAYS) values (5, "
+                    "'anna', '%1', 3)")
+                .arg(HashPassword("geheim")));
+        database->exec("insert into PROJ (PROJ_NR, PROJ_NAME) values (1, 'Beta')");
+        database->exec("insert into PROJ (PROJ_NR, PROJ_NAME) values (2, 'alpha')");
+        database->exec("insert into PROJ (PROJ_NR, PROJ_NAME, PROJ_INACTIV) values (3, 'Gamma', 'Y')");
+        for (int p : {1, 2, 3})
+            database->exec(
+                QString("insert into USERPROJ (USERPROJ_USER_NR, USERPROJ_PROJ_NR) values (5, %1)").arg(p));
+        dm.emplace();
+    }
+    void TearDown() override {
+        window.reset();
+        dm.reset();
+    }
+
+    // Shows the window and waits for the start-up and its first tick.
+    void start(const QStringList& args) {
+        window = std::make_unique<TFormMain>(*dm, args);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window->startupComplete(); }, 10000));
+    }
+    int count(const QString& where) {
+        return database->scalar("select count(*) from DATA where " + where).toInt();
+    }
+
+    std::unique_ptr<test::TestDatabase> database;
+    std::optional<TDM1> dm;
+    std::unique_ptr<TFormMain> window;
+    ScriptedMessages messages;
+};
+
+TEST_F(MainWindow, LogsInListsProjectsAndBooksThroughTheButtons) {
+    start({database->path(), "ANNA", "geheim"});
+    EXPECT_EQ(window->windowTitle(), "HRX - ANNA");
+    ASSERT_EQ(window->ComboBoxProjekt->count(), 2) << "inactive projects are not offered";
+    EXPECT_EQ(window->ComboBoxProjekt->itemText(0), "alpha");
+    EXPECT_EQ(window->ComboBoxProjekt->itemText(1), "Beta");
+    EXPECT_TRUE(window->RadioButton1->isChecked());
+    EXPECT_EQ(database->scalar("select USER_ACTIVE from USERS where USER_NR = 5").toString(), "Y");
+
+    // Choose "Beta", then "In Arbeit": one open booking on project 1.
+    window->ComboBoxProjekt->setCurrentIndex(1);
+    emit window->ComboBoxProjekt->activated(1);
+    EXPECT_EQ(count("1=1"), 0) << "choosing a project while absent books nothing";
+    window->RadioButton2->click();
+    EXPECT_EQ(count("DATA_USER = 5 and DATA_PROJ = 1 and DATA_STATUS = 1"), 1);
+    EXPECT_TRUE(window->Label2->text().startsWith("aktiv seit  ")) << window->Label2->text().toStdString();
+    EXPECT_EQ(
+        database->scalar("select USER_STATUS || '/' || USER_PROJ from USERS where USER_NR = 5").toString(),
+        "1/1");
+
+    // "Bitte nicht stören" keeps the booking; another project starts a new one.
+    window->RadioButton3->click();
+    EXPECT_EQ(count("1=1"), 1);
+    window->ComboBoxProjekt->setCurrentIndex(0);
+    emit window->ComboBoxProjekt->activated(0);
+    EXPECT_EQ(count("1=1"), 2);
+    EXPECT_EQ(count("DATA_PROJ = 2 and DATA_STATUS = 2"), 1);
+    EXPECT_EQ(count("DATA_PROJ = 1 and DATA_MANUELL = ''"), 1) << "the first booking was ended by the change";
+
+    // "Beenden" advances the open booking and signs the user off.
+    window->m_BeendenClick();
+    EXPECT_EQ(database->scalar("select USER_ACTIVE from USERS where USER_NR = 5").toString(), "N");
+    EXPECT_EQ(count("DATA_PROJ = 2 and DATA_MANUELL = ''"), 1);
+}
+
+TEST_F(MainWindow, NoteDialogWritesTheOpenBookingsNote) {
+    start({database->path(), "anna", "geheim"});
+    window->ComboBoxProjekt->setCurrentIndex(0);
+    emit window->ComboBoxProjekt->activated(0);
+    window->RadioButton2->click();
+    QTimer::singleShot(0, [&] {
+        auto* note = window->findChild<evaluation::TFormNotiz*>();
+        ASSERT_NE(note, nullptr);
+        EXPECT_EQ(note->lNotizProjekt->text(), "alpha");
+        note->MemoNotiz->insert(QString::fromUtf8("Besprechung mit Müller"));
+        EXPECT_EQ(note->Label1->text(), QString::number(250 - 22));
+        note->bSpeichern->click();
+    });
+    window->booking().EditNote();
+    EXPECT_EQ(database->scalar("select DATA_TEXT from DATA where DATA_PROJ = 2").toString(),
+              QString::fromUtf8("Besprechung mit Müller"));
+}
+
+TEST_F(MainWindow, WrongPasswordEndsTheClientWithTheLoginMessage) {
+    window = std::make_unique<TFormMain>(*dm, QStringList{database->path(), "anna", "falsch"});
+    int exitCode = -1;
+    QObject::connect(window.get(), &TFormMain::clientEnds, [&](int code) { exitCode = code; });
+    window->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return exitCode != -1; }, 10000));
+    EXPECT_NE(exitCode, 0);
+    EXPECT_TRUE(
+        messages.contains("(Fehler bei der Anmeldung! Bitte überprüfen Sie Benutzername und Passwort!"));
+    EXPECT_EQ(database->scalar("select USER_ACTIVE from USERS where USER_NR = 5").toString(), "N");
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
