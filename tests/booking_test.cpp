@@ -174,12 +174,12 @@ TEST_F(BookingTest, StatusChangesBookOneRowPerStretch) {
     EXPECT_FALSE(r[0].manuell.isNull());
     EXPECT_EQ(userStatus(), "2/10");
 
-    // "Abwesend" ends the booking at the click, not at its last advance.
+    // "Abwesend" leaves the booking ending at its last advance.
     endBookingsEarly();
     booking->SetStatus(Abwesend);
     r = rows();
     ASSERT_EQ(r.size(), 1u);
-    EXPECT_NOW(r[0].to);
+    EXPECT_EQ(r[0].to.time(), QTime(0, 0, 2));
     EXPECT_EQ(booking->openBooking(), 0);
     EXPECT_EQ(booking->activeSinceText(), "");
     EXPECT_EQ(userStatus(), "0/10");
@@ -541,7 +541,8 @@ TEST_F(BookingTest, NoProjectMeansAbsent) {
     EXPECT_EQ(statuses, std::vector<int>{0});
     EXPECT_TRUE(rows().empty());
 
-    // The project of a running booking is taken off the list: the next change ends the booking now.
+    // The project of a running booking is taken off the list: the next change signs the user off;
+    // the booking keeps the end of its last advance.
     startSession();
     booking->SetStatus(InArbeit);
     endBookingsEarly();
@@ -550,7 +551,7 @@ TEST_F(BookingTest, NoProjectMeansAbsent) {
     EXPECT_EQ(booking->status(), Abwesend);
     const auto r = rows();
     ASSERT_EQ(r.size(), 1u);
-    EXPECT_NOW(r[0].to);
+    EXPECT_EQ(r[0].to.time(), QTime(0, 0, 2));
     EXPECT_EQ(userStatus(), "0/10");
 }
 

@@ -125,6 +125,32 @@ TEST_F(MainWindow, WrongPasswordEndsTheClientWithTheLoginMessage) {
     EXPECT_EQ(database->scalar("select USER_ACTIVE from USERS where USER_NR = 5").toString(), "N");
 }
 
+TEST_F(MainWindow, SecondLoginOfTheSameUserEndsTheFirstClient) {
+    start({database->path(), "anna", "geheim"});
+    int firstEnded = -1;
+    QObject::connect(window.get(), &TFormMain::clientEnds, [&](int code) { firstEnded = code; });
+    window->ComboBoxProjekt->setCurrentIndex(0);
+    emit window->ComboBoxProjekt->activated(0);
+    window->RadioButton2->click();
+
+    // The second workstation: its own connections, the same user.
+    TDM1 secondDm;
+    TFormMain second(secondDm, {database->path(), "anna", "geheim"});
+    second.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return second.startupComplete(); }, 15000));
+    EXPECT_TRUE(
+        messages.contains("Dieser Username ist bereits angemeldet!\r\nBitte warten, User wird abgemeldet!"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return firstEnded != -1; }, 5000))
+        << "the first client notices on its tick";
+    EXPECT_TRUE(messages.contains(
+        "USER wurde an einer anderen Stelle erneut angemeldet!\r\nHoravia wird nun beendet!"));
+    EXPECT_FALSE(dm->IBDatabase1.connected());
+    EXPECT_EQ(database->scalar("select USER_ACTIVE || USER_KILLED from USERS where USER_NR = 5").toString(),
+              "YN");
+    EXPECT_EQ(count("DATA_MANUELL is null"), 1) << "the first client's booking keeps its last advance";
+    second.m_BeendenClick();
+}
+
 } // namespace
 
 int main(int argc, char** argv) {

@@ -149,7 +149,9 @@ bool Booking::WriteUserStatus(const QString& closeCode) {
 
 void Booking::leaveBooking(const QString& closeCode) {
     state_.status = Abwesend;
-    // The booking being left ends now, not at its last advance.
+    // An ordinary leave keeps the booking's end at its last advance (at most one tick ago); a
+    // sign-off by a question advances it to now with its close code.
+    if (closeCode == CloseCode::ordinary) state_.openBooking = 0;
     writeStatusRows(closeCode, selectedText().isEmpty() ? 0 : selectedProjectNr(), Abwesend);
     state_.openBooking = 0;
     setActiveSince({});

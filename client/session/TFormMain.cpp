@@ -2,6 +2,8 @@
 
 #include "Help.h"
 #include "Login.h"
+#include "MainTick.h"
+#include "Messages.h"
 #include "ProjectPicker.h"
 #include "Shutdown.h"
 #include "Startup.h"
@@ -191,6 +193,22 @@ void TFormMain::fillProjectList() {
 
 void TFormMain::Timer1Timer() {
     Timer1.stop();
+    if (!dm_.IBDatabase1.connected()) {
+        Messages::error(
+            QStringLiteral("Verbindung zur Datenbank wurde unterbrochen, Programm wird beendet!"));
+        endClient(EXIT_FAILURE);
+        return;
+    }
+    if (const SignOffMarks marks = ReadSignOffMarks(dm_, session_.userNr); marks.signedOff()) {
+        // Signed off elsewhere: the other session owns the user's row now.
+        ending_ = true;
+        QApplication::beep();
+        dm_.IBDatabase1.disconnect();
+        QTimer::singleShot(60000, this, [this] { endClient(EXIT_SUCCESS); }); // unanswered message
+        Messages::error(QString::fromUtf8(SignOffMessage(marks)));
+        endClient(EXIT_SUCCESS);
+        return;
+    }
     const Booking::HeartbeatResult result = booking_.Heartbeat();
     if (firstTick_) {
         // The first tick completes the start-up.
@@ -202,7 +220,8 @@ void TFormMain::Timer1Timer() {
         startupComplete_ = true;
         if (session_.autoSignIn) booking_.AutoSignIn();
     }
-    if (result != Booking::HeartbeatResult::SignedOff || !ending_) Timer1.start();
+    // A sign-off by a question restarts the timer itself.
+    if (result != Booking::HeartbeatResult::SignedOff && !ending_) Timer1.start();
 }
 
 void TFormMain::openNoteDialog(const NoteRequest& request) {
@@ -222,7 +241,10 @@ void TFormMain::showStatus(int status) {
 }
 
 void TFormMain::m_BeendenClick() {
-    if (ending_) return;
+    if (ending_) {
+        endClient(EXIT_SUCCESS);
+        return;
+    }
     ending_ = true;
     Timer1.stop();
     if (startupComplete_ || session_.userNr != 0) QuitClient(dm_, booking_, session_);
