@@ -10,9 +10,14 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QTest>
+#include <csignal>
 #include <gtest/gtest.h>
 
 using namespace hx;
@@ -38,6 +43,7 @@ protected:
             database->exec(
                 QString("insert into USERPROJ (USERPROJ_USER_NR, USERPROJ_PROJ_NR) values (5, %1)").arg(p));
         dm.emplace();
+        QSettings("Norvale", "Horavia").clear();
     }
     void TearDown() override {
         window.reset();
@@ -151,9 +157,111 @@ TEST_F(MainWindow, SecondLoginOfTheSameUserEndsTheFirstClient) {
     second.m_BeendenClick();
 }
 
+TEST_F(MainWindow, ClosingHidesIntoTheTrayAndTheBookingGoesOn) {
+    start({database->path(), "anna", "geheim"});
+    window->ComboBoxProjekt->setCurrentIndex(0);
+    emit window->ComboBoxProjekt->activated(0);
+    window->RadioButton2->click();
+    int ended = -1;
+    QObject::connect(window.get(), &TFormMain::clientEnds, [&](int code) { ended = code; });
+    EXPECT_FALSE(window->close()) << "the close button only hides";
+    EXPECT_TRUE(window->isHidden());
+    database->exec("update DATA set DATA_ZEIT_BIS = DATA_ZEIT_VON");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return count("DATA_ZEIT_BIS > DATA_ZEIT_VON") == 1; }, 8000))
+        << "the heartbeat goes on while hidden";
+    EXPECT_EQ(ended, -1);
+    window->ShowClient();
+    EXPECT_FALSE(window->isHidden());
+}
+
+TEST_F(MainWindow, SignOffByTheAdministratorEndsTheClient) {
+    start({database->path(), "anna", "geheim"});
+    int ended = -1;
+    QObject::connect(window.get(), &TFormMain::clientEnds, [&](int code) { ended = code; });
+    database->exec("update USERS set USER_ACTIVE = 'N' where USER_NR = 5");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ended != -1; }, 8000));
+    EXPECT_TRUE(messages.contains("USER wurde von der Datenbank abgemeldet!\r\nHoravia wird nun beendet!"));
+}
+
+TEST_F(MainWindow, SessionEndBySignalAdvancesTheBookingAndSignsOff) {
+    start({database->path(), "anna", "geheim"});
+    window->ComboBoxProjekt->setCurrentIndex(1);
+    emit window->ComboBoxProjekt->activated(1);
+    window->RadioButton2->click();
+    database->exec("update DATA set DATA_ZEIT_VON = '00:00:01', DATA_ZEIT_BIS = '00:00:02'");
+    int ended = -1;
+    QObject::connect(window.get(), &TFormMain::clientEnds, [&](int code) { ended = code; });
+    ::raise(SIGTERM); // what the desktop sends when the session ends
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ended != -1; }, 5000));
+    EXPECT_EQ(ended, 0);
+    EXPECT_EQ(database->scalar("select USER_ACTIVE || USER_STATUS from USERS where USER_NR = 5").toString(),
+              "N1");
+    EXPECT_EQ(count("DATA_ZEIT_BIS > '00:00:02' and DATA_MANUELL = ''"), 1)
+        << "the booking ends at the signal";
+}
+
+TEST_F(MainWindow, ColleaguesNumberedProjectsAndDueTodos) {
+    database->exec("insert into GROUPS (GROUP_NR, GROUP_NAME) values (7, 'Entwicklung')");
+    database->exec("update USERS set USER_GROUP = 7 where USER_NR = 5");
+    database->exec(
+        "insert into USERS (USER_NR, USER_NAME, USER_GROUP, USER_ACTIVE, USER_STATUS, USER_PROJ) values "
+        "(6, 'bernd', 7, 'Y', 1, 1)");
+    database->exec(
+        "insert into USERS (USER_NR, USER_NAME, USER_GROUP, USER_ACTIVE) values (8, 'carla', 7, 'N')");
+    database->exec("update USERPROJ set USERPROJ_SHORTCUT = 'Strg+B' where USERPROJ_PROJ_NR = 1");
+    database->exec(
+        "insert into TODO (TODO_WAS, TODO_USER, TODO_EINGESTELLT_VON, TODO_BIS_DAT) values ('x', 5, 5, "
+        "current_date - 1)");
+    start({database->path(), "anna", "geheim"});
+    ASSERT_EQ(window->cxListView1->count(), 1) << "only logged-in colleagues";
+    EXPECT_EQ(window->cxListView1->item(0)->text(), "bernd");
+    EXPECT_EQ(window->ColleagueInfoTip(0), "Beta");
+    EXPECT_FALSE(window->StatusBaroffen->isHidden());
+    EXPECT_EQ(window->StatusBaroffen->text(), "Aufgaben heute 1");
+
+    // carla starts her client: she appears within one tick.
+    database->exec("update USERS set USER_ACTIVE = 'Y' where USER_NR = 8");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->cxListView1->count() == 2; }, 8000));
+    EXPECT_EQ(window->ColleagueInfoTip(1), "Abwesend");
+
+    // "Beta" has a shortcut: the numbered menu offers it and switches the project.
+    EXPECT_TRUE(window->m_list->menuAction()->isVisible());
+    QAction* first = window->m_list_entries[0];
+    EXPECT_TRUE(first->isVisible());
+    EXPECT_EQ(first->text(), "Beta");
+    EXPECT_EQ(first->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_B));
+    EXPECT_FALSE(window->m_list_entries[1]->isVisible());
+    first->trigger();
+    EXPECT_EQ(window->ComboBoxProjekt->currentText(), "Beta");
+    window->RadioButton2->click();
+    EXPECT_EQ(count("DATA_PROJ = 1"), 1);
+}
+
+TEST_F(MainWindow, PlacementIsRestoredAndKeptOnScreen) {
+    {
+        QSettings settings("Norvale", "Horavia");
+        settings.setValue("Left", 100000);
+        settings.setValue("Top", 50);
+        settings.setValue("Width", 300);
+        settings.setValue("Height", 500);
+        settings.setValue("last_Projekt", 1);
+    }
+    start({database->path(), "anna", "geheim"});
+    EXPECT_EQ(window->x(), 10) << "a left edge beyond the screen comes back";
+    EXPECT_EQ(window->size(), QSize(300, 500));
+    EXPECT_EQ(window->ComboBoxProjekt->currentText(), "Beta");
+    window->m_BeendenClick();
+    QSettings settings("Norvale", "Horavia");
+    EXPECT_EQ(settings.value("last_Projekt").toInt(), 1);
+    EXPECT_EQ(settings.value("Width").toInt(), 300);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    // Window placements of this run go to a folder of their own.
+    QTemporaryDir config;
+    qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

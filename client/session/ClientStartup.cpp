@@ -104,4 +104,21 @@ bool ClientStartup::readTimerSettings() {
     });
 }
 
+FaxSettings ClientStartup::readFaxSettings() {
+    FaxSettings fax;
+    const bool ok = runOperation(
+        dm_.IBTransMain,
+        Failure::report(QStringLiteral("(Fehler -1) Fehler beim auslesen der Konfiguration!")), [&] {
+            db::Statement q(dm_.IBTransMain, QStringLiteral("select * from KONF where KONF_A_INDEX = 1"));
+            if (!q.open())
+                db::throwClientError(db::kClientNoRow, QStringLiteral("Konfigurationszeile fehlt"));
+            fax.on = YNToBool(q.field(QStringLiteral("KONF_FAX")));
+            fax.timerSeconds = std::max(60, q.field(QStringLiteral("KONF_FAX_TIMER")).toInt());
+            fax.folder = q.field(QStringLiteral("KONF_FAX_DIR")).toString();
+            q.close();
+        });
+    if (!ok) fax.on = false;
+    return fax;
+}
+
 } // namespace hx::client

@@ -27,6 +27,13 @@ struct StartupSettings {
     QString clientVersionText;  // shown in Label2 until the first booking
 };
 
+// Fax watching: on when the user receives faxes and the configuration shows them.
+struct FaxSettings {
+    bool on = false;
+    int timerSeconds = 60; // at least 60
+    QString folder;
+};
+
 // The operating system's account name of the current user.
 QString OsLogonName();
 
@@ -48,6 +55,8 @@ public:
     // Reads and checks the schema version with the company name lines.
     bool checkVersion();
     bool readTimerSettings();
+    // The fax settings of the configuration row; failure: "(Fehler -1) ..." and watching stays off.
+    FaxSettings readFaxSettings();
 
     const StartOptions& options() const { return options_; }
     const StartupSettings& settings() const { return settings_; }

@@ -3,29 +3,100 @@
 #include "DataModule.h"
 #include "Funktionen.h"
 #include "Operation.h"
+#include "UserSession.h"
+
+#include <QLocale>
+#include <cmath>
 
 namespace hx::client {
 
-SignOffMarks ReadSignOffMarks(TDM1& dm, int userNr) {
-    SignOffMarks marks;
+namespace {
+
+// The shortest decimal form: 6,5 or 8.
+QString shortest(const db::Decimal& value) {
+    QString text = value.toString(QLocale().decimalPoint().at(0));
+    if (value.scale() > 0) {
+        while (text.endsWith(u'0'))
+            text.chop(1);
+        if (!text.isEmpty() && !text.back().isDigit()) text.chop(1);
+    }
+    return text;
+}
+
+// Two decimals with thousands separator in the workstation's number format.
+QString twoDecimals(double value) {
+    value = std::round(value * 100) / 100;
+    return QLocale().toString(value == 0 ? 0.0 : value, 'f', 2); // never "-0,00"
+}
+
+} // namespace
+
+db::Decimal TodayHours(TDM1& dm, const UserSession& session, const QDate& today) {
+    const QString hours = QStringLiteral("sum(((DATA_DATE_BIS - DATA_DATE_VON) * 86400 + (DATA_ZEIT_BIS - "
+                                         "DATA_ZEIT_VON)) / 3600)");
+    const QString value = session.autoPause
+                              ? hours + QStringLiteral(" - coalesce((select OUT_PAUSENABZUG from "
+                                                       "PROZ_BREAKTIME(:usr,:datum,:datum)),0)")
+                              : hours;
+    db::Statement q(dm.IBTransMain, QStringLiteral("select cast(%1 as decimal(4,2)) as Stunden from DATA\n"
+                                                   "where DATA_USER = :usr and DATA_DATE_VON = :datum")
+                                        .arg(value));
+    q.set(QStringLiteral("usr"), session.userNr).set(QStringLiteral("datum"), today);
+    db::Decimal result(0, 2);
+    if (q.open() && !q.field(QStringLiteral("Stunden")).isNull())
+        result = q.field(QStringLiteral("Stunden")).toDecimal();
+    q.close();
+    return result;
+}
+
+TickReadings ReadTickValues(TDM1& dm, const UserSession& session, const QDate& today, bool withHours) {
+    TickReadings readings;
     runOperation(
         dm.IBTransMain,
         Failure::raise(QStringLiteral("Fehler(014), User-Status kann nicht gelesen werden!\r\n\r\n")), [&] {
             db::Statement q(dm.IBTransMain, QStringLiteral("select USER_KILLED, USER_ACTIVE from USERS "
                                                            "where USER_NR = :USER_NR"));
-            q.set(QStringLiteral("USER_NR"), userNr);
+            q.set(QStringLiteral("USER_NR"), session.userNr);
             if (q.open()) {
-                marks.killed = YNToBool(q.field(QStringLiteral("USER_KILLED")));
-                marks.active = YNToBool(q.field(QStringLiteral("USER_ACTIVE")));
+                readings.marks.killed = YNToBool(q.field(QStringLiteral("USER_KILLED")));
+                readings.marks.active = YNToBool(q.field(QStringLiteral("USER_ACTIVE")));
             }
             q.close();
+            if (readings.marks.signedOff()) return;
+            if (withHours) readings.hoursToday = TodayHours(dm, session, today);
+            db::Statement todos(dm.IBTransMain,
+                                QStringLiteral("select count(*) as anz from todo a where a.todo_user = "
+                                               ":selber and a.todo_bis_dat <= current_date and "
+                                               "todo_erledigt = 'N'"));
+            todos.set(QStringLiteral("selber"), session.userNr);
+            if (todos.open()) readings.dueTodos = todos.field(QStringLiteral("anz")).toInt();
+            todos.close();
         });
-    return marks;
+    return readings;
 }
 
-const char* SignOffMessage(const SignOffMarks& marks) {
-    return marks.killed ? "USER wurde an einer anderen Stelle erneut angemeldet!\r\nHoravia wird nun beendet!"
-                        : "USER wurde von der Datenbank abgemeldet!\r\nHoravia wird nun beendet!";
+QString HoursLineText(const db::Decimal& hoursToday, const UserSession& session, const QDate& today) {
+    QString text =
+        (session.showMonthValues ? QStringLiteral("heute: ") : QStringLiteral("Arbeitszeit heute: ")) +
+        shortest(hoursToday) + QStringLiteral(" h");
+    const double h = hoursToday.toDouble();
+    const double target = session.targetMinutesOn(today);
+    if (session.showDayDifference)
+        text += QStringLiteral(" / Diff: ") + twoDecimals(target / 60 - h) + QStringLiteral(" h");
+    if (session.showMonthValues) {
+        const double month = h + session.monthWorkedMinutes / 60.0;
+        text += QStringLiteral(" / Monat: ") + twoDecimals(month) + QStringLiteral(" h");
+        text += QStringLiteral(" / Diff: ") +
+                twoDecimals((session.monthTargetMinutes + target) / 60.0 - month) + QStringLiteral(" h");
+    }
+    return text;
+}
+
+QString SignOffMessage(const SignOffMarks& marks) {
+    return marks.killed
+               ? QStringLiteral("USER wurde an einer anderen Stelle erneut angemeldet!\r\nHoravia wird nun "
+                                "beendet!")
+               : QStringLiteral("USER wurde von der Datenbank abgemeldet!\r\nHoravia wird nun beendet!");
 }
 
 } // namespace hx::client

@@ -1,8 +1,15 @@
 #pragma once
 
+#include "db/Value.h"
+
+#include <QDate>
+#include <QString>
+#include <optional>
+
 namespace hx::client {
 
 class TDM1;
+struct UserSession;
 
 // What the main timer reads of the user's row on every tick.
 struct SignOffMarks {
@@ -11,11 +18,27 @@ struct SignOffMarks {
     bool signedOff() const { return killed || !active; }
 };
 
-// Reads the sign-off marks. Errors are raised with "Fehler(014), User-Status kann nicht gelesen
-// werden!" before their text (the client ends).
-SignOffMarks ReadSignOffMarks(TDM1& dm, int userNr);
+// The database part of a tick before the heartbeat: sign-off marks, today's hours (when the hours
+// line is shown) and the count of due to-dos.
+struct TickReadings {
+    SignOffMarks marks;
+    std::optional<db::Decimal> hoursToday;
+    int dueTodos = 0;
+};
+
+// One operation on IBTransMain; errors are raised with "Fehler(014), User-Status kann nicht
+// gelesen werden!" before their text (the client ends).
+TickReadings ReadTickValues(TDM1& dm, const UserSession& session, const QDate& today, bool withHours);
+
+// Today's hours of the user (less the break deduction with automatic pause), as the hours line
+// and the evaluations compute them; runs inside an open operation on IBTransMain.
+db::Decimal TodayHours(TDM1& dm, const UserSession& session, const QDate& today);
+
+// "Arbeitszeit heute: 6,5 h", or with the day difference and month values
+// "heute: 6,5 h / Diff: 1,50 h / Monat: 166,50 h / Diff: -6,50 h".
+QString HoursLineText(const db::Decimal& hoursToday, const UserSession& session, const QDate& today);
 
 // The message the signed-off client shows before it ends.
-const char* SignOffMessage(const SignOffMarks& marks);
+QString SignOffMessage(const SignOffMarks& marks);
 
 } // namespace hx::client

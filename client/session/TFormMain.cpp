@@ -1,9 +1,11 @@
 #include "TFormMain.h"
 
+#include "Clock.h"
 #include "Help.h"
 #include "Login.h"
 #include "MainTick.h"
 #include "Messages.h"
+#include "PowerEvents.h"
 #include "ProjectPicker.h"
 #include "Shutdown.h"
 #include "Startup.h"
@@ -11,33 +13,76 @@
 #include "TFormInfo.h"
 #include "TFormLogin.h"
 #include "TFormNotiz.h"
+#include "TFormProjVerwaltung.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDesktopServices>
 #include <QGridLayout>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenuBar>
 #include <QRadioButton>
+#include <QScreen>
+#include <QSessionManager>
+#include <QSettings>
 #include <QStatusBar>
+#include <QSystemTrayIcon>
+#include <QToolTip>
+#include <QUrl>
 #include <QVBoxLayout>
 
 namespace hx::client {
+
+namespace {
+const QString kAbsent = QStringLiteral("Abwesend");
+
+QSettings placementSettings() {
+    return QSettings(QStringLiteral("Norvale"), QStringLiteral("Horavia"));
+}
+
+// "Strg+Alt+A" as the key sequence it names.
+QKeySequence shortcutOf(QString text) {
+    return QKeySequence::fromString(text.replace(QStringLiteral("Strg"), QStringLiteral("Ctrl")),
+                                    QKeySequence::PortableText);
+}
+
+QLabel* makeBar(const QString& objectName, const QString& colour, QWidget* parent) {
+    auto* bar = new QLabel(parent);
+    bar->setObjectName(objectName);
+    bar->setStyleSheet(QStringLiteral("background:%1;padding:2px;").arg(colour));
+    bar->hide();
+    return bar;
+}
+} // namespace
 
 TFormMain::TFormMain(TDM1& dm, QStringList arguments, QWidget* parent)
     : QMainWindow(parent), dm_(dm), arguments_(std::move(arguments)), startup_(dm), booking_(dm, session_) {
     setObjectName(QStringLiteral("TFormMain"));
     setWindowTitle(QStringLiteral("Horavia"));
     setWindowIcon(ui::StatusIcon(0));
+    resize(244, 571);
+    setMinimumSize(153, 149);
+    setMaximumWidth(450);
     auto* central = new QWidget(this);
     auto* layout = new QVBoxLayout(central);
 
+    ComboBoxProjekt = new QComboBox(central);
+    ComboBoxProjekt->setObjectName(QStringLiteral("ComboBoxProjekt"));
+    ComboBoxProjekt->setMaxVisibleItems(30);
+    ComboBoxProjekt->setToolTip(QStringLiteral("Projekt auswählen"));
+    Label2 = new QLabel(central);
+    Label2->setObjectName(QStringLiteral("Label2"));
+    Label2->setStyleSheet(QStringLiteral("color:grey;"));
+
     PanelStatus = new QWidget(central);
     PanelStatus->setObjectName(QStringLiteral("PanelStatus"));
+    PanelStatus->setToolTip(QStringLiteral("eigener Status"));
     auto* panel = new QGridLayout(PanelStatus);
-    const QString captions[] = {QStringLiteral("Abwesend"), QStringLiteral("In Arbeit"),
-                                QStringLiteral("Bitte nicht stören")};
+    const QString captions[] = {kAbsent, QStringLiteral("In Arbeit"), QStringLiteral("Bitte nicht stören")};
     QRadioButton** buttons[] = {&RadioButton1, &RadioButton2, &RadioButton3};
     for (int status = 0; status < 3; ++status) {
         auto* picture = new QLabel(PanelStatus);
@@ -49,22 +94,34 @@ TFormMain::TFormMain(TDM1& dm, QStringList arguments, QWidget* parent)
         connect(button, &QRadioButton::pressed, &booking_, &Booking::StatusButtonPressed);
         connect(button, &QRadioButton::clicked, this, [this, status] { booking_.SetStatus(status); });
     }
-    ComboBoxProjekt = new QComboBox(central);
-    ComboBoxProjekt->setObjectName(QStringLiteral("ComboBoxProjekt"));
-    ComboBoxProjekt->setMaxVisibleItems(20);
-    Label2 = new QLabel(central);
-    Label2->setObjectName(QStringLiteral("Label2"));
+
     ComboBoxGruppe = new QComboBox(central);
     ComboBoxGruppe->setObjectName(QStringLiteral("ComboBoxGruppe"));
     ComboBoxGruppe->hide();
-    layout->addWidget(PanelStatus);
+    cxListView1 = new QListWidget(central);
+    cxListView1->setObjectName(QStringLiteral("cxListView1"));
+    cxListView1->setSelectionMode(QAbstractItemView::NoSelection);
+    cxListView1->setIconSize(QSize(16, 16));
+    cxListView1->viewport()->installEventFilter(this);
+
+    StatusBaroffen =
+        makeBar(QStringLiteral("StatusBaroffen"), QStringLiteral("#e53935;color:white"), central);
+    StatusBarFax = makeBar(QStringLiteral("StatusBarFax"), QStringLiteral("#fdd835"), central);
+    StatusBarFax->installEventFilter(this);
+
     layout->addWidget(ComboBoxProjekt);
     layout->addWidget(Label2);
+    layout->addWidget(PanelStatus);
     layout->addWidget(ComboBoxGruppe);
-    layout->addStretch();
+    layout->addWidget(cxListView1, 1);
+    layout->addWidget(StatusBaroffen);
+    layout->addWidget(StatusBarFax);
     setCentralWidget(central);
     StatusBarMain = new QStatusBar(this);
     StatusBarMain->setObjectName(QStringLiteral("StatusBarMain"));
+    StatusBarMain->setSizeGripEnabled(false);
+    StatusBarMain->setStyleSheet(QStringLiteral("color:grey;"));
+    StatusBarMain->showMessage(QStringLiteral("Arbeitszeit heute: 0,00 h"));
     setStatusBar(StatusBarMain);
 
     // Choosing an entry (also the same one again) books the change.
@@ -72,16 +129,37 @@ TFormMain::TFormMain(TDM1& dm, QStringList arguments, QWidget* parent)
         booking_.selectProject(position);
         booking_.ChangeProject();
     });
+    connect(ComboBoxGruppe, &QComboBox::activated, this, [this] { RefreshColleagues(); });
 
     m_Optionen = menuBar()->addMenu(QStringLiteral("&Optionen"));
     m_Optionen->setObjectName(QStringLiteral("m_Optionen"));
+    m_Optionen->addAction(QStringLiteral("Projekte"), this, &TFormMain::OpenProjectAssignment)
+        ->setObjectName(QStringLiteral("m_Projekt"));
     m_Optionen->addAction(QStringLiteral("zurück zum letzten Projekt"), QKeySequence(Qt::CTRL | Qt::Key_L),
                           &booking_, &Booking::ReturnToLastProject);
     m_Optionen->addAction(QStringLiteral("Notiz"), QKeySequence(Qt::CTRL | Qt::Key_N), &booking_,
                           &Booking::EditNote);
     m_Optionen->addSeparator();
+    m_Optionen->addAction(QStringLiteral("Ausblenden"), QKeySequence(Qt::Key_Escape), this, [this] {
+        if (startupComplete_) HideClient(); // Esc does nothing while the start-up runs
+    });
     m_Optionen->addAction(QStringLiteral("Beenden"), this, &TFormMain::m_BeendenClick)
         ->setObjectName(QStringLiteral("m_Beenden"));
+
+    m_Projektverwaltung = menuBar()->addAction(QStringLiteral("Projektverwaltung"));
+    m_Projektverwaltung->setVisible(false);
+
+    m_list = menuBar()->addMenu(QStringLiteral("&Liste"));
+    m_list->setObjectName(QStringLiteral("m_list"));
+    for (int k = 1; k <= 20; ++k) {
+        QAction* entry = m_list->addAction(QString::number(k));
+        entry->setObjectName(QStringLiteral("m_list_%1").arg(k, 2, 10, QLatin1Char('0')));
+        entry->setVisible(false);
+        connect(entry, &QAction::triggered, this, [this, entry] { SelectProjectAt(entry->data().toInt()); });
+        m_list_entries.append(entry);
+    }
+    m_list->menuAction()->setVisible(false);
+
     QMenu* help = menuBar()->addMenu(QStringLiteral("&Hilfe"));
     help->addAction(QStringLiteral("Hilfe"), this,
                     [] { ui::ShowHelpTopic(QStringLiteral("hrx_hilfe"), 1001); });
@@ -90,23 +168,47 @@ TFormMain::TFormMain(TDM1& dm, QStringList arguments, QWidget* parent)
         info.exec();
     });
 
+    RxTrayIcon1 = new QSystemTrayIcon(ui::StatusIcon(0), this);
+    RxTrayIcon1->setToolTip(QStringLiteral("Horavia"));
+    auto* trayMenu = new QMenu(this);
+    trayMenu->addAction(QStringLiteral("Anzeigen / Verstecken"), this, &TFormMain::ToggleClient);
+    trayMenu->addAction(QStringLiteral("Notiz"), &booking_, &Booking::EditNote);
+    trayMenu->addSeparator();
+    trayMenu->addAction(QStringLiteral("Beenden"), this, &TFormMain::m_BeendenClick);
+    RxTrayIcon1->setContextMenu(trayMenu);
+    connect(RxTrayIcon1, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+        if (reason == QSystemTrayIcon::Trigger)
+            ShowClient();
+        else if (reason == QSystemTrayIcon::DoubleClick)
+            HideClient();
+    });
+
     Timer1.setObjectName(QStringLiteral("Timer1"));
-    connect(&Timer1, &QTimer::timeout, this, &TFormMain::Timer1Timer);
+    connect(&Timer1, &QTimer::timeout, this, &TFormMain::MainTick);
+    TimerFax.setObjectName(QStringLiteral("TimerFax"));
+    connect(&TimerFax, &QTimer::timeout, this, [this] { CheckFaxFolder(false); });
 
     connect(&booking_, &Booking::statusChanged, this, &TFormMain::showStatus);
     connect(&booking_, &Booking::projectSelected, ComboBoxProjekt, &QComboBox::setCurrentIndex);
     connect(&booking_, &Booking::activeSinceChanged, Label2, &QLabel::setText);
+    connect(&booking_, &Booking::trayHintChanged, RxTrayIcon1, &QSystemTrayIcon::setToolTip);
+    connect(&booking_, &Booking::colleaguesRefreshRequested, this, &TFormMain::RefreshColleagues);
     connect(&booking_, &Booking::noteDialogRequested, this, &TFormMain::openNoteDialog);
-    connect(&booking_, &Booking::mainTimerRestartRequested, this, [this] { Timer1.start(); });
-    connect(&booking_, &Booking::bringToForeground, this, [this] {
-        showNormal();
-        raise();
-        activateWindow();
+    connect(&booking_, &Booking::mainTimerRestartRequested, this, [this] {
+        if (!ending_) Timer1.start();
     });
-    connect(&booking_, &Booking::automaticAnswerFired, this, [this] { showNormal(); });
+    connect(&booking_, &Booking::bringToForeground, this, &TFormMain::BringToForeground);
+    connect(&booking_, &Booking::automaticAnswerFired, this, [this] {
+        SavePlacement();
+        showNormal();
+    });
     connect(&booking_, &Booking::beep, this, [] { QApplication::beep(); });
     connect(&booking_, &Booking::informationSound, this, [] { QApplication::beep(); });
+
+    connect(qApp, &QGuiApplication::commitDataRequest, this, &TFormMain::commitData);
 }
+
+TFormMain::~TFormMain() = default;
 
 void TFormMain::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
@@ -118,6 +220,7 @@ void TFormMain::showEvent(QShowEvent* event) {
 
 void TFormMain::FormShow() {
     QApplication::setOverrideCursor(Qt::WaitCursor);
+    m_list->menuAction()->setVisible(false);
     PanelStatus->hide();
     ComboBoxProjekt->hide();
     ComboBoxGruppe->hide();
@@ -129,9 +232,9 @@ void TFormMain::FormShow() {
         endClient(EXIT_FAILURE);
         return;
     }
+    RxTrayIcon1->show();
     Timer1.start();
-    raise();
-    activateWindow();
+    BringToForeground();
 }
 
 bool TFormMain::runStartup() {
@@ -159,13 +262,25 @@ bool TFormMain::runStartup() {
     setWindowTitle(session_.windowCaption());
     if (!startup_.checkVersion() || !startup_.readTimerSettings()) return false;
     session_.applySettings(startup_.settings());
-    StatusBarMain->setVisible(startup_.settings().showDayTime);
     Timer1.setInterval(startup_.settings().timerIntervalMs);
+    if (session_.faxUser) readFaxSettings();
+    StatusBarMain->setVisible(startup_.settings().showDayTime);
     fillProjectList();
+    fillGroupList();
+    restorePlacement();
     ClaimSingleLogin(dm_, session_.userNr);
     MarkUserLoggedIn(dm_, session_.userNr);
     RadioButton1->setChecked(true);
     booking_.SetStatus(Abwesend);
+    RefreshColleagues();
+    if (faxWatch_) {
+        TimerFax.setInterval(fax_.timerSeconds * 1000);
+        CheckFaxFolder(true);
+        TimerFax.start();
+    }
+    power_ = new PowerEvents(this);
+    connect(power_, &PowerEvents::suspending, this, &TFormMain::OnPowerEnd);
+    connect(power_, &PowerEvents::sessionEnding, this, &TFormMain::OnPowerEnd);
     return true;
 }
 
@@ -182,34 +297,94 @@ void TFormMain::fillProjectList() {
     const ProjectListContent content = FillProjectList(dm_, session_);
     std::vector<ProjectEntry> entries;
     ComboBoxProjekt->clear();
+    for (QAction* entry : m_list_entries)
+        entry->setVisible(false);
+    int numbered = 0;
     for (const AssignedProject& project : content.projects) {
+        const int position = int(entries.size());
         entries.push_back(project.entry);
         ComboBoxProjekt->addItem(project.entry.name, project.entry.projNr);
+        if (project.shortcut.trimmed().isEmpty() || numbered >= m_list_entries.size()) continue;
+        QAction* entry = m_list_entries[numbered++];
+        entry->setText(project.entry.name);
+        entry->setShortcut(shortcutOf(project.shortcut));
+        entry->setData(position);
+        entry->setVisible(true);
+        m_list->menuAction()->setVisible(true);
     }
     booking_.setProjectList(std::move(entries));
     booking_.selectProject(content.startPosition);
     ComboBoxProjekt->setCurrentIndex(content.startPosition);
 }
 
-void TFormMain::Timer1Timer() {
+void TFormMain::fillGroupList() {
+    const int previous = std::max(0, ComboBoxGruppe->currentIndex());
+    ComboBoxGruppe->clear();
+    for (const GroupListEntry& entry : FillGroupList(dm_))
+        ComboBoxGruppe->addItem(entry.caption, entry.code);
+    ComboBoxGruppe->setCurrentIndex(previous < ComboBoxGruppe->count() ? previous : 0);
+}
+
+void TFormMain::restorePlacement() {
+    QSettings settings = placementSettings();
+    const QScreen* screen = QApplication::primaryScreen();
+    const Placement p = RestorePlacement(settings, screen ? screen->geometry() : QRect(0, 0, 1024, 768));
+    move(p.left, p.top);
+    if (p.width > 0 && p.height > 0) resize(p.width, p.height);
+    if (p.lastProject >= 0 && p.lastProject < ComboBoxProjekt->count()) {
+        booking_.selectProject(p.lastProject);
+        ComboBoxProjekt->setCurrentIndex(p.lastProject);
+    }
+}
+
+void TFormMain::SavePlacement() {
+    QSettings settings = placementSettings();
+    hx::client::SavePlacement(settings, {x(), y(), width(), height(), ComboBoxProjekt->currentIndex()});
+}
+
+void TFormMain::readFaxSettings() {
+    fax_ = startup_.readFaxSettings();
+    faxWatch_ = fax_.on;
+}
+
+void TFormMain::CheckFaxFolder(bool atStartup) {
+    const std::optional<int> count = CountFaxFiles(fax_.folder);
+    if (!count) {
+        // Said once; a folder that stays unreadable is not reported on every check.
+        if (!faxErrorShown_)
+            Messages::error(
+                QStringLiteral("Auf das Fax Verzeichnis kann nicht zugriffen werden!\r\nBitte überprüfen "
+                               "sie die Einstellungen."));
+        faxErrorShown_ = true;
+        if (atStartup) faxWatch_ = false;
+        StatusBarFax->hide();
+        return;
+    }
+    faxErrorShown_ = false;
+    StatusBarFax->setText(QStringLiteral("neue Faxe : %1").arg(*count));
+    StatusBarFax->setVisible(*count > 0);
+}
+
+void TFormMain::MainTick() {
     Timer1.stop();
+    if (ending_) return;
     if (!dm_.IBDatabase1.connected()) {
-        Messages::error(
-            QStringLiteral("Verbindung zur Datenbank wurde unterbrochen, Programm wird beendet!"));
-        endClient(EXIT_FAILURE);
+        signOff(QStringLiteral("Verbindung zur Datenbank wurde unterbrochen, Programm wird beendet!"));
         return;
     }
-    if (const SignOffMarks marks = ReadSignOffMarks(dm_, session_.userNr); marks.signedOff()) {
-        // Signed off elsewhere: the other session owns the user's row now.
-        ending_ = true;
-        QApplication::beep();
-        dm_.IBDatabase1.disconnect();
-        QTimer::singleShot(60000, this, [this] { endClient(EXIT_SUCCESS); }); // unanswered message
-        Messages::error(QString::fromUtf8(SignOffMessage(marks)));
-        endClient(EXIT_SUCCESS);
+    const TickReadings readings =
+        ReadTickValues(dm_, session_, Clock::today(), startup_.settings().showDayTime);
+    if (readings.marks.signedOff()) {
+        signOff(SignOffMessage(readings.marks));
         return;
     }
-    const Booking::HeartbeatResult result = booking_.Heartbeat();
+    if (readings.hoursToday) updateHoursLine(readings.hoursToday);
+    updateTodoBar(readings.dueTodos);
+    if (booking_.Heartbeat() == Booking::HeartbeatResult::SignedOff) return; // AutoSignOff restarts the timer
+    RefreshColleagues();
+    RxTrayIcon1->setToolTip(booking_.trayHint());
+    if (firstTick_ && session_.autoSignIn) booking_.AutoSignIn();
+    if (!ending_) Timer1.start();
     if (firstTick_) {
         // The first tick completes the start-up.
         firstTick_ = false;
@@ -218,10 +393,59 @@ void TFormMain::Timer1Timer() {
         ComboBoxGruppe->setVisible(session_.admin || session_.seesEverybody);
         m_Optionen->setEnabled(true);
         startupComplete_ = true;
-        if (session_.autoSignIn) booking_.AutoSignIn();
     }
-    // A sign-off by a question restarts the timer itself.
-    if (result != Booking::HeartbeatResult::SignedOff && !ending_) Timer1.start();
+}
+
+void TFormMain::updateHoursLine(const std::optional<db::Decimal>& hours) {
+    StatusBarMain->showMessage(HoursLineText(*hours, session_, Clock::today()));
+}
+
+void TFormMain::updateTodoBar(int count) {
+    if (count <= 0) {
+        StatusBaroffen->hide();
+        shownTodoCount_ = 0;
+        return;
+    }
+    if (count != shownTodoCount_) StatusBaroffen->setText(QStringLiteral("Aufgaben heute %1").arg(count));
+    shownTodoCount_ = count;
+    StatusBaroffen->show();
+}
+
+void TFormMain::RefreshColleagues() {
+    if (session_.userNr == 0 || !dm_.IBDatabase1.connected()) return;
+    const int group =
+        ComboBoxGruppe->currentIndex() >= 0 ? ComboBoxGruppe->currentData().toInt() : kGroupStandard;
+    const std::vector<Colleague> colleagues = client::RefreshColleagues(dm_, session_, group);
+    cxListView1->clear();
+    for (const Colleague& c : colleagues) {
+        auto* item = new QListWidgetItem(ui::StatusIcon(c.status), c.name, cxListView1);
+        item->setData(Qt::UserRole, c.userNr);
+    }
+}
+
+QString TFormMain::ColleagueInfoTip(int row) {
+    const QListWidgetItem* item = cxListView1->item(row);
+    return item ? client::ColleagueInfoTip(dm_, item->data(Qt::UserRole).toInt()) : QString();
+}
+
+void TFormMain::SelectProjectAt(int position) {
+    booking_.selectProject(position);
+    ComboBoxProjekt->setCurrentIndex(position);
+    booking_.ChangeProject();
+}
+
+void TFormMain::OpenProjectAssignment() {
+    Timer1.stop();
+    const QString previous = ComboBoxProjekt->currentText();
+    {
+        TFormProjVerwaltung window(dm_, session_.userNr, this);
+        window.exec();
+    }
+    fillProjectList();
+    const int position = ComboBoxProjekt->findText(previous);
+    booking_.selectProject(position);
+    ComboBoxProjekt->setCurrentIndex(position);
+    Timer1.start();
 }
 
 void TFormMain::openNoteDialog(const NoteRequest& request) {
@@ -231,30 +455,124 @@ void TFormMain::openNoteDialog(const NoteRequest& request) {
     if (!request.caption.isEmpty()) note.setWindowTitle(request.caption);
     note.setFirstText(request.firstText);
     note.exec();
-    if (running) Timer1.start();
+    if (running && !ending_) Timer1.start();
 }
 
 void TFormMain::showStatus(int status) {
     QRadioButton* buttons[] = {RadioButton1, RadioButton2, RadioButton3};
     buttons[qBound(0, status, 2)]->setChecked(true);
     setWindowIcon(ui::StatusIcon(status));
+    RxTrayIcon1->setIcon(ui::StatusIcon(status));
 }
 
-void TFormMain::m_BeendenClick() {
-    if (ending_) {
-        endClient(EXIT_SUCCESS);
-        return;
-    }
+void TFormMain::HideClient() {
+    hide();
+}
+
+void TFormMain::ShowClient() {
+    if (isHidden()) show();
+    BringToForeground();
+}
+
+void TFormMain::ToggleClient() {
+    setVisible(isHidden());
+}
+
+void TFormMain::BringToForeground() {
+    if (isMinimized()) showNormal();
+    raise();
+    activateWindow();
+}
+
+void TFormMain::signOff(const QString& message) {
+    // The session is over: no more bookings from this workstation.
     ending_ = true;
     Timer1.stop();
-    if (startupComplete_ || session_.userNr != 0) QuitClient(dm_, booking_, session_);
+    TimerFax.stop();
+    QApplication::beep();
+    QApplication::beep();
+    dm_.IBDatabase1.disconnect();
+    QTimer::singleShot(60000, this, [this] { endClient(EXIT_SUCCESS); }); // an unanswered message
+    Messages::error(message);
     endClient(EXIT_SUCCESS);
 }
 
+void TFormMain::m_BeendenClick() {
+    if (!ending_) {
+        ending_ = true;
+        Timer1.stop();
+        TimerFax.stop();
+        if (session_.userNr != 0) QuitClient(dm_, booking_, session_);
+        SavePlacement();
+    }
+    closingAllowed_ = true;
+    endClient(EXIT_SUCCESS);
+}
+
+void TFormMain::OnPowerEnd() {
+    if (ending_) return;
+    ending_ = true;
+    Timer1.stop();
+    booking_.Timer2.stop();
+    TimerFax.stop();
+    if (session_.userNr != 0) hx::client::OnPowerEnd(dm_, booking_, session_);
+    closingAllowed_ = true;
+    SavePlacement();
+    endClient(EXIT_SUCCESS);
+}
+
+void TFormMain::commitData(QSessionManager&) {
+    // The desktop session ends: publish the last state before the process goes.
+    if (ending_) return;
+    ending_ = true;
+    closingAllowed_ = true;
+    Timer1.stop();
+    booking_.Timer2.stop();
+    TimerFax.stop();
+    if (session_.userNr != 0) OnWindowsQueryEndSession(dm_, booking_, session_);
+}
+
 void TFormMain::closeEvent(QCloseEvent* event) {
-    // Closing the window ends the session like "Beenden".
-    m_BeendenClick();
-    event->accept();
+    if (closingAllowed_ || !startupComplete_) {
+        if (startupComplete_) SavePlacement();
+        event->accept();
+        if (!ending_) m_BeendenClick();
+        return;
+    }
+    // Closing only hides the window into the tray; the booking goes on.
+    event->ignore();
+    HideClient();
+}
+
+void TFormMain::moveEvent(QMoveEvent* event) {
+    QMainWindow::moveEvent(event);
+    QRect desktop;
+    for (const QScreen* screen : QApplication::screens())
+        desktop |= screen->geometry();
+    if (desktop.isEmpty()) return;
+    const QRect kept = KeepOnDesktop(frameGeometry(), desktop);
+    if (kept.topLeft() != frameGeometry().topLeft()) move(kept.topLeft());
+}
+
+bool TFormMain::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == cxListView1->viewport() && event->type() == QEvent::ToolTip) {
+        const auto* help = static_cast<QHelpEvent*>(event);
+        const QModelIndex index = cxListView1->indexAt(help->pos());
+        const QString tip = index.isValid() ? ColleagueInfoTip(index.row()) : QString();
+        if (tip.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(help->globalPos(), tip, cxListView1);
+        return true;
+    }
+    if (watched == StatusBarFax && event->type() == QEvent::MouseButtonRelease) {
+        TimerFax.stop();
+        CheckFaxFolder(false);
+        TimerFax.start();
+        if (StatusBarFax->isVisible()) QDesktopServices::openUrl(QUrl::fromLocalFile(fax_.folder));
+        return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void TFormMain::endClient(int exitCode) {

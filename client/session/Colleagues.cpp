@@ -1,0 +1,106 @@
+#include "Colleagues.h"
+
+#include "DataModule.h"
+#include "Operation.h"
+#include "UserSession.h"
+
+namespace hx::client {
+
+std::vector<GroupListEntry> FillGroupList(TDM1& dm) {
+    std::vector<GroupListEntry> entries{{QStringLiteral("Standard"), kGroupStandard},
+                                        {QStringLiteral("Alle"), kGroupAll}};
+    runOperation(
+        dm.IBTrans1,
+        Failure::raise(QStringLiteral("Fehler(), Vorgang konnte nicht abgeschlossen werden!\r\n\r\n")), [&] {
+            db::Statement q(dm.IBTrans1, QStringLiteral("select * FROM GROUPS"));
+            for (q.open(); !q.eof(); q.next())
+                entries.push_back({q.field(QStringLiteral("GROUP_NAME")).toString(),
+                                   q.field(QStringLiteral("GROUP_NR")).toInt() + kGroupOffset});
+            q.close();
+        });
+    return entries;
+}
+
+std::vector<Colleague> RefreshColleagues(TDM1& dm, const UserSession& session, int groupCode) {
+    db::Transaction& tr = dm.IBTransactionUserStatus;
+    const bool standard = !(session.admin || session.seesEverybody) || groupCode == kGroupStandard;
+    QString condition;
+    if (standard)
+        condition =
+            QStringLiteral("where u.USER_NR <> :var0 and u.USER_ACTIVE = :var1 and (s.SHOWUSERS_USER_NR "
+                           "=:var2 or u.USER_GROUP = :var3)\n");
+    else if (groupCode == kGroupAll)
+        condition = QStringLiteral("where USER_NR <> :var0 and USER_ACTIVE = :var1\n");
+    else
+        condition = QStringLiteral("where USER_NR <> :var0 and USER_ACTIVE = :var1 and USER_GROUP = :var2\n");
+    const auto bind = [&](db::Statement& q) {
+        q.set(0, session.userNr).set(1, QStringLiteral("Y"));
+        if (standard)
+            q.set(2, session.userNr).set(3, session.groupNr ? db::Value(*session.groupNr) : db::Value());
+        else if (groupCode != kGroupAll)
+            q.set(2, groupCode - kGroupOffset);
+    };
+    const QString join = QStringLiteral("left outer join SHOWUSERS s on u.USER_NR = s.SHOWUSERS_USER_SHOW\n");
+
+    int count = 0;
+    runOperation(
+        tr, Failure::report(QStringLiteral("(Fehler 005) User-Projekt-Tabelle kann nicht geöffnet werden!")),
+        [&] {
+            db::Statement q(tr, standard ? QStringLiteral("select count(USER_NR) as anzahl from ( SELECT "
+                                                          "distinct USER_NR FROM USERS u\n") +
+                                               join + condition + QStringLiteral(") u")
+                                         : QStringLiteral("select count(USER_NR) as anzahl from USERS\n") +
+                                               condition);
+            bind(q);
+            if (q.open()) count = q.field(QStringLiteral("anzahl")).toInt();
+            q.close();
+        });
+    std::vector<Colleague> colleagues;
+    runOperation(
+        tr, Failure::report(QStringLiteral("(Fehler 020) User-Status kann nicht gelesen werden!")), [&] {
+            db::Statement q(
+                tr, standard ? QStringLiteral("select distinct USER_NR, USER_NAME, USER_STATUS, USER_ACTIVE  "
+                                              "from USERS u\n") +
+                                   join + condition + QStringLiteral("order by USER_NAME")
+                             : QStringLiteral("select USER_NR, USER_NAME, USER_STATUS, USER_ACTIVE  from "
+                                              "USERS\n") +
+                                   condition + QStringLiteral("order by USER_NAME"));
+            bind(q);
+            for (q.open(); !q.eof() && int(colleagues.size()) < count; q.next())
+                colleagues.push_back({q.field(QStringLiteral("USER_NR")).toInt(),
+                                      q.field(QStringLiteral("USER_NAME")).toString(),
+                                      q.field(QStringLiteral("USER_STATUS")).toInt()});
+            q.close();
+        });
+    return colleagues;
+}
+
+QString ColleagueInfoTip(TDM1& dm, int userNr) {
+    db::Transaction& tr = dm.IBTransaction2;
+    int status = 0, project = 0;
+    bool found = false;
+    if (!runOperation(
+            tr, Failure::report(QStringLiteral("(Fehler 025) Username wurde nicht gefunden!")), [&] {
+                db::Statement q(
+                    tr, QStringLiteral("select USER_STATUS, USER_PROJ from USERS where USER_NR =:var0 and "
+                                       "USER_DELETED = 'N' and USER_DISABLED = 'N' "));
+                q.set(0, userNr);
+                if ((found = q.open())) {
+                    status = q.field(QStringLiteral("USER_STATUS")).toInt();
+                    project = q.field(QStringLiteral("USER_PROJ")).toInt();
+                }
+                q.close();
+            }))
+        return QStringLiteral("Abwesend");
+    if (!found || status <= 0) return QStringLiteral("Abwesend");
+    QString name;
+    runOperation(tr, Failure::report(QStringLiteral("(Fehler 026) Projekt-Name wurde nicht gefunden!")), [&] {
+        db::Statement q(tr, QStringLiteral("select PROJ_NAME from PROJ where PROJ_NR =:var0"));
+        q.set(0, project);
+        if (q.open()) name = q.field(QStringLiteral("PROJ_NAME")).toString();
+        q.close();
+    });
+    return name;
+}
+
+} // namespace hx::client

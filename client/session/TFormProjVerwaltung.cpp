@@ -1,0 +1,261 @@
+#include "TFormProjVerwaltung.h"
+
+#include "Help.h"
+
+#include <QAbstractTableModel>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QShortcut>
+#include <QSignalBlocker>
+#include <QTableView>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <functional>
+
+namespace hx::client {
+
+// A read-only grid over one of the assignment's lists.
+class AssignmentGridModel : public QAbstractTableModel {
+public:
+    using Cell = std::function<QString(int row, int column)>;
+
+    AssignmentGridModel(QStringList headers, std::function<int()> rows, Cell cell, QObject* parent)
+        : QAbstractTableModel(parent), headers_(std::move(headers)), rows_(std::move(rows)),
+          cell_(std::move(cell)) {}
+
+    void reload() {
+        beginResetModel();
+        endResetModel();
+    }
+    void refreshRow(int row) { emit dataChanged(index(row, 0), index(row, columnCount() - 1)); }
+
+    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : rows_(); }
+    int columnCount(const QModelIndex& parent = {}) const override {
+        return parent.isValid() ? 0 : int(headers_.size());
+    }
+    Qt::ItemFlags flags(const QModelIndex&) const override {
+        return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    }
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
+        if (orientation == Qt::Horizontal && role == Qt::DisplayRole) return headers_.value(section);
+        return {};
+    }
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (role != Qt::DisplayRole || !index.isValid() || index.row() >= rowCount()) return {};
+        return cell_(index.row(), index.column());
+    }
+
+private:
+    QStringList headers_;
+    std::function<int()> rows_;
+    Cell cell_;
+};
+
+namespace {
+
+QTableView* newGrid(QAbstractItemModel* model, const char* name, QWidget* parent) {
+    auto* grid = new QTableView(parent);
+    grid->setObjectName(QString::fromLatin1(name));
+    grid->setModel(model);
+    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid->verticalHeader()->hide();
+    grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 6);
+    grid->horizontalHeader()->setStretchLastSection(true);
+    return grid;
+}
+
+int currentRow(const QTableView* grid) {
+    const QModelIndex current = grid->currentIndex();
+    return current.isValid() ? current.row() : -1;
+}
+
+void selectRow(QTableView* grid, int row) {
+    const int rows = grid->model()->rowCount();
+    if (rows == 0) return;
+    grid->setCurrentIndex(grid->model()->index(std::clamp(row, 0, rows - 1), 0));
+}
+
+QPushButton* newButton(const QString& caption, const char* name, QWidget* parent) {
+    auto* button = new QPushButton(caption, parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setAutoDefault(false);
+    return button;
+}
+
+} // namespace
+
+TFormProjVerwaltung::TFormProjVerwaltung(TDM1& dm, int userNr, QWidget* parent)
+    : QDialog(parent), assignment_(dm, userNr) {
+    const ProjectAssignment& a = assignment_;
+    availableModel_ = new AssignmentGridModel(
+        {QStringLiteral("Projekt"), QStringLiteral("Beschreibung")},
+        [&a] { return int(a.available().size()); },
+        [&a](int row, int column) {
+            const AvailableProject& p = a.available()[row];
+            return column == 0 ? p.name : p.beschr;
+        },
+        this);
+    ownModel_ = new AssignmentGridModel(
+        {QStringLiteral("Projekt"), QStringLiteral("ShortCut")}, [&a] { return int(a.own().size()); },
+        [&a](int row, int column) {
+            const OwnProject& p = a.own()[row];
+            return column == 0 ? p.name : p.shortcut;
+        },
+        this);
+    buildWindow();
+}
+
+TFormProjVerwaltung::~TFormProjVerwaltung() = default;
+
+void TFormProjVerwaltung::buildWindow() {
+    setObjectName(QStringLiteral("TFormProjVerwaltung"));
+    setWindowTitle(QStringLiteral("Projekte verwalten"));
+    resize(827, 419);
+
+    GridVerfuegbar = newGrid(availableModel_, "GridVerfuegbar", this);
+    GridVerfuegbar->installEventFilter(this);
+    GridEigene = newGrid(ownModel_, "GridEigene", this);
+    JvEditSuche = new QLineEdit(this);
+    JvEditSuche->setObjectName(QStringLiteral("JvEditSuche"));
+    ButtonHinzufuegen = newButton(QStringLiteral("&Hinzufügen"), "ButtonHinzufuegen", this);
+    ButtonEntfernen = newButton(QStringLiteral("&Entfernen"), "ButtonEntfernen", this);
+    ButtonSchliessen = newButton(QStringLiteral("&Schließen"), "ButtonSchliessen", this);
+    CB_shortcut = new QComboBox(this);
+    CB_shortcut->setObjectName(QStringLiteral("CB_shortcut"));
+    CB_shortcut->addItems(ShortcutChoices());
+    CB_shortcut->setMaxVisibleItems(20);
+
+    auto* left = new QGroupBox(QStringLiteral("Verfügbare Projekte"), this);
+    (new QVBoxLayout(left))->addWidget(GridVerfuegbar);
+    auto* right = new QGroupBox(QStringLiteral("Eigene Projekte"), this);
+    (new QVBoxLayout(right))->addWidget(GridEigene);
+
+    auto* search = new QHBoxLayout;
+    search->addWidget(new QLabel(QStringLiteral("Suchen"), this));
+    search->addWidget(JvEditSuche, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(ButtonHinzufuegen);
+    buttons->addWidget(ButtonEntfernen);
+    auto* shortcut = new QHBoxLayout;
+    shortcut->addWidget(new QLabel(QStringLiteral("Shortcut"), this));
+    shortcut->addWidget(CB_shortcut, 1);
+    shortcut->addWidget(ButtonSchliessen);
+
+    auto* layout = new QGridLayout(this);
+    layout->addWidget(left, 0, 0);
+    layout->addWidget(right, 0, 2);
+    layout->addLayout(search, 1, 0);
+    layout->addLayout(buttons, 1, 1);
+    layout->addLayout(shortcut, 1, 2);
+    layout->setColumnStretch(0, 1);
+    layout->setColumnStretch(2, 1);
+    layout->setRowStretch(0, 1);
+
+    connect(ButtonHinzufuegen, &QPushButton::clicked, this, &TFormProjVerwaltung::AssignProject);
+    connect(ButtonEntfernen, &QPushButton::clicked, this, &TFormProjVerwaltung::UnassignProject);
+    connect(ButtonSchliessen, &QPushButton::clicked, this, &QDialog::accept);
+    connect(GridVerfuegbar, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
+        GridVerfuegbar->setCurrentIndex(index);
+        AssignProject();
+    });
+    connect(GridEigene, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
+        GridEigene->setCurrentIndex(index);
+        UnassignProject();
+    });
+    connect(GridEigene->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            &TFormProjVerwaltung::showSelectedShortcut);
+    connect(CB_shortcut, &QComboBox::activated, this, &TFormProjVerwaltung::SetShortcut);
+    connect(JvEditSuche, &QLineEdit::textChanged, this, [this](const QString& text) {
+        assignment_.ApplySearchFilter(text);
+        showSearchResult();
+    });
+    connect(new QShortcut(QKeySequence(Qt::Key_F1), this), &QShortcut::activated, this, [this] {
+        ui::ShowHelpTopic(QStringLiteral("hrx_hilfe"), ButtonEntfernen->hasFocus() ? 1006 : 1005);
+    });
+}
+
+void TFormProjVerwaltung::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    reload();
+}
+
+void TFormProjVerwaltung::reload(int ownNr) {
+    const int availableRow = currentRow(GridVerfuegbar);
+    const int ownRow = ownNr != 0 ? -1 : currentRow(GridEigene);
+    assignment_.Load();
+    availableModel_->reload();
+    ownModel_->reload();
+    selectRow(GridVerfuegbar, availableRow);
+    selectRow(GridEigene, ownNr != 0 ? ownRowOf(ownNr) : ownRow);
+    showSelectedShortcut();
+}
+
+void TFormProjVerwaltung::showSearchResult() {
+    availableModel_->reload();
+    selectRow(GridVerfuegbar, 0);
+}
+
+void TFormProjVerwaltung::showSelectedShortcut() {
+    const int row = currentRow(GridEigene);
+    const QString text = row >= 0 ? assignment_.own()[row].shortcut : QString();
+    CB_shortcut->setCurrentIndex(std::max(0, CB_shortcut->findText(text)));
+}
+
+int TFormProjVerwaltung::ownRowOf(int projNr) const {
+    const std::vector<OwnProject>& own = assignment_.own();
+    for (int row = 0; row < int(own.size()); ++row)
+        if (own[row].nr == projNr) return row;
+    return -1;
+}
+
+void TFormProjVerwaltung::AssignProject() {
+    const int row = currentRow(GridVerfuegbar);
+    if (row < 0) return;
+    const int projNr = assignment_.available()[row].nr;
+    assignment_.AssignProject(projNr);
+    reload(projNr);
+}
+
+void TFormProjVerwaltung::UnassignProject() {
+    const int row = currentRow(GridEigene);
+    if (row < 0) return;
+    assignment_.UnassignProject(assignment_.own()[row].nr);
+    reload();
+}
+
+void TFormProjVerwaltung::SetShortcut() {
+    const int row = currentRow(GridEigene);
+    if (row < 0) return;
+    assignment_.SetShortcut(assignment_.own()[row].nr, CB_shortcut->currentText());
+    ownModel_->refreshRow(row);
+    showSelectedShortcut();
+}
+
+bool TFormProjVerwaltung::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != GridVerfuegbar || event->type() != QEvent::KeyPress)
+        return QDialog::eventFilter(watched, event);
+    // Typing in the left list goes to the search text.
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() == Qt::Key_Backspace) {
+        assignment_.EraseSearchCharacter();
+    } else if (key->text().size() == 1 && key->text()[0].isPrint()) {
+        if (!assignment_.TypeSearchCharacter(key->text()[0])) return true;
+    } else {
+        return QDialog::eventFilter(watched, event);
+    }
+    const QSignalBlocker blocker(JvEditSuche);
+    JvEditSuche->setText(assignment_.searchText());
+    showSearchResult();
+    return true;
+}
+
+} // namespace hx::client
