@@ -8,6 +8,8 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -235,6 +237,39 @@ TEST_F(MainWindow, ColleaguesNumberedProjectsAndDueTodos) {
     EXPECT_EQ(window->ComboBoxProjekt->currentText(), "Beta");
     window->RadioButton2->click();
     EXPECT_EQ(count("DATA_PROJ = 1"), 1);
+}
+
+TEST_F(MainWindow, AutomaticSignInBooksTheStartProjectOnTheFirstTick) {
+    database->exec("update USERS set USER_L_AUTOANMELDUNG = 'Y', USER_N_STARTPROJ = 1 where USER_NR = 5");
+    start({database->path(), "anna", "geheim"});
+    EXPECT_TRUE(window->RadioButton2->isChecked());
+    EXPECT_EQ(window->ComboBoxProjekt->currentText(), "Beta");
+    EXPECT_EQ(count("DATA_USER = 5 and DATA_PROJ = 1 and DATA_STATUS = 1"), 1);
+}
+
+TEST_F(MainWindow, UnreadableFaxFolderIsReportedOnce) {
+    QTemporaryDir faxes;
+    database->exec("update USERS set USER_FAX = 'Y' where USER_NR = 5");
+    database->exec(QString("update KONF set KONF_FAX = 'Y', KONF_FAX_TIMER = 1, KONF_FAX_DIR = '%1'")
+                       .arg(faxes.filePath("fehlt")));
+    start({database->path(), "anna", "geheim"});
+    const QString message =
+        "Auf das Fax Verzeichnis kann nicht zugriffen werden!\r\nBitte überprüfen sie die "
+        "Einstellungen.";
+    EXPECT_TRUE(messages.contains(message));
+    window->TimerFax.setInterval(10);
+    window->TimerFax.start();
+    QTest::qWait(200);
+    EXPECT_EQ(std::count_if(messages.entries().begin(), messages.entries().end(),
+                            [&](const auto& e) { return e.text == message; }),
+              1);
+
+    // A readable folder: the bar counts the .tif files.
+    QDir().mkpath(faxes.filePath("fehlt"));
+    for (const char* name : {"a.tif", "b.tif", "c.pdf"})
+        QFile(faxes.filePath(QString("fehlt/") + name)).open(QIODevice::WriteOnly);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->StatusBarFax->isHidden(); }, 3000));
+    EXPECT_EQ(window->StatusBarFax->text(), "neue Faxe : 2");
 }
 
 TEST_F(MainWindow, PlacementIsRestoredAndKeptOnScreen) {

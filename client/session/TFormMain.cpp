@@ -276,7 +276,7 @@ bool TFormMain::runStartup() {
     if (faxWatch_) {
         TimerFax.setInterval(fax_.timerSeconds * 1000);
         CheckFaxFolder(true);
-        TimerFax.start();
+        if (faxWatch_) TimerFax.start(); // an unreadable folder at start keeps watching off
     }
     power_ = new PowerEvents(this);
     connect(power_, &PowerEvents::suspending, this, &TFormMain::OnPowerEnd);
