@@ -3,6 +3,7 @@
 #include "Help.h"
 #include "Startup.h"
 #include "TFormInfo.h"
+#include "TFormProjekte.h"
 
 #include <QApplication>
 #include <QMenuBar>
@@ -17,6 +18,13 @@ TFormAdminMain::TFormAdminMain(AdminSession& session, QStringList arguments, QWi
     resize(480, 120);
     QMenu* file = menuBar()->addMenu(QStringLiteral("&Datei"));
     file->addAction(QStringLiteral("&Beenden"), this, &QWidget::close);
+    QMenu* master = menuBar()->addMenu(QStringLiteral("&Stammdaten"));
+    master->setEnabled(false); // until the start-up is complete
+    connect(this, &TFormAdminMain::startupCompleted, master, [master] { master->setEnabled(true); });
+    master->addAction(QStringLiteral("Projekte"), this, [this] {
+        client::TFormProjekte projects(session_.DM1, this);
+        projects.exec();
+    });
     QMenu* help = menuBar()->addMenu(QStringLiteral("&Hilfe"));
     help->addAction(QStringLiteral("Hilfe"), this,
                     [] { ui::ShowHelpTopic(QStringLiteral("hrx_admin_hilfe"), 2001); });
@@ -41,6 +49,7 @@ void TFormAdminMain::FormShow() {
         return;
     }
     startupComplete_ = true;
+    emit startupCompleted();
 }
 
 } // namespace hx::admin

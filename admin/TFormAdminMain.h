@@ -13,6 +13,9 @@ public:
     TFormAdminMain(AdminSession& session, QStringList arguments, QWidget* parent = nullptr);
     bool startupComplete() const { return startupComplete_; }
 
+signals:
+    void startupCompleted();
+
 protected:
     void showEvent(QShowEvent* event) override;
 

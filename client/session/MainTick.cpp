@@ -59,7 +59,9 @@ TickReadings ReadTickValues(TDM1& dm, const UserSession& session, const QDate& t
             q.set(QStringLiteral("USER_NR"), session.userNr);
             if (q.open()) {
                 readings.marks.killed = YNToBool(q.field(QStringLiteral("USER_KILLED")));
-                readings.marks.active = YNToBool(q.field(QStringLiteral("USER_ACTIVE")));
+                // Only an explicit 'N' signs the session off.
+                readings.marks.active =
+                    q.field(QStringLiteral("USER_ACTIVE")).toString() != QStringLiteral("N");
             }
             q.close();
             if (readings.marks.signedOff()) return;
@@ -90,6 +92,21 @@ QString HoursLineText(const db::Decimal& hoursToday, const UserSession& session,
                 twoDecimals((session.monthTargetMinutes + target) / 60.0 - month) + QStringLiteral(" h");
     }
     return text;
+}
+
+TickResult RunTick(TDM1& dm, UserSession& session, Booking& booking, const QDate& today, bool withHours,
+                   int groupCode) {
+    TickResult result;
+    if (!dm.IBDatabase1.connected()) {
+        result.connectionLost = true;
+        return result;
+    }
+    result.readings = ReadTickValues(dm, session, today, withHours);
+    if (result.readings.marks.signedOff()) return result;
+    result.heartbeat = booking.Heartbeat();
+    if (result.heartbeat != Booking::HeartbeatResult::SignedOff)
+        result.colleagues = RefreshColleagues(dm, session, groupCode);
+    return result;
 }
 
 QString SignOffMessage(const SignOffMarks& marks) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Booking.h"
+#include "Colleagues.h"
 #include "db/Value.h"
 
 #include <QDate>
@@ -37,6 +39,21 @@ db::Decimal TodayHours(TDM1& dm, const UserSession& session, const QDate& today)
 // "Arbeitszeit heute: 6,5 h", or with the day difference and month values
 // "heute: 6,5 h / Diff: 1,50 h / Monat: 166,50 h / Diff: -6,50 h".
 QString HoursLineText(const db::Decimal& hoursToday, const UserSession& session, const QDate& today);
+
+// What one tick of the main timer found and did.
+struct TickResult {
+    bool connectionLost = false;
+    TickReadings readings;
+    Booking::HeartbeatResult heartbeat = Booking::HeartbeatResult::Skipped;
+    std::vector<Colleague> colleagues; // empty when the tick ended early
+    bool ended() const { return connectionLost || readings.marks.signedOff(); }
+};
+
+// The database work of one tick in the order the client runs it: connection check, sign-off marks,
+// hours and due to-dos, heartbeat, colleague list. The main window shows the result; benchmarks
+// run the same work without a window.
+TickResult RunTick(TDM1& dm, UserSession& session, Booking& booking, const QDate& today, bool withHours,
+                   int groupCode);
 
 // The message the signed-off client shows before it ends.
 QString SignOffMessage(const SignOffMarks& marks);

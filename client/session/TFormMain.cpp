@@ -14,6 +14,7 @@
 #include "TFormLogin.h"
 #include "TFormNotiz.h"
 #include "TFormProjVerwaltung.h"
+#include "TFormProjekte.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -82,6 +83,7 @@ TFormMain::TFormMain(TDM1& dm, QStringList arguments, QWidget* parent)
     PanelStatus->setObjectName(QStringLiteral("PanelStatus"));
     PanelStatus->setToolTip(QStringLiteral("eigener Status"));
     auto* panel = new QGridLayout(PanelStatus);
+    panel->setColumnStretch(1, 1);
     const QString captions[] = {kAbsent, QStringLiteral("In Arbeit"), QStringLiteral("Bitte nicht stören")};
     QRadioButton** buttons[] = {&RadioButton1, &RadioButton2, &RadioButton3};
     for (int status = 0; status < 3; ++status) {
@@ -147,7 +149,17 @@ TFormMain::TFormMain(TDM1& dm, QStringList arguments, QWidget* parent)
         ->setObjectName(QStringLiteral("m_Beenden"));
 
     m_Projektverwaltung = menuBar()->addAction(QStringLiteral("Projektverwaltung"));
+    m_Projektverwaltung->setObjectName(QStringLiteral("Projektverwaltung"));
     m_Projektverwaltung->setVisible(false);
+    connect(m_Projektverwaltung, &QAction::triggered, this, [this] {
+        const bool running = Timer1.isActive();
+        Timer1.stop();
+        {
+            TFormProjekte projects(dm_, this);
+            projects.exec();
+        }
+        if (running && !ending_) Timer1.start();
+    });
 
     m_list = menuBar()->addMenu(QStringLiteral("&Liste"));
     m_list->setObjectName(QStringLiteral("m_list"));
@@ -260,6 +272,7 @@ bool TFormMain::runStartup() {
     };
     if (!LoginUser(dm_, startup_.options(), session_, dialog)) return false;
     setWindowTitle(session_.windowCaption());
+    m_Projektverwaltung->setVisible(session_.mayManageProjects);
     if (!startup_.checkVersion() || !startup_.readTimerSettings()) return false;
     session_.applySettings(startup_.settings());
     Timer1.setInterval(startup_.settings().timerIntervalMs);
@@ -368,20 +381,20 @@ void TFormMain::CheckFaxFolder(bool atStartup) {
 void TFormMain::MainTick() {
     Timer1.stop();
     if (ending_) return;
-    if (!dm_.IBDatabase1.connected()) {
+    const TickResult tick =
+        RunTick(dm_, session_, booking_, Clock::today(), startup_.settings().showDayTime, currentGroupCode());
+    if (tick.connectionLost) {
         signOff(QStringLiteral("Verbindung zur Datenbank wurde unterbrochen, Programm wird beendet!"));
         return;
     }
-    const TickReadings readings =
-        ReadTickValues(dm_, session_, Clock::today(), startup_.settings().showDayTime);
-    if (readings.marks.signedOff()) {
-        signOff(SignOffMessage(readings.marks));
+    if (tick.readings.marks.signedOff()) {
+        signOff(SignOffMessage(tick.readings.marks));
         return;
     }
-    if (readings.hoursToday) updateHoursLine(readings.hoursToday);
-    updateTodoBar(readings.dueTodos);
-    if (booking_.Heartbeat() == Booking::HeartbeatResult::SignedOff) return; // AutoSignOff restarts the timer
-    RefreshColleagues();
+    if (tick.readings.hoursToday) updateHoursLine(tick.readings.hoursToday);
+    updateTodoBar(tick.readings.dueTodos);
+    if (tick.heartbeat == Booking::HeartbeatResult::SignedOff) return; // AutoSignOff restarts the timer
+    showColleagues(tick.colleagues);
     RxTrayIcon1->setToolTip(booking_.trayHint());
     if (firstTick_ && session_.autoSignIn) booking_.AutoSignIn();
     if (!ending_) Timer1.start();
@@ -411,11 +424,16 @@ void TFormMain::updateTodoBar(int count) {
     StatusBaroffen->show();
 }
 
+int TFormMain::currentGroupCode() const {
+    return ComboBoxGruppe->currentIndex() >= 0 ? ComboBoxGruppe->currentData().toInt() : kGroupStandard;
+}
+
 void TFormMain::RefreshColleagues() {
     if (session_.userNr == 0 || !dm_.IBDatabase1.connected()) return;
-    const int group =
-        ComboBoxGruppe->currentIndex() >= 0 ? ComboBoxGruppe->currentData().toInt() : kGroupStandard;
-    const std::vector<Colleague> colleagues = client::RefreshColleagues(dm_, session_, group);
+    showColleagues(client::RefreshColleagues(dm_, session_, currentGroupCode()));
+}
+
+void TFormMain::showColleagues(const std::vector<Colleague>& colleagues) {
     cxListView1->clear();
     for (const Colleague& c : colleagues) {
         auto* item = new QListWidgetItem(ui::StatusIcon(c.status), c.name, cxListView1);

@@ -93,6 +93,8 @@ private:
     void restorePlacement();
     void readFaxSettings();
     void CheckFaxFolder(bool atStartup);
+    int currentGroupCode() const;
+    void showColleagues(const std::vector<Colleague>& colleagues);
     void updateHoursLine(const std::optional<db::Decimal>& hours);
     void updateTodoBar(int count);
     void openNoteDialog(const NoteRequest& request);

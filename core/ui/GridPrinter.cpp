@@ -1,0 +1,239 @@
+#include "GridPrinter.h"
+
+#include "Clock.h"
+#include "Messages.h"
+
+#include <QAbstractItemModel>
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QPainter>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QStandardPaths>
+#include <QTableView>
+#include <QToolBar>
+#include <algorithm>
+#include <cmath>
+
+namespace hx::ui {
+
+namespace {
+
+const QColor kTitleShade(192, 192, 192);
+const QColor kBandShade(211, 211, 211);
+const QColor kHeaderShade(230, 230, 230);
+const QColor kGridLine(160, 160, 160);
+
+QBrush brushOf(const QVariant& value) {
+    if (value.userType() == QMetaType::QColor) return QBrush(value.value<QColor>());
+    if (value.userType() == QMetaType::QBrush) return value.value<QBrush>();
+    return {};
+}
+
+// The page geometry in device pixels.
+struct PageGeometry {
+    QRectF paper;
+    QRectF content;
+    double footerBaseline = 0;
+};
+
+PageGeometry geometryOf(const QPrinter& printer) {
+    const double dpmm = printer.resolution() / 25.4;
+    const QPageLayout layout = printer.pageLayout();
+    const QMarginsF margins = layout.margins(QPageLayout::Millimeter);
+    PageGeometry g;
+    g.paper = QRectF(QPointF(0, 0), QSizeF(layout.fullRectPixels(printer.resolution()).size()));
+    g.content = g.paper.adjusted(margins.left() * dpmm, margins.top() * dpmm, -margins.right() * dpmm,
+                                 -margins.bottom() * dpmm);
+    g.footerBaseline = g.paper.bottom() - GridPrinter::kHeaderFooterMm * dpmm;
+    return g;
+}
+
+void drawCheck(QPainter& p, const QRectF& cell, bool checked, double size) {
+    const QRectF box(cell.center().x() - size / 2, cell.center().y() - size / 2, size, size);
+    p.drawRect(box);
+    if (!checked) return;
+    const QPointF tick[] = {{box.left() + size * 0.2, box.top() + size * 0.55},
+                            {box.left() + size * 0.42, box.top() + size * 0.78},
+                            {box.left() + size * 0.82, box.top() + size * 0.25}};
+    p.drawPolyline(tick, 3);
+}
+
+} // namespace
+
+GridPrinter::GridPrinter(const QAbstractItemModel& model, QString title)
+    : model_(model), title_(std::move(title)), printedAt_(Clock::now()) {
+    for (int c = 0; c < model_.columnCount(); ++c)
+        columns_.push_back({c, 100});
+}
+
+void GridPrinter::takeColumnsFrom(const QTableView& view) {
+    const QHeaderView* header = view.horizontalHeader();
+    columns_.clear();
+    for (int visual = 0; visual < header->count(); ++visual) {
+        const int logical = header->logicalIndex(visual);
+        if (!header->isSectionHidden(logical)) columns_.push_back({logical, header->sectionSize(logical)});
+    }
+}
+
+QString GridPrinter::dateBandText() const {
+    return printedAt_.toString(QStringLiteral("dd.MM.yyyy hh:mm"));
+}
+
+void GridPrinter::setUpPage(QPrinter& printer) {
+    printer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape,
+                                      QMarginsF(kMarginMm, kMarginMm, kMarginMm, kMarginMm),
+                                      QPageLayout::Millimeter));
+}
+
+int GridPrinter::print(QPrinter& printer) const {
+    // Painting starts at the paper's corner so that the footer can sit inside the bottom margin.
+    printer.setFullPage(true);
+    QPainter p;
+    if (!p.begin(&printer)) return 0;
+    const PageGeometry g = geometryOf(printer);
+
+    QFont body = QApplication::font();
+    body.setPointSizeF(8);
+    QFont bold = body;
+    bold.setBold(true);
+    QFont titleFont = bold;
+    titleFont.setPointSizeF(11);
+    const QFontMetricsF bodyMetrics(body, &printer);
+    const QFontMetricsF titleMetrics(titleFont, &printer);
+
+    // Grid pixels at screen resolution, narrowed to the paper when the grid is wider.
+    double totalPixels = 0;
+    for (const Column& c : columns_)
+        totalPixels += c.width;
+    double scale = printer.resolution() / 96.0;
+    if (totalPixels * scale > g.content.width()) scale = g.content.width() / std::max(1.0, totalPixels);
+    std::vector<double> widths;
+    for (const Column& c : columns_)
+        widths.push_back(c.width * scale);
+    const double tableWidth = totalPixels * scale;
+
+    const double rowHeight = bodyMetrics.height() * 1.5;
+    const double titleHeight = titleMetrics.height() * 1.6;
+    const double padding = bodyMetrics.averageCharWidth() * 0.5;
+    const double rowsTop = g.content.top() + titleHeight + 2 * rowHeight;
+    const int rowCount = model_.rowCount();
+    const int rowsPerPage = std::max(1, int((g.content.bottom() - rowsTop) / rowHeight));
+    const int pages = std::max(1, (rowCount + rowsPerPage - 1) / rowsPerPage);
+
+    auto band = [&](double top, double height, const QColor& shade, const QFont& font, const QString& text) {
+        const QRectF r(g.content.left(), top, tableWidth, height);
+        p.fillRect(r, shade);
+        p.setPen(kGridLine);
+        p.drawRect(r);
+        p.setPen(Qt::black);
+        p.setFont(font);
+        p.drawText(r, Qt::AlignCenter, text);
+    };
+    auto cellText = [&](const QRectF& r, const QString& text, Qt::Alignment alignment) {
+        const QString shown =
+            QFontMetricsF(p.font(), &printer).elidedText(text, Qt::ElideRight, r.width() - 2 * padding);
+        p.drawText(r.adjusted(padding, 0, -padding, 0), int(alignment | Qt::AlignVCenter), shown);
+    };
+
+    for (int page = 0; page < pages; ++page) {
+        if (page > 0) printer.newPage();
+        band(g.content.top(), titleHeight, kTitleShade, titleFont, title_);
+        band(g.content.top() + titleHeight, rowHeight, kBandShade, bold, dateBandText());
+
+        double x = g.content.left();
+        const double headerTop = g.content.top() + titleHeight + rowHeight;
+        p.setFont(bold);
+        for (std::size_t c = 0; c < columns_.size(); ++c) {
+            const QRectF r(x, headerTop, widths[c], rowHeight);
+            p.fillRect(r, kHeaderShade);
+            p.setPen(kGridLine);
+            p.drawRect(r);
+            p.setPen(Qt::black);
+            cellText(r, model_.headerData(columns_[c].section, Qt::Horizontal).toString(), Qt::AlignLeft);
+            x += widths[c];
+        }
+
+        p.setFont(body);
+        const int first = page * rowsPerPage;
+        const int last = std::min(rowCount, first + rowsPerPage);
+        for (int row = first; row < last; ++row) {
+            const double top = rowsTop + (row - first) * rowHeight;
+            x = g.content.left();
+            for (std::size_t c = 0; c < columns_.size(); ++c) {
+                const QModelIndex index = model_.index(row, columns_[c].section);
+                const QRectF r(x, top, widths[c], rowHeight);
+                x += widths[c];
+                const QBrush background = brushOf(index.data(Qt::BackgroundRole));
+                if (background.style() != Qt::NoBrush) p.fillRect(r, background);
+                p.setPen(kGridLine);
+                p.drawRect(r);
+                const QBrush foreground = brushOf(index.data(Qt::ForegroundRole));
+                p.setPen(foreground.style() != Qt::NoBrush ? foreground.color() : QColor(Qt::black));
+                const QVariant check = index.data(Qt::CheckStateRole);
+                if (check.isValid()) {
+                    drawCheck(p, r, check.value<Qt::CheckState>() == Qt::Checked, bodyMetrics.height() * 0.7);
+                    continue;
+                }
+                const QVariant alignment = index.data(Qt::TextAlignmentRole);
+                cellText(r, index.data(Qt::DisplayRole).toString(),
+                         alignment.isValid() ? Qt::Alignment(alignment.toInt()) & Qt::AlignHorizontal_Mask
+                                             : Qt::Alignment(Qt::AlignLeft));
+            }
+        }
+
+        p.setPen(Qt::black);
+        p.setFont(body);
+        const QRectF footer(g.content.left(), g.footerBaseline - bodyMetrics.height(), g.content.width(),
+                            bodyMetrics.height());
+        p.drawText(footer, Qt::AlignHCenter | Qt::AlignBottom,
+                   QStringLiteral("Seite %1 von %2").arg(page + 1).arg(pages));
+    }
+    p.end();
+    return pages;
+}
+
+bool GridPrinter::savePdf(const QString& fileName) const {
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(fileName);
+    printer.setDocName(title_);
+    setUpPage(printer);
+    return print(printer) > 0 && QFileInfo(fileName).size() > 0;
+}
+
+void GridPrinter::preview(QWidget* parent) const {
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(title_);
+    setUpPage(printer);
+    QPrintPreviewDialog dialog(&printer, parent);
+    dialog.setWindowTitle(QStringLiteral("Druckvorschau: ") + title_);
+    dialog.resize(1100, 750);
+    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
+                     [this](QPrinter* target) { print(*target); });
+    if (auto* toolBar = dialog.findChild<QToolBar*>()) {
+        toolBar->addSeparator();
+        QAction* savePdfAction = toolBar->addAction(QStringLiteral("Als PDF speichern"));
+        savePdfAction->setObjectName(QStringLiteral("SavePdf"));
+        QObject::connect(savePdfAction, &QAction::triggered, &dialog, [this, &dialog] {
+            const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+            QString fileName =
+                QFileDialog::getSaveFileName(&dialog, QStringLiteral("Als PDF speichern"),
+                                             QDir(folder).filePath(title_ + QStringLiteral(".pdf")),
+                                             QStringLiteral("PDF-Dateien (*.pdf)"));
+            if (fileName.isEmpty()) return;
+            if (!fileName.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive))
+                fileName += QStringLiteral(".pdf");
+            if (!savePdf(fileName))
+                Messages::error(
+                    QStringLiteral("Die Datei \"%1\" kann nicht geschrieben werden.").arg(fileName));
+        });
+    }
+    dialog.exec();
+}
+
+} // namespace hx::ui
