@@ -12,6 +12,14 @@ bool DbError::hasCode(long code) const {
     return std::find(codes_.begin(), codes_.end(), code) != codes_.end();
 }
 
+bool DbError::connectionLost() const {
+    for (long code :
+         {kNetworkError, 335544726L /*net_read_err*/, 335544727L /*net_write_err*/,
+          335544741L /*lost_db_connection*/, 335544856L /*att_shutdown*/, 335544528L /*shutdown*/})
+        if (hasCode(code)) return true;
+    return false;
+}
+
 DbError DbError::withPrefix(const QString& prefix) const {
     return DbError(codes_, prefix + text_, clientSide_);
 }

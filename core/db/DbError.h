@@ -24,7 +24,8 @@ public:
     bool hasCode(long code) const;
     bool clientSide() const { return clientSide_; }
     const QString& text() const { return text_; }
-    bool connectionLost() const { return hasCode(kNetworkError); }
+    // The connection is gone: network error, failed read or write, server or attachment shut down.
+    bool connectionLost() const;
 
     // The same error with prefix put in front of its text.
     DbError withPrefix(const QString& prefix) const;

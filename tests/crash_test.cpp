@@ -1,0 +1,211 @@
+// The client as a process under faults: killed while booking, the server going away, and the
+// workstation going to sleep.
+#include "PasswordHash.h"
+#include "TestDatabase.h"
+
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+#include <csignal>
+#include <gtest/gtest.h>
+
+using namespace hx;
+
+namespace {
+
+const QString kClient = QStringLiteral(HX_BIN_DIR "/Horavia");
+const QString kServerScript = QStringLiteral(HX_SOURCE_DIR "/tools/firebird-server.sh");
+
+// Waits up to ms for the condition, polling.
+template <class F> bool waitFor(F condition, int ms) {
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < ms) {
+        if (condition()) return true;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
+        QThread::msleep(50);
+    }
+    return condition();
+}
+
+class Client {
+public:
+    Client(const test::TestDatabase& db, const QString& user, QProcessEnvironment extra = {}) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("HORAVIA_UNATTENDED", "1");
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("HORAVIA_DB_USER", db.user());
+        env.insert("HORAVIA_DB_PASSWORD", db.password());
+        env.insert("XDG_CONFIG_HOME", config_.path());
+        env.insert(extra);
+        process.setProcessEnvironment(env);
+        process.start(kClient, {db.path(), user, "geheim"});
+        process.waitForStarted();
+    }
+    ~Client() {
+        if (process.state() != QProcess::NotRunning) {
+            process.kill();
+            process.waitForFinished(5000);
+        }
+    }
+    QString errors() {
+        process.waitForReadyRead(10);
+        return errors_ += QString::fromLocal8Bit(process.readAllStandardError());
+    }
+
+    QProcess process;
+
+private:
+    QTemporaryDir config_;
+    QString errors_;
+};
+
+class Faults : public ::testing::Test {
+protected:
+    void SetUp() override {
+        HX_REQUIRE_TARGET();
+        database = std::make_unique<test::TestDatabase>();
+        database->exec("insert into PROJ (PROJ_NR, PROJ_NAME) values (1, 'Alpha')");
+        for (int user : {5, 6}) {
+            database->exec(QString("insert into USERS (USER_NR, USER_NAME, USER_PASS, USER_L_AUTOANMELDUNG, "
+                                   "USER_N_STARTPROJ) values (%1, 'user%1', '%2', 'Y', 1)")
+                               .arg(user)
+                               .arg(HashPassword("geheim")));
+            database->exec(QString("insert into USERPROJ (USERPROJ_USER_NR, USERPROJ_PROJ_NR) values (%1, 1)")
+                               .arg(user));
+        }
+    }
+    QDateTime serverNow() { return database->scalar("select localtimestamp from rdb$database").toDateTime(); }
+    // Seconds between the end of the user's booking and the given time.
+    qint64 secondsBehind(int user, const QDateTime& at) {
+        return database
+            ->scalar(
+                QString("select cast(DATA_DATE_BIS || ' ' || DATA_ZEIT_BIS as timestamp) from DATA where "
+                        "DATA_USER = %1")
+                    .arg(user))
+            .toDateTime()
+            .secsTo(at);
+    }
+    bool booking(int user) {
+        return database->scalar(QString("select count(*) from DATA where DATA_USER = %1").arg(user))
+                   .toInt() == 1;
+    }
+
+    std::unique_ptr<test::TestDatabase> database;
+};
+
+TEST_F(Faults, KilledClientLosesAtMostOneTickAndIsSignedOffAtNextStart) {
+    QDateTime killedAt;
+    {
+        Client client(*database, "user5");
+        ASSERT_TRUE(waitFor([&] { return booking(5); }, 15000)) << client.errors().toStdString();
+        QThread::msleep(4000); // a few heartbeats
+        killedAt = serverNow();
+        ::kill(client.process.processId(), SIGKILL);
+        client.process.waitForFinished(5000);
+    }
+    const qint64 behind = secondsBehind(5, killedAt);
+    EXPECT_LE(behind, 4) << "the booking ends no more than one tick before the kill";
+    EXPECT_GE(behind, 0);
+    EXPECT_EQ(database->scalar("select USER_ACTIVE from USERS where USER_NR = 5").toString(), "Y")
+        << "a killed client could not sign off";
+
+    // The next start of the same user signs the stale session off and goes on.
+    Client again(*database, "user5");
+    ASSERT_TRUE(
+        waitFor([&] { return again.errors().contains("Bitte warten, User wird abgemeldet!"); }, 15000))
+        << again.errors().toStdString();
+    EXPECT_TRUE(waitFor(
+        [&] { return database->scalar("select count(*) from DATA where DATA_USER = 5").toInt() == 2; },
+        15000));
+    EXPECT_EQ(again.process.state(), QProcess::Running);
+}
+
+TEST_F(Faults, SleepSignalEndsTheClientWithTheBookingAdvanced) {
+    // A private bus plays the system bus; a stand-in for logind announces the sleep.
+    QTemporaryDir busDir;
+    const QString config = busDir.filePath("bus.conf");
+    QFile file(config);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(
+        QString(
+            "<busconfig><type>system</type><listen>unix:path=%1</listen><auth>EXTERNAL</auth>"
+            "<policy context=\"default\"><allow user=\"*\"/><allow own=\"*\"/><allow send_destination=\"*\"/>"
+            "<allow receive_sender=\"*\"/><allow eavesdrop=\"true\"/></policy></busconfig>")
+            .arg(busDir.filePath("socket"))
+            .toUtf8());
+    file.close();
+    QProcess bus;
+    bus.start("dbus-daemon", {"--config-file=" + config, "--nofork", "--nopidfile"});
+    ASSERT_TRUE(bus.waitForStarted());
+    const QString address = "unix:path=" + busDir.filePath("socket");
+    ASSERT_TRUE(waitFor([&] { return QFile::exists(busDir.filePath("socket")); }, 5000));
+
+    QProcessEnvironment env;
+    env.insert("DBUS_SYSTEM_BUS_ADDRESS", address);
+    Client client(*database, "user6", env);
+    ASSERT_TRUE(waitFor([&] { return booking(6); }, 15000)) << client.errors().toStdString();
+    database->exec(
+        "update DATA set DATA_ZEIT_VON = '00:00:01', DATA_ZEIT_BIS = '00:00:02' where DATA_USER = 6");
+
+    QDBusConnection logind = QDBusConnection::connectToBus(address, "logind");
+    ASSERT_TRUE(logind.isConnected());
+    ASSERT_TRUE(logind.registerService("org.freedesktop.login1"));
+    QDBusMessage sleep = QDBusMessage::createSignal("/org/freedesktop/login1",
+                                                    "org.freedesktop.login1.Manager", "PrepareForSleep");
+    sleep << true;
+    ASSERT_TRUE(logind.send(sleep));
+    EXPECT_TRUE(client.process.waitForFinished(5000)) << client.errors().toStdString();
+    EXPECT_EQ(database->scalar("select USER_ACTIVE from USERS where USER_NR = 6").toString(), "N");
+    EXPECT_LE(secondsBehind(6, serverNow()), 2)
+        << "the booking was advanced when the workstation went to sleep";
+    QDBusConnection::disconnectFromBus("logind");
+    bus.kill();
+    bus.waitForFinished();
+}
+
+TEST_F(Faults, ServerGoingAwayEndsBothClientsWithoutLosingBookings) {
+    if (!test::TestTarget::server()) GTEST_SKIP() << "needs the Firebird server";
+    Client first(*database, "user5"), second(*database, "user6");
+    ASSERT_TRUE(waitFor([&] { return booking(5) && booking(6); }, 15000));
+    QThread::msleep(3500);
+    const QString ends = database->scalar("select list(DATA_ZEIT_BIS, ',') from DATA").toString();
+    database->attachment().disconnect();
+
+    ASSERT_EQ(QProcess::execute("bash", {kServerScript, "stop"}), 0);
+    for (Client* c : {&first, &second}) {
+        EXPECT_TRUE(c->process.waitForFinished(8000)) << "ends within one tick";
+        EXPECT_TRUE(c->errors().contains("Die Verbindung zur Datenbank ist verloren!"))
+            << c->errors().toStdString();
+    }
+    ASSERT_EQ(QProcess::execute("bash", {kServerScript, "start"}), 0);
+    database->attachment().connect(database->path(), database->user(), database->password());
+    EXPECT_EQ(database->scalar("select count(*) from DATA").toInt(), 2) << "no booking lost";
+    const QString after = database->scalar("select list(DATA_ZEIT_BIS, ',') from DATA").toString();
+    EXPECT_GE(after, ends) << "bookings keep their last advance";
+
+    // The database validates clean.
+    const QString file = database->path().section(':', 1);
+    database->attachment().disconnect();
+    QProcess gfix;
+    gfix.start("gfix", {"-v", "-full", "-user", database->user(), "-password", database->password(),
+                        database->path()});
+    ASSERT_TRUE(gfix.waitForFinished(60000));
+    EXPECT_EQ(gfix.exitCode(), 0) << gfix.readAllStandardError().toStdString();
+    EXPECT_TRUE(gfix.readAllStandardOutput().trimmed().isEmpty()) << file.toStdString();
+    database->attachment().connect(database->path(), database->user(), database->password());
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
