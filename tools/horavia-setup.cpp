@@ -2,6 +2,7 @@
 #include "Clock.h"
 #include "DatabaseSetup.h"
 #include "DemoData.h"
+#include "ServerAccount.h"
 #include "db/Connection.h"
 #include "db/DbError.h"
 
@@ -12,13 +13,18 @@
 namespace {
 
 int usage() {
-    std::fprintf(stderr, "Aufruf:\n"
-                         "  horavia-setup create DB          leere Datenbank mit Konfiguration anlegen\n"
-                         "  horavia-setup demo DB            Datenbank mit Demo-Firma anlegen\n"
-                         "  horavia-setup credentials USER PASSWORT [--dir ORDNER]\n"
-                         "                                   hrx.pss schreiben (Standard: Programmordner)\n"
-                         "DB ist ein Dateipfad (eingebettet) oder host:/pfad/datei.fdb (Firebird-Server).\n"
-                         "Das Konto für neue Datenbanken: HORAVIA_DB_USER / HORAVIA_DB_PASSWORD.\n");
+    std::fprintf(stderr,
+                 "Aufruf:\n"
+                 "  horavia-setup create DB          leere Datenbank mit Konfiguration anlegen\n"
+                 "  horavia-setup demo DB            Datenbank mit Demo-Firma anlegen\n"
+                 "  horavia-setup credentials USER PASSWORT [--dir ORDNER]\n"
+                 "                                   hrx.pss schreiben (Standard: Programmordner)\n"
+                 "  horavia-setup server-user DB USER PASSWORT [--dir ORDNER]\n"
+                 "                                   Firebird-Benutzer für die Programme anlegen, nur mit\n"
+                 "                                   Rechten auf die Tabellen und Prozeduren von Horavia,\n"
+                 "                                   und hrx.pss für ihn schreiben\n"
+                 "DB ist ein Dateipfad (eingebettet) oder host:/pfad/datei.fdb (Firebird-Server).\n"
+                 "Das Konto für neue Datenbanken: HORAVIA_DB_USER / HORAVIA_DB_PASSWORD.\n");
     return 2;
 }
 
@@ -51,6 +57,23 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr,
                              "hrx.pss kann in %s nicht geschrieben werden (existiert schon, oder Zeichen "
                              "außerhalb ISO8859_1).\n",
+                             qPrintable(folder));
+                return 1;
+            }
+            print(QStringLiteral("%1 geschrieben").arg(QDir(folder).filePath(QStringLiteral("hrx.pss"))));
+            return 0;
+        }
+        if (command == QLatin1String("server-user") &&
+            (args.size() == 4 || (args.size() == 6 && args[4] == "--dir"))) {
+            const QString folder = args.size() == 6 ? args[5] : QCoreApplication::applicationDirPath();
+            hx::db::Attachment database;
+            const hx::DbCredentials owner = hx::defaultCredentials();
+            database.connect(args[1], owner.user, owner.password);
+            hx::tools::CreateProgramUser(database, args[2], args[3]);
+            database.disconnect();
+            print(QStringLiteral("Benutzer %1 angelegt.").arg(args[2]));
+            if (!hx::WriteCredentialsFile(folder, {args[2], args[3]})) {
+                std::fprintf(stderr, "hrx.pss kann in %s nicht geschrieben werden (existiert schon?).\n",
                              qPrintable(folder));
                 return 1;
             }
