@@ -2,6 +2,7 @@
 // the status buttons and the project list, notes, and ending the session.
 #include "Messages.h"
 #include "PasswordHash.h"
+#include "TFormAuswertung.h"
 #include "TFormMain.h"
 #include "TFormNotiz.h"
 #include "TestDatabase.h"
@@ -270,6 +271,25 @@ TEST_F(MainWindow, UnreadableFaxFolderIsReportedOnce) {
         QFile(faxes.filePath(QString("fehlt/") + name)).open(QIODevice::WriteOnly);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !window->StatusBarFax->isHidden(); }, 3000));
     EXPECT_EQ(window->StatusBarFax->text(), "neue Faxe : 2");
+}
+
+TEST_F(MainWindow, DeletingTheOpenBookingInTheDayEvaluationMakesTheUserAbsent) {
+    start({database->path(), "anna", "geheim"});
+    window->ComboBoxProjekt->setCurrentIndex(0);
+    emit window->ComboBoxProjekt->activated(0);
+    window->RadioButton2->click();
+    ASSERT_EQ(window->booking().status(), InArbeit);
+    QTimer::singleShot(0, [&] {
+        auto* evaluation = window->findChild<evaluation::TFormAuswertung*>();
+        ASSERT_NE(evaluation, nullptr);
+        EXPECT_FALSE(window->Timer1.isActive()) << "the heartbeat waits while bookings may change";
+        database->exec("delete from DATA");
+        evaluation->reject();
+    });
+    window->m_TagesauswertungClick();
+    EXPECT_EQ(window->booking().status(), Abwesend);
+    EXPECT_TRUE(window->RadioButton1->isChecked());
+    EXPECT_TRUE(window->Timer1.isActive());
 }
 
 TEST_F(MainWindow, PlacementIsRestoredAndKeptOnScreen) {

@@ -1,6 +1,7 @@
 #include "TFormNotiz.h"
 
 #include "BookingNote.h"
+#include "Help.h"
 
 #include <QFont>
 #include <QGridLayout>
@@ -8,14 +9,17 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShortcut>
 
 namespace hx::evaluation {
 
-TFormNotiz::TFormNotiz(db::Transaction& transaction, QString NotizProjekt, int NotizDataNr, QWidget* parent)
+TFormNotiz::TFormNotiz(db::Transaction& transaction, QString NotizProjekt, int NotizDataNr, QWidget* parent,
+                       EditVariant variant)
     : QDialog(parent, Qt::Tool), transaction_(transaction), dataNr_(NotizDataNr) {
     setObjectName(QStringLiteral("TFormNotiz"));
     setWindowTitle(QStringLiteral("Notiz"));
-    resize(397, 240);
+    const bool admin = variant == EditVariant::Admin;
+    resize(397, admin ? 160 : 240);
     lNotizProjekt = new QLabel(NotizProjekt, this);
     QFont bold = lNotizProjekt->font();
     bold.setBold(true);
@@ -24,6 +28,7 @@ TFormNotiz::TFormNotiz(db::Transaction& transaction, QString NotizProjekt, int N
     MemoNotiz->setObjectName(QStringLiteral("MemoNotiz"));
     MemoNotiz->setMaxLength(kNoteLength);
     Label1 = new QLabel(this);
+    Label1->setVisible(!admin);
     bSpeichern = new QPushButton(QStringLiteral("&Speichern"), this);
     bAbbrechen = new QPushButton(QStringLiteral("&Abbrechen"), this);
 
@@ -45,6 +50,9 @@ TFormNotiz::TFormNotiz(db::Transaction& transaction, QString NotizProjekt, int N
         if (notiz_speichern(transaction_, dataNr_, MemoNotiz->text())) accept();
     });
     connect(bAbbrechen, &QPushButton::clicked, this, &QDialog::reject);
+    if (!admin)
+        connect(new QShortcut(QKeySequence(Qt::Key_F1), this), &QShortcut::activated, this,
+                [] { ui::ShowHelpTopic(QStringLiteral("hrx_hilfe"), 1021); });
     updateCounter();
 }
 

@@ -10,11 +10,14 @@
 #include "Shutdown.h"
 #include "Startup.h"
 #include "StatusIcons.h"
+#include "TFormAuswertung.h"
+#include "TFormAuswertung_Insert.h"
 #include "TFormInfo.h"
 #include "TFormLogin.h"
 #include "TFormNotiz.h"
 #include "TFormProjVerwaltung.h"
 #include "TFormProjekte.h"
+#include "TForm_Auswertung_Monat.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -184,6 +187,7 @@ TFormMain::TFormMain(TDM1& dm, QStringList arguments, QWidget* parent)
     RxTrayIcon1->setToolTip(QStringLiteral("Horavia"));
     auto* trayMenu = new QMenu(this);
     trayMenu->addAction(QStringLiteral("Anzeigen / Verstecken"), this, &TFormMain::ToggleClient);
+    trayMenu->addAction(QStringLiteral("Tagesauswertung"), this, &TFormMain::m_TagesauswertungClick);
     trayMenu->addAction(QStringLiteral("Notiz"), &booking_, &Booking::EditNote);
     trayMenu->addSeparator();
     trayMenu->addAction(QStringLiteral("Beenden"), this, &TFormMain::m_BeendenClick);
@@ -464,6 +468,43 @@ void TFormMain::OpenProjectAssignment() {
     booking_.selectProject(position);
     ComboBoxProjekt->setCurrentIndex(position);
     Timer1.start();
+}
+
+void TFormMain::runBookingWindow(const std::function<void()>& open) {
+    // Bookings may change in the window: the heartbeat waits, and the open booking and the month
+    // values are read again afterwards.
+    const bool running = Timer1.isActive();
+    Timer1.stop();
+    open();
+    if (ending_) return;
+    booking_.ResyncAfterEdit();
+    LoadMonthValues(dm_, session_);
+    if (running) Timer1.start();
+}
+
+void TFormMain::m_TagesauswertungClick() {
+    runBookingWindow([this] {
+        evaluation::TFormAuswertung window(dm_, session_.userNr, session_.changeDays, session_.autoPause,
+                                           this);
+        window.exec();
+    });
+}
+
+void TFormMain::m_MonatsauswertungClick() {
+    runBookingWindow([this] {
+        evaluation::TForm_Auswertung_Monat window(
+            dm_, {session_.userNr, session_.changeDays, session_.autoPause},
+            evaluation::MonthDetailDialogs::forClient(dm_, session_.userNr, session_.changeDays), this);
+        window.exec();
+    });
+}
+
+void TFormMain::Zeitennachbuchen1Click() {
+    // The insert dialog leaves the main timer running.
+    evaluation::TFormAuswertung_Insert dialog(
+        evaluation::BookingEditor::forClient(dm_, session_.userNr, session_.changeDays), this);
+    dialog.exec();
+    if (!ending_) LoadMonthValues(dm_, session_);
 }
 
 void TFormMain::openNoteDialog(const NoteRequest& request) {

@@ -77,6 +77,9 @@ signals:
 
 public slots:
     void m_BeendenClick();
+    void m_TagesauswertungClick();
+    void m_MonatsauswertungClick();
+    void Zeitennachbuchen1Click();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -97,6 +100,7 @@ private:
     void showColleagues(const std::vector<Colleague>& colleagues);
     void updateHoursLine(const std::optional<db::Decimal>& hours);
     void updateTodoBar(int count);
+    void runBookingWindow(const std::function<void()>& open);
     void openNoteDialog(const NoteRequest& request);
     void showStatus(int status);
     void signOff(const QString& message);

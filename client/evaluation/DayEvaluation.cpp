@@ -1,0 +1,135 @@
+#include "DayEvaluation.h"
+
+#include "DataModule.h"
+#include "Messages.h"
+#include "Operation.h"
+#include "db/Connection.h"
+
+namespace hx::evaluation {
+
+namespace {
+
+const QString kTotalFailed = QStringLiteral("(Fehler 101) Userprojekte können nicht gelesen werden!");
+const QString kProjectsFailed = QStringLiteral("(Fehler 102) Userprojekte können nicht gelesen werden!");
+const QString kListFailed = QStringLiteral("(Fehler 103) Userprojekte können nicht gelesen werden!");
+const QString kEndsBeforeStart =
+    QStringLiteral("\"Zeit von\" ist größer als \"Zeit bis\", Änderung nicht zulässig!");
+
+// A day's bookings: those that start or end on it, counted with their full length.
+const QString kDayHours = QStringLiteral(
+    "sum((d.DATA_DATE_BIS - d.DATA_DATE_VON) * 86400 + (d.DATA_ZEIT_BIS - d.DATA_ZEIT_VON)) / 3600");
+
+std::vector<ProjectTotal> readProjectTotal(db::Statement& q) {
+    std::vector<ProjectTotal> rows;
+    for (bool row = q.open(); row; row = q.next())
+        rows.push_back({q.field(QStringLiteral("PROJ_NAME")).toString(),
+                        q.field(QStringLiteral("STUNDEN")).toDecimal()});
+    q.close();
+    return rows;
+}
+
+} // namespace
+
+std::optional<std::vector<ProjectTotal>> ChartHoursByProject(db::Transaction& transaction, int userNr,
+                                                             const QDate& von, const QDate& bis,
+                                                             const QString& failureMessage) {
+    std::vector<ProjectTotal> rows;
+    const bool ok = runOperation(transaction, Failure::report(failureMessage), [&] {
+        db::Statement q(
+            transaction,
+            QStringLiteral("select p.PROJ_NAME,cast(sum((d.DATA_ZEIT_BIS - d.DATA_ZEIT_VON) / 3600) as "
+                           "decimal(4,2)) as STUNDEN from Data d "
+                           "left outer join PROJ p on PROJ_NR = DATA_PROJ "
+                           "where d.DATA_USER = :var0 and DATA_DATE_VON >= :var1 and DATA_DATE_BIS <= :var2 "
+                           "group by PROJ_NAME"));
+        q.set(0, userNr).set(1, von).set(2, bis);
+        rows = readProjectTotal(q);
+    });
+    return ok ? std::optional(std::move(rows)) : std::nullopt;
+}
+
+DayEvaluation::DayEvaluation(client::TDM1& dm, int userNr, bool autoPause)
+    : dm_(dm), userNr_(userNr), autoPause_(autoPause) {}
+
+void DayEvaluation::laden_tag_uebersicht(const QDate& day) {
+    db::Transaction& tr = dm_.IBTransaction2;
+    hours_ = {};
+    pause_.reset();
+    projects_.clear();
+    chart_.clear();
+
+    runOperation(tr, Failure::report(kTotalFailed), [&] {
+        const QString filter = QStringLiteral(
+            " from Data d where DATA_USER =:usr and (DATA_DATE_VON =:datum or DATA_DATE_BIS =:datum)");
+        db::Statement q(
+            tr, autoPause_ ? QStringLiteral("select cast(") + kDayHours +
+                                 QStringLiteral(" - coalesce((select OUT_PAUSENABZUG from "
+                                                "PROZ_BREAKTIME(:usr,:datum,:datum)), 0) as decimal(4,2)) "
+                                                "as Stunden, (select OUT_PAUSENABZUG from "
+                                                "PROZ_BREAKTIME(:usr,:datum,:datum)) as Pause") +
+                                 filter
+                           : QStringLiteral("select cast(") + kDayHours +
+                                 QStringLiteral(" as decimal(4,2)) as Stunden") + filter);
+        q.set(QStringLiteral("usr"), userNr_).set(QStringLiteral("datum"), day);
+        if (q.open()) {
+            hours_ = q.field(QStringLiteral("Stunden")).toDecimal();
+            if (autoPause_) pause_ = q.field(QStringLiteral("Pause")).toDecimal();
+        }
+        q.close();
+    });
+
+    runOperation(tr, Failure::report(kProjectsFailed), [&] {
+        db::Statement q(
+            tr, QStringLiteral("select p.PROJ_NAME, cast(") + kDayHours +
+                    QStringLiteral(" as decimal(3,2)) as Stunden from Data d "
+                                   "left outer join PROJ p on PROJ_NR = DATA_PROJ "
+                                   "where d.DATA_USER =:var0 and (DATA_DATE_VON =:var1 or DATA_DATE_BIS "
+                                   "=:var1) group by p.PROJ_NAME"));
+        q.set(0, userNr_).set(1, day);
+        projects_ = readProjectTotal(q);
+    });
+
+    if (auto chart = ChartHoursByProject(tr, userNr_, day, day, kListFailed)) chart_ = std::move(*chart);
+}
+
+void DayEvaluation::laden_tag_details(const QDate& day) {
+    db::Transaction& tr = dm_.IBTransaction2;
+    details_.clear();
+    runOperation(tr, Failure::report(kListFailed), [&] {
+        db::Statement q(
+            tr, QStringLiteral("select p.PROJ_NAME, d.DATA_NR, d.DATA_USER, d.DATA_PROJ, d.DATA_TEXT, "
+                               "d.DATA_DATE_VON, d.DATA_ZEIT_VON, d.DATA_DATE_BIS, d.DATA_ZEIT_BIS, "
+                               "cast((((d.DATA_ZEIT_BIS - d.DATA_ZEIT_VON) / 60)) as integer) as Minuten "
+                               "from Data d left outer join PROJ p on PROJ_NR = DATA_PROJ "
+                               "where d.DATA_USER =:var0 and (DATA_DATE_VON =:var1 or DATA_DATE_BIS =:var1) "
+                               "order by d.DATA_DATE_VON, d.DATA_ZEIT_BIS, DATA_NR"));
+        q.set(0, userNr_).set(1, day);
+        for (bool row = q.open(); row; row = q.next()) {
+            DayBooking b;
+            b.projectName = q.field(QStringLiteral("PROJ_NAME")).toString();
+            b.dataNr = q.field(QStringLiteral("DATA_NR")).toInt();
+            b.userNr = q.field(QStringLiteral("DATA_USER")).toInt();
+            b.projNr = q.field(QStringLiteral("DATA_PROJ")).toInt();
+            b.text = q.field(QStringLiteral("DATA_TEXT")).toString();
+            b.dateFrom = q.field(QStringLiteral("DATA_DATE_VON")).toDate();
+            b.timeFrom = q.field(QStringLiteral("DATA_ZEIT_VON")).toTime();
+            b.dateTo = q.field(QStringLiteral("DATA_DATE_BIS")).toDate();
+            b.timeTo = q.field(QStringLiteral("DATA_ZEIT_BIS")).toTime();
+            b.minutes = q.field(QStringLiteral("Minuten")).toInt();
+            details_.push_back(std::move(b));
+        }
+        q.close();
+    });
+}
+
+bool DayEvaluation::buchung_loeschen(int dataNr) {
+    return evaluation::buchung_loeschen(dm_.IBTransaction1, dataNr);
+}
+
+bool DayEvaluation::checkTimes(const DayBooking& booking) {
+    if (booking.timeTo >= booking.timeFrom) return true;
+    Messages::show(kEndsBeforeStart);
+    return false;
+}
+
+} // namespace hx::evaluation

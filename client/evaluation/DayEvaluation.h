@@ -1,0 +1,89 @@
+#pragma once
+
+#include "BookingEdits.h"
+#include "db/Value.h"
+
+#include <QDate>
+#include <QString>
+#include <QTime>
+#include <optional>
+#include <vector>
+
+namespace hx::db {
+class Transaction;
+}
+namespace hx::client {
+class TDM1;
+}
+
+namespace hx::evaluation {
+
+// Hours of one project; a booking whose project row is gone has an empty name.
+struct ProjectTotal {
+    QString projectName;
+    db::Decimal hours;
+};
+
+// One row of a day's booking list.
+struct DayBooking {
+    QString projectName;
+    int dataNr = 0;
+    int userNr = 0;
+    int projNr = 0;
+    QString text;
+    QDate dateFrom;
+    QTime timeFrom;
+    QDate dateTo;
+    QTime timeTo;
+    int minutes = 0;
+
+    BookingRef ref() const { return {dataNr, dateFrom, timeFrom, timeTo, projNr, projectName}; }
+};
+
+// The chart's hours per project of the user's bookings that lie within von..bis, counting only
+// the times of day (IBDataSetAuswertung). A failure shows failureMessage and gives nullopt.
+std::optional<std::vector<ProjectTotal>> ChartHoursByProject(db::Transaction& transaction, int userNr,
+                                                             const QDate& von, const QDate& bis,
+                                                             const QString& failureMessage);
+
+// The logged-in user's day: total hours less the automatic pause, hours per project, the chart's
+// figures and the list of the day's bookings. A day's bookings are those that start or end on it,
+// and a booking past midnight counts its full length. Lists run on IBTransaction2, the delete on
+// IBTransaction1.
+class DayEvaluation {
+public:
+    DayEvaluation(client::TDM1& dm, int userNr, bool autoPause);
+
+    bool autoPause() const { return autoPause_; }
+
+    // Total, pause, per-project hours and chart. A part that cannot be read shows its message
+    // (101, 102, 103) and stays empty.
+    void laden_tag_uebersicht(const QDate& day);
+    // The day's bookings by start date, end time and number; message 103 when unreadable.
+    void laden_tag_details(const QDate& day);
+    // Deletes the booking (no change window); message 211 on failure.
+    bool buchung_loeschen(int dataNr);
+    // The check of Enter in the booking list: false (with its message) when the row ends before it
+    // starts.
+    static bool checkTimes(const DayBooking& booking);
+
+    // Hours net of the pause deduction when automatic pause is on; 0 without bookings.
+    const db::Decimal& hours() const { return hours_; }
+    // The pause deduction in hours; none when automatic pause is off.
+    const std::optional<db::Decimal>& pause() const { return pause_; }
+    const std::vector<ProjectTotal>& projects() const { return projects_; }
+    const std::vector<ProjectTotal>& chart() const { return chart_; }
+    const std::vector<DayBooking>& details() const { return details_; }
+
+private:
+    client::TDM1& dm_;
+    int userNr_;
+    bool autoPause_;
+    db::Decimal hours_;
+    std::optional<db::Decimal> pause_;
+    std::vector<ProjectTotal> projects_;
+    std::vector<ProjectTotal> chart_;
+    std::vector<DayBooking> details_;
+};
+
+} // namespace hx::evaluation

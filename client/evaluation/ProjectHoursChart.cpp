@@ -1,0 +1,111 @@
+#include "ProjectHoursChart.h"
+
+#include <QBarCategoryAxis>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QLegendMarker>
+#include <QLocale>
+#include <QPieSeries>
+#include <QPieSlice>
+#include <QValueAxis>
+#include <algorithm>
+#include <numeric>
+
+namespace hx::evaluation {
+
+namespace {
+constexpr double kOtherShare = 0.02;
+}
+
+ProjectHoursChart::ProjectHoursChart(QWidget* parent) : QChartView(parent) {
+    setRenderHint(QPainter::Antialiasing);
+    chart()->legend()->setAlignment(Qt::AlignBottom);
+    chart()->setMargins(QMargins(2, 2, 2, 2));
+}
+
+void ProjectHoursChart::setHours(const QStringList& projects, const QList<double>& hours) {
+    projects_ = projects;
+    hours_ = hours;
+    rebuild();
+}
+
+void ProjectHoursChart::showPie() {
+    pie_ = true;
+    rebuild();
+}
+
+void ProjectHoursChart::showBars() {
+    pie_ = false;
+    rebuild();
+}
+
+QPieSeries* ProjectHoursChart::pieSeries() const {
+    const auto series = chart()->series();
+    return series.isEmpty() ? nullptr : qobject_cast<QPieSeries*>(series.first());
+}
+
+QBarSeries* ProjectHoursChart::barSeries() const {
+    const auto series = chart()->series();
+    return series.isEmpty() ? nullptr : qobject_cast<QBarSeries*>(series.first());
+}
+
+void ProjectHoursChart::rebuild() {
+    chart()->removeAllSeries();
+    for (QAbstractAxis* axis : chart()->axes()) {
+        chart()->removeAxis(axis);
+        delete axis; // removed axes are ours to free
+    }
+    if (projects_.isEmpty()) return;
+
+    if (!pie_) {
+        auto* series = new QBarSeries;
+        double highest = 0;
+        for (qsizetype i = 0; i < projects_.size(); ++i) {
+            auto* set = new QBarSet(projects_[i]);
+            *set << hours_.value(i);
+            series->append(set);
+            highest = std::max(highest, hours_.value(i));
+        }
+        chart()->addSeries(series);
+        auto* categories = new QBarCategoryAxis;
+        categories->append(QString());
+        auto* values = new QValueAxis;
+        values->setRange(0, highest > 0 ? highest * 1.1 : 1);
+        values->setLabelFormat(QStringLiteral("%.1f"));
+        chart()->addAxis(categories, Qt::AlignBottom);
+        chart()->addAxis(values, Qt::AlignLeft);
+        series->attachAxis(categories);
+        series->attachAxis(values);
+        return;
+    }
+
+    std::vector<std::pair<double, QString>> shares;
+    for (qsizetype i = 0; i < projects_.size(); ++i)
+        shares.emplace_back(hours_.value(i), projects_[i]);
+    std::stable_sort(shares.begin(), shares.end(),
+                     [](const auto& a, const auto& b) { return a.first > b.first; });
+    const double total = std::accumulate(shares.begin(), shares.end(), 0.0,
+                                         [](double sum, const auto& share) { return sum + share.first; });
+    if (total <= 0) return;
+
+    auto* series = new QPieSeries;
+    double other = 0;
+    for (const auto& [value, name] : shares) {
+        if (value / total < kOtherShare)
+            other += value;
+        else
+            series->append(name, value);
+    }
+    if (other > 0) series->append(QStringLiteral("Andere"), other);
+    chart()->addSeries(series);
+    const QLocale german(QLocale::German, QLocale::Germany);
+    const auto markers = chart()->legend()->markers(series);
+    for (qsizetype i = 0; i < series->count() && i < markers.size(); ++i) {
+        QPieSlice* slice = series->slices().at(i);
+        slice->setLabelVisible(true);
+        markers[i]->setLabel(QStringLiteral("%1 (%2 %)")
+                                 .arg(slice->label(), german.toString(slice->percentage() * 100, 'f', 1)));
+    }
+}
+
+} // namespace hx::evaluation
