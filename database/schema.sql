@@ -193,6 +193,8 @@ CREATE TABLE SHOWUSERS (
   SHOWUSERS_USER_SHOW  INTEGER NOT NULL,
   CONSTRAINT PK_SHOWUSERS PRIMARY KEY (SHOWUSERS_USER_NR, SHOWUSERS_USER_SHOW)
 );
+/* The colleague list joins contacts by the user seen. */
+CREATE INDEX IX_SHOWUSERS_SHOW ON SHOWUSERS (SHOWUSERS_USER_SHOW);
 
 
 /* ------------------------------------------------------------------ */
@@ -535,6 +537,9 @@ BEGIN
          AND (:NUR_SICHTBARE IS DISTINCT FROM 'Y'
               OR COALESCE(p.PROJ_AUSBLEND, 'N') <> 'Y')
        GROUP BY d.DATA_DATE_VON
+       -- One user's days in date order straight from the user/date index; without the plan a
+       -- database whose index statistics date from its empty start walks every user's rows.
+       PLAN JOIN (D ORDER IX_DATA_USER_DATUM INDEX (IX_DATA_USER_DATUM), P INDEX (PK_PROJ))
        ORDER BY d.DATA_DATE_VON
         INTO :TAG, :ARBEIT_SEK, :ERSTER, :LETZTER
   DO

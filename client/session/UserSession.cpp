@@ -30,7 +30,9 @@ void ReadMonthValues(TDM1& dm, UserSession& session) {
         dm.IBTransMain,
         QStringLiteral("select cast(sum(((DATA_DATE_BIS - DATA_DATE_VON) * 86400 + (DATA_ZEIT_BIS - "
                        "DATA_ZEIT_VON)) / 60) as decimal(4,2)) as Stunden from DATA "
-                       "where DATA_USER =:usr and (DATA_DATE_VON >=:von and DATA_DATE_BIS <=:bis)"));
+                       "where DATA_USER =:usr and (DATA_DATE_VON >=:von and DATA_DATE_BIS <=:bis)\n"
+                       // the user's rows from the user/date index, whatever the index statistics say
+                       "PLAN (DATA INDEX (IX_DATA_USER_DATUM))"));
     q.set(QStringLiteral("usr"), session.userNr);
     q.set(QStringLiteral("von"), first);
     q.set(QStringLiteral("bis"), yesterday);
