@@ -24,31 +24,35 @@ std::vector<GroupListEntry> FillGroupList(TDM1& dm) {
 std::vector<Colleague> RefreshColleagues(TDM1& dm, const UserSession& session, int groupCode) {
     db::Transaction& tr = dm.IBTransactionUserStatus;
     const bool standard = !(session.admin || session.seesEverybody) || groupCode == kGroupStandard;
+    // Group members and contacts are read as two index look-ups joined by a union (which also
+    // removes doubles), so the list never scans every user of the company.
+    const QString standardSet = QStringLiteral(
+        "select u.USER_NR, u.USER_NAME, u.USER_STATUS, u.USER_ACTIVE from USERS u\n"
+        "where u.USER_GROUP = :var3 and u.USER_NR <> :var0 and u.USER_ACTIVE = :var1\n"
+        "union\n"
+        "select u.USER_NR, u.USER_NAME, u.USER_STATUS, u.USER_ACTIVE from SHOWUSERS s\n"
+        "join USERS u on u.USER_NR = s.SHOWUSERS_USER_SHOW\n"
+        "where s.SHOWUSERS_USER_NR = :var2 and u.USER_NR <> :var0 and u.USER_ACTIVE = :var1\n");
     QString condition;
-    if (standard)
-        condition =
-            QStringLiteral("where u.USER_NR <> :var0 and u.USER_ACTIVE = :var1 and (s.SHOWUSERS_USER_NR "
-                           "=:var2 or u.USER_GROUP = :var3)\n");
-    else if (groupCode == kGroupAll)
+    if (groupCode == kGroupAll)
         condition = QStringLiteral("where USER_NR <> :var0 and USER_ACTIVE = :var1\n");
     else
         condition = QStringLiteral("where USER_NR <> :var0 and USER_ACTIVE = :var1 and USER_GROUP = :var2\n");
     const auto bind = [&](db::Statement& q) {
-        q.set(0, session.userNr).set(1, QStringLiteral("Y"));
+        q.set(QStringLiteral("var0"), session.userNr).set(QStringLiteral("var1"), QStringLiteral("Y"));
         if (standard)
-            q.set(2, session.userNr).set(3, session.groupNr ? db::Value(*session.groupNr) : db::Value());
+            q.set(QStringLiteral("var2"), session.userNr)
+                .set(QStringLiteral("var3"), session.groupNr ? db::Value(*session.groupNr) : db::Value());
         else if (groupCode != kGroupAll)
-            q.set(2, groupCode - kGroupOffset);
+            q.set(QStringLiteral("var2"), groupCode - kGroupOffset);
     };
-    const QString join = QStringLiteral("left outer join SHOWUSERS s on u.USER_NR = s.SHOWUSERS_USER_SHOW\n");
 
     int count = 0;
     runOperation(
         tr, Failure::report(QStringLiteral("(Fehler 005) User-Projekt-Tabelle kann nicht geöffnet werden!")),
         [&] {
-            db::Statement q(tr, standard ? QStringLiteral("select count(USER_NR) as anzahl from ( SELECT "
-                                                          "distinct USER_NR FROM USERS u\n") +
-                                               join + condition + QStringLiteral(") u")
+            db::Statement q(tr, standard ? QStringLiteral("select count(USER_NR) as anzahl from (\n") +
+                                               standardSet + QStringLiteral(") u")
                                          : QStringLiteral("select count(USER_NR) as anzahl from USERS\n") +
                                                condition);
             bind(q);
@@ -59,12 +63,12 @@ std::vector<Colleague> RefreshColleagues(TDM1& dm, const UserSession& session, i
     runOperation(
         tr, Failure::report(QStringLiteral("(Fehler 020) User-Status kann nicht gelesen werden!")), [&] {
             db::Statement q(
-                tr, standard ? QStringLiteral("select distinct USER_NR, USER_NAME, USER_STATUS, USER_ACTIVE  "
-                                              "from USERS u\n") +
-                                   join + condition + QStringLiteral("order by USER_NAME")
-                             : QStringLiteral("select USER_NR, USER_NAME, USER_STATUS, USER_ACTIVE  from "
-                                              "USERS\n") +
-                                   condition + QStringLiteral("order by USER_NAME"));
+                tr, standard
+                        ? QStringLiteral("select USER_NR, USER_NAME, USER_STATUS, USER_ACTIVE from (\n") +
+                              standardSet + QStringLiteral(") u\norder by USER_NAME")
+                        : QStringLiteral("select USER_NR, USER_NAME, USER_STATUS, USER_ACTIVE  from "
+                                         "USERS\n") +
+                              condition + QStringLiteral("order by USER_NAME"));
             bind(q);
             for (q.open(); !q.eof() && int(colleagues.size()) < count; q.next())
                 colleagues.push_back({q.field(QStringLiteral("USER_NR")).toInt(),
