@@ -105,21 +105,25 @@ void DayEvaluation::laden_tag_details(const QDate& day) {
                                "order by d.DATA_DATE_VON, d.DATA_ZEIT_BIS, DATA_NR"));
         q.set(0, userNr_).set(1, day);
         for (bool row = q.open(); row; row = q.next()) {
-            DayBooking b;
-            b.projectName = q.field(QStringLiteral("PROJ_NAME")).toString();
-            b.dataNr = q.field(QStringLiteral("DATA_NR")).toInt();
-            b.userNr = q.field(QStringLiteral("DATA_USER")).toInt();
-            b.projNr = q.field(QStringLiteral("DATA_PROJ")).toInt();
-            b.text = q.field(QStringLiteral("DATA_TEXT")).toString();
-            b.dateFrom = q.field(QStringLiteral("DATA_DATE_VON")).toDate();
-            b.timeFrom = q.field(QStringLiteral("DATA_ZEIT_VON")).toTime();
-            b.dateTo = q.field(QStringLiteral("DATA_DATE_BIS")).toDate();
-            b.timeTo = q.field(QStringLiteral("DATA_ZEIT_BIS")).toTime();
-            b.minutes = q.field(QStringLiteral("Minuten")).toInt();
-            details_.push_back(std::move(b));
+            details_.push_back(DayBooking::fromRow(q));
         }
         q.close();
     });
+}
+
+DayBooking DayBooking::fromRow(const db::Statement& q) {
+    DayBooking b;
+    b.projectName = q.field(QStringLiteral("PROJ_NAME")).toString();
+    b.dataNr = q.field(QStringLiteral("DATA_NR")).toInt();
+    b.userNr = q.field(QStringLiteral("DATA_USER")).toInt();
+    b.projNr = q.field(QStringLiteral("DATA_PROJ")).toInt();
+    b.text = q.field(QStringLiteral("DATA_TEXT")).toString();
+    b.dateFrom = q.field(QStringLiteral("DATA_DATE_VON")).toDate();
+    b.timeFrom = q.field(QStringLiteral("DATA_ZEIT_VON")).toTime();
+    b.dateTo = q.field(QStringLiteral("DATA_DATE_BIS")).toDate();
+    b.timeTo = q.field(QStringLiteral("DATA_ZEIT_BIS")).toTime();
+    b.minutes = q.field(QStringLiteral("Minuten")).toInt();
+    return b;
 }
 
 bool DayEvaluation::buchung_loeschen(int dataNr) {

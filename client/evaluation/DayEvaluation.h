@@ -38,6 +38,8 @@ struct DayBooking {
     int minutes = 0;
 
     BookingRef ref() const { return {dataNr, dateFrom, timeFrom, timeTo, projNr, projectName}; }
+    // The current row of a booking list statement (PROJ_NAME, DATA_*, Minuten).
+    static DayBooking fromRow(const db::Statement& q);
 };
 
 // The chart's hours per project of the user's bookings that lie within von..bis, counting only

@@ -231,18 +231,7 @@ void MonthEvaluation::laden_detail_monat(const QDate& day) {
         q.set(0, user_.userNr);
         q.set(1, day);
         for (bool row = q.open(); row; row = q.next()) {
-            DayBooking b;
-            b.projectName = q.field(QStringLiteral("PROJ_NAME")).toString();
-            b.dataNr = q.field(QStringLiteral("DATA_NR")).toInt();
-            b.userNr = q.field(QStringLiteral("DATA_USER")).toInt();
-            b.projNr = q.field(QStringLiteral("DATA_PROJ")).toInt();
-            b.text = q.field(QStringLiteral("DATA_TEXT")).toString();
-            b.dateFrom = q.field(QStringLiteral("DATA_DATE_VON")).toDate();
-            b.timeFrom = q.field(QStringLiteral("DATA_ZEIT_VON")).toTime();
-            b.dateTo = q.field(QStringLiteral("DATA_DATE_BIS")).toDate();
-            b.timeTo = q.field(QStringLiteral("DATA_ZEIT_BIS")).toTime();
-            b.minutes = q.field(QStringLiteral("Minuten")).toInt();
-            details_.push_back(std::move(b));
+            details_.push_back(DayBooking::fromRow(q));
         }
         q.close();
     });
