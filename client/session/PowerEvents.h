@@ -13,7 +13,6 @@ class PowerEvents : public QObject {
 public:
     explicit PowerEvents(QObject* parent = nullptr);
     ~PowerEvents() override;
-    bool sleepSignalConnected() const { return sleepConnected_; }
 
 signals:
     void suspending();
@@ -24,7 +23,6 @@ private slots:
 
 private:
     QSocketNotifier* notifier_ = nullptr;
-    bool sleepConnected_ = false;
 };
 
 } // namespace hx::client

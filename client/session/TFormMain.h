@@ -39,7 +39,6 @@ public:
     const UserSession& session() const { return session_; }
     Booking& booking() { return booking_; }
     bool startupComplete() const { return startupComplete_; }
-    QSystemTrayIcon* trayIcon() const { return RxTrayIcon1; }
 
     QWidget* PanelStatus;
     QRadioButton* RadioButton1; // Abwesend

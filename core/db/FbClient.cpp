@@ -20,7 +20,7 @@ namespace hx::db {
 
 namespace {
 
-QString libraryName = QStringLiteral("libfbclient.so.2");
+const QString libraryName = QStringLiteral("libfbclient.so.2");
 Firebird::IMaster* masterInterface = nullptr;
 std::once_flag loadOnce;
 
@@ -72,10 +72,6 @@ void load() {
 }
 
 } // namespace
-
-void FbClient::setLibraryName(const QString& name) {
-    libraryName = name;
-}
 
 Firebird::IMaster* FbClient::master() {
     std::call_once(loadOnce, load);

@@ -16,8 +16,6 @@ public:
     static Firebird::IUtil* util();
     // Major version of the client library (3 for Firebird 3); throws like master().
     static int clientMajorVersion();
-    // Library name tried by master(); tests may point it elsewhere before the first call.
-    static void setLibraryName(const QString& name);
 
     // Throws DbError when the status carries an error.
     static void check(Firebird::CheckStatusWrapper& status);
