@@ -60,4 +60,9 @@ void TestDatabase::connect(client::TDM1& dm) {
     dm.IBDatabase2.connect(path_, user_, password_);
 }
 
+void TestDatabase::reprepare(client::TDM1& dm) {
+    dm.IBDatabase1.freeKeptStatements();
+    dm.IBDatabase2.freeKeptStatements();
+}
+
 } // namespace hx::test

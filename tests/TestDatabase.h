@@ -36,6 +36,9 @@ public:
     db::Value scalar(const QString& sql);
     // Connects a client data module to this database (both connections).
     void connect(client::TDM1& dm);
+    // After exec() created or dropped triggers: the module's connections prepare their statements
+    // anew, so that the change takes effect there.
+    static void reprepare(client::TDM1& dm);
     // The credentials file folder to use with the programs' start-up code.
     DbCredentials credentials() const { return {user_, password_}; }
 

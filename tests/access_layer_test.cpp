@@ -213,6 +213,70 @@ TEST_F(AccessLayer, UnknownNamesAreClientErrors) {
     dm->IBTransMain.rollback();
 }
 
+// Statements of the same text reuse one prepared statement across transactions; each use sees its
+// own parameters, its own transaction and its own row count.
+TEST_F(AccessLayer, KeptStatementsServeTheNextStatementOfTheSameText) {
+    Attachment& att = dm->IBDatabase1;
+    Transaction& first = dm->IBTransMain;
+    Transaction& second = dm->IBTransactionTimer;
+    const QString insertSql = QStringLiteral("insert into T (I, S) values (:i, :s)");
+    const QString countSql = QStringLiteral("select count(*) as anz from T where I >= :von");
+    const auto insert = [&](Transaction& tr, int i) {
+        Statement st(tr, insertSql);
+        st.set("i", i).set("s", QStringLiteral("Zeile %1").arg(i));
+        st.execute();
+        return st.rowsAffected();
+    };
+    const auto count = [&](Transaction& tr, int from) {
+        Statement q(tr, countSql);
+        q.set("von", from);
+        return q.open() ? q.field("ANZ").toInt() : -1;
+    };
+    ASSERT_EQ(att.keptStatements(), 0u);
+    first.start();
+    EXPECT_EQ(insert(first, 1), 1);
+    EXPECT_EQ(att.keptStatements(), 1u);
+    EXPECT_EQ(insert(first, 2), 1);
+    EXPECT_EQ(att.keptStatements(), 1u) << "the second statement took the kept one and gave it back";
+    first.commit();
+    second.start();
+    EXPECT_EQ(insert(second, 3), 1);
+    EXPECT_EQ(count(second, 2), 2);
+    EXPECT_EQ(count(second, 1), 3);
+    {
+        Statement update(second, "update T set F = 'Y' where I <= :bis");
+        update.set("bis", 2);
+        update.execute();
+        EXPECT_EQ(update.rowsAffected(), 2);
+    }
+    second.rollback();
+    first.start();
+    EXPECT_EQ(count(first, 1), 2) << "a kept statement runs on the transaction of its new user";
+    first.commit();
+    EXPECT_EQ(att.keptStatements(), 3u);
+
+    // Schema statements are not kept, and schema changes free every kept statement.
+    first.start();
+    Statement(first, "create table T2 (I integer)").execute();
+    first.commit();
+    EXPECT_EQ(att.keptStatements(), 3u);
+    att.executeImmediate(first, "create index IX_T_I on T (I)");
+    first.commit();
+    EXPECT_EQ(att.keptStatements(), 0u);
+
+    // Never more than the limit.
+    first.start();
+    for (int k = 0; k < int(Attachment::kKeptStatements) + 5; ++k) {
+        Statement q(first, QStringLiteral("select %1 as k from rdb$database").arg(k));
+        ASSERT_TRUE(q.open());
+        EXPECT_EQ(q.field("K").toInt(), k);
+    }
+    first.commit();
+    EXPECT_EQ(att.keptStatements(), Attachment::kKeptStatements);
+    att.disconnect();
+    EXPECT_EQ(att.keptStatements(), 0u);
+}
+
 TEST(AccessLayerPaths, ServerAndEmbeddedPathsAreTellApart) {
     EXPECT_FALSE(Attachment::isServerPath("/var/lib/horavia/hrx.fdb"));
     EXPECT_FALSE(Attachment::isServerPath("relative/dir/x.fdb"));

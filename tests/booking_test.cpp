@@ -291,6 +291,7 @@ TEST_F(BookingTest, MidnightSplitIsWrittenWholeOrRetried) {
     };
     for (const Case& c : cases) {
         database->exec(QStringLiteral("create trigger HX_SPLIT for %1").arg(QLatin1String(c.trigger)));
+        test::TestDatabase::reprepare(*dm);
         messages.clear();
         EXPECT_EQ(booking->Heartbeat(), Booking::HeartbeatResult::Advanced);
         EXPECT_EQ(messages.texts(), std::vector<QString>{c.message});
@@ -299,6 +300,7 @@ TEST_F(BookingTest, MidnightSplitIsWrittenWholeOrRetried) {
         EXPECT_EQ(r[0].to.date(), serverNow().date()) << "the old booking is not cut without a successor";
         EXPECT_EQ(booking->openBooking(), first);
         database->exec("drop trigger HX_SPLIT");
+        test::TestDatabase::reprepare(*dm);
     }
     messages.clear();
     EXPECT_EQ(booking->Heartbeat(), Booking::HeartbeatResult::Advanced);
@@ -614,9 +616,11 @@ TEST_F(BookingTest, FailedWritesLeaveConsistentBookings) {
         endBookingsEarly();
         database->exec(QStringLiteral("create trigger HX_FAIL for %1 as begin exception HX_FAIL; end")
                            .arg(QLatin1String(c.trigger)));
+        test::TestDatabase::reprepare(*dm);
         messages.clear();
         c.action(*booking);
         database->exec("drop trigger HX_FAIL");
+        test::TestDatabase::reprepare(*dm);
         EXPECT_EQ(messages.texts(), c.messages) << c.name;
         const auto r = rows();
         EXPECT_EQ(r.size(), c.rowsAfter) << c.name;
@@ -636,6 +640,7 @@ TEST_F(BookingTest, BookingLeftEndsNowEvenWhenItsSuccessorCannotStart) {
     database->exec("create trigger HX_PROJ for USERS before update as begin "
                    "if (new.USER_PROJ <> old.USER_PROJ) then exception HX_FAIL; end");
     database->exec("create trigger HX_INSERT for DATA before insert as begin exception HX_FAIL; end");
+    test::TestDatabase::reprepare(*dm);
     booking->selectProject(1);
     booking->ChangeProject();
     EXPECT_EQ(messages.texts(), (std::vector<QString>{kFehler008, kFehler012}));
@@ -657,6 +662,7 @@ TEST_F(BookingTest, EntriesWithoutProjectNumberAndMissingGenerator) {
 
     messages.clear();
     database->exec("drop generator Gen_USERPROJ_NR");
+    test::TestDatabase::reprepare(*dm);
     booking->selectProject(1);
     booking->SetStatus(InArbeit);
     EXPECT_EQ(messages.texts(),

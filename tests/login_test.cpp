@@ -434,6 +434,7 @@ TEST_F(SingleLogin, FailuresAreReportedAndStartUpGoesOn) {
     addUser(1, "anna", "pw", "USER_ACTIVE", "'Y'");
     database->exec("create exception HX_FAIL 'fault'");
     database->exec("create trigger HX_USERS_FAIL for USERS before update as begin exception HX_FAIL; end");
+    test::TestDatabase::reprepare(*dm);
     EXPECT_FALSE(ClaimSingleLogin(*dm, 1, sleeper));
     EXPECT_EQ(messages.texts(), std::vector<QString>{QStringLiteral(
                                     "(Fehler 003) User-Status kann nicht gespeichert werden!")});

@@ -494,6 +494,7 @@ protected:
         database->exec(
             "create trigger HX_LOGOFF for USERS before update as begin if (new.USER_ACTIVE = 'N' and "
             "old.USER_ACTIVE = 'Y') then exception HX_FAIL; end");
+        test::TestDatabase::reprepare(*dm);
     }
 
     std::unique_ptr<test::TestDatabase> database;

@@ -41,20 +41,6 @@ void advanceBooking(db::Transaction& transaction, int dataNr, const QString& clo
     u.execute();
 }
 
-// Runs one step of a longer operation: a failure is shown and the operation goes on.
-template <class Body> bool step(const QString& message, Body&& body) {
-    try {
-        body();
-        return true;
-    } catch (const db::DbError& e) {
-        qWarning().noquote() << "Ursache:" << e.text();
-    } catch (const std::exception& e) {
-        qWarning().noquote() << "Ursache:" << e.what();
-    }
-    Messages::show(message);
-    return false;
-}
-
 } // namespace
 
 Booking::Booking(TDM1& dm, UserSession& session, QObject* parent)
@@ -397,7 +383,7 @@ Booking::HeartbeatResult Booking::Heartbeat() {
     QDate from, to;
     int projNr = 0, status = state_.status;
     runOperation(tr, Failure::raise(QString()), [&] {
-        step(QStringLiteral("(Fehler 017) Data-Eintrag kann nicht gelesen werden!"), [&] {
+        runStep(QStringLiteral("(Fehler 017) Data-Eintrag kann nicht gelesen werden!"), [&] {
             db::Statement q(tr, QStringLiteral("select * from DATA where DATA_NR = :var0"));
             q.set(0, state_.openBooking);
             present = q.open();
@@ -410,7 +396,7 @@ Booking::HeartbeatResult Booking::Heartbeat() {
             q.close();
         });
         if (!present || from < to) return;
-        step(QStringLiteral("(Fehler 019) Data-Eintrag kann nicht gespeichert werden!"), [&] {
+        runStep(QStringLiteral("(Fehler 019) Data-Eintrag kann nicht gespeichert werden!"), [&] {
             db::Statement u(tr,
                             QStringLiteral("update DATA set DATA_DATE_BIS = CURRENT_DATE, DATA_ZEIT_BIS = "
                                            "CURRENT_TIME  where DATA_NR = :OLD_DATA_NR"));

@@ -47,21 +47,22 @@ std::vector<Colleague> RefreshColleagues(TDM1& dm, const UserSession& session, i
             q.set(QStringLiteral("var2"), groupCode - kGroupOffset);
     };
 
+    // Count and list are read in one transaction, as one consistent picture.
     int count = 0;
-    runOperation(
-        tr, Failure::report(QStringLiteral("(Fehler 005) User-Projekt-Tabelle kann nicht geöffnet werden!")),
-        [&] {
-            db::Statement q(tr, standard ? QStringLiteral("select count(USER_NR) as anzahl from (\n") +
-                                               standardSet + QStringLiteral(") u")
-                                         : QStringLiteral("select count(USER_NR) as anzahl from USERS\n") +
-                                               condition);
-            bind(q);
-            if (q.open()) count = q.field(QStringLiteral("anzahl")).toInt();
-            q.close();
-        });
     std::vector<Colleague> colleagues;
+    runStep(QStringLiteral("(Fehler 005) User-Projekt-Tabelle kann nicht geöffnet werden!"), [&] {
+        tr.start();
+        db::Statement q(tr, standard
+                                ? QStringLiteral("select count(USER_NR) as anzahl from (\n") + standardSet +
+                                      QStringLiteral(") u")
+                                : QStringLiteral("select count(USER_NR) as anzahl from USERS\n") + condition);
+        bind(q);
+        if (q.open()) count = q.field(QStringLiteral("anzahl")).toInt();
+        q.close();
+    });
     runOperation(
         tr, Failure::report(QStringLiteral("(Fehler 020) User-Status kann nicht gelesen werden!")), [&] {
+            if (count <= 0) return; // the list shows as many entries as counted
             db::Statement q(
                 tr, standard
                         ? QStringLiteral("select USER_NR, USER_NAME, USER_STATUS, USER_ACTIVE from (\n") +

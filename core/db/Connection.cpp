@@ -82,6 +82,49 @@ QByteArray encodeLatin1(const QString& text) {
 
 // ---------------------------------------------------------------- Attachment
 
+struct Statement::Prepared {
+    IStatement* statement = nullptr;
+    IMessageMetadata* inMeta = nullptr;
+    IMessageMetadata* outMeta = nullptr;
+    IResultSet* cursor = nullptr;
+    std::vector<unsigned char> inBuffer, outBuffer;
+    QHash<QString, int> fieldIndex;
+    std::vector<QString> fieldNames;
+    bool isSelect = false;
+    bool reusable = false;
+
+    void closeCursor() noexcept {
+        if (!cursor) return;
+        try {
+            Status status;
+            cursor->close(&status);
+            if (status.failed()) cursor->release();
+        } catch (...) {
+        }
+        cursor = nullptr;
+    }
+    ~Prepared() {
+        closeCursor();
+        inMeta = releaseRef(inMeta);
+        outMeta = releaseRef(outMeta);
+        if (statement) {
+            try {
+                Status status;
+                statement->free(&status);
+                if (status.failed()) statement->release();
+            } catch (...) {
+            }
+        }
+    }
+};
+
+struct Attachment::Kept {
+    QByteArray text;
+    std::unique_ptr<Statement::Prepared> prepared;
+};
+
+Attachment::Attachment() = default;
+
 Attachment::~Attachment() {
     disconnect();
 }
@@ -147,6 +190,8 @@ void Attachment::attach(const QString& path, const QString& user, const QString&
 }
 
 void Attachment::executeImmediate(Transaction& transaction, const QString& sql) {
+    // A kept statement holds its tables and procedures in use; schema changes must not meet them.
+    freeKeptStatements();
     transaction.start();
     Status status;
     handle()->execute(&status, transaction.handle(), 0, encodeLatin1(sql).constData(), kDialect, nullptr,
@@ -156,7 +201,8 @@ void Attachment::executeImmediate(Transaction& transaction, const QString& sql) 
 
 void Attachment::releaseDependents() {
     for (Statement* s : statements_)
-        s->releaseHandles();
+        s->releaseHandles(false);
+    freeKeptStatements();
     for (Transaction* t : transactions_)
         t->rollbackQuietly();
 }
@@ -252,40 +298,13 @@ void Transaction::dropHandle() noexcept {
 
 // ---------------------------------------------------------------- Statement
 
-struct Statement::Prepared {
-    IStatement* statement = nullptr;
-    IMessageMetadata* inMeta = nullptr;
-    IMessageMetadata* outMeta = nullptr;
-    IResultSet* cursor = nullptr;
-    std::vector<unsigned char> inBuffer, outBuffer;
-    QHash<QString, int> fieldIndex;
-    std::vector<QString> fieldNames;
-    bool isSelect = false;
+std::size_t Attachment::keptStatements() const {
+    return kept_.size();
+}
 
-    void closeCursor() noexcept {
-        if (!cursor) return;
-        try {
-            Status status;
-            cursor->close(&status);
-            if (status.failed()) cursor->release();
-        } catch (...) {
-        }
-        cursor = nullptr;
-    }
-    ~Prepared() {
-        closeCursor();
-        inMeta = releaseRef(inMeta);
-        outMeta = releaseRef(outMeta);
-        if (statement) {
-            try {
-                Status status;
-                statement->free(&status);
-                if (status.failed()) statement->release();
-            } catch (...) {
-            }
-        }
-    }
-};
+void Attachment::freeKeptStatements() noexcept {
+    kept_.clear();
+}
 
 Statement::Statement(Transaction& transaction, const QString& sql) : transaction_(transaction) {
     transaction_.attachment().statements_.insert(this);
@@ -297,9 +316,22 @@ Statement::~Statement() {
     transaction_.attachment().statements_.erase(this);
 }
 
-void Statement::releaseHandles() noexcept {
-    prepared_.reset();
+void Statement::releaseHandles(bool keep) noexcept {
     eof_ = true;
+    executed_ = false;
+    if (!prepared_) return;
+    prepared_->closeCursor();
+    Attachment& att = transaction_.attachment();
+    if (!keep || !prepared_->reusable || !att.connected()) {
+        prepared_.reset();
+        return;
+    }
+    try {
+        if (att.kept_.size() >= Attachment::kKeptStatements) att.kept_.erase(att.kept_.begin());
+        att.kept_.push_back({text_, std::move(prepared_)});
+    } catch (...) {
+        prepared_.reset();
+    }
 }
 
 void Statement::setSql(const QString& sql) {
@@ -307,7 +339,7 @@ void Statement::setSql(const QString& sql) {
     sql_ = sql;
     paramNames_.clear();
     paramSlots_.clear();
-    translatePlaceholders(sql_, paramNames_, paramSlots_);
+    text_ = encodeLatin1(translatePlaceholders(sql_, paramNames_, paramSlots_));
     paramValues_.assign(paramNames_.size(), Value());
 }
 
@@ -331,17 +363,25 @@ Statement& Statement::set(int position, const Value& value) {
 void Statement::prepare() {
     if (prepared_) return;
     transaction_.start();
-    std::vector<QString> names;
-    std::vector<int> placeholders;
-    const QByteArray text = encodeLatin1(translatePlaceholders(sql_, names, placeholders));
+    Attachment& att = transaction_.attachment();
+    for (auto it = att.kept_.end(); it != att.kept_.begin();) {
+        if ((--it)->text == text_) {
+            prepared_ = std::move(it->prepared);
+            att.kept_.erase(it);
+            return;
+        }
+    }
     auto p = std::make_unique<Prepared>();
     Status status;
-    p->statement = transaction_.attachment().handle()->prepare(
-        &status, transaction_.handle(), 0, text.constData(), kDialect, IStatement::PREPARE_PREFETCH_METADATA);
+    p->statement = att.handle()->prepare(&status, transaction_.handle(), 0, text_.constData(), kDialect,
+                                         IStatement::PREPARE_PREFETCH_METADATA);
     status.check();
     const unsigned type = p->statement->getType(&status);
     status.check();
     p->isSelect = type == isc_info_sql_stmt_select || type == isc_info_sql_stmt_select_for_upd;
+    // Queries and data changes are kept for reuse; schema and transaction statements are not.
+    p->reusable = p->isSelect || type == isc_info_sql_stmt_insert || type == isc_info_sql_stmt_update ||
+                  type == isc_info_sql_stmt_delete || type == isc_info_sql_stmt_exec_procedure;
     p->outMeta = p->statement->getOutputMetadata(&status);
     status.check();
     const unsigned count = p->outMeta->getCount(&status);
@@ -477,7 +517,7 @@ void Statement::execute() {
     p.statement->execute(&status, transaction_.handle(), p.inMeta, p.inBuffer.data(),
                          hasOutput ? p.outMeta : nullptr, hasOutput ? p.outBuffer.data() : nullptr);
     status.check();
-    rowsAffected_ = int(p.statement->getAffectedRecords(&status));
+    executed_ = true;
     if (hasOutput) {
         fetchRow();
         eof_ = false;
@@ -490,6 +530,7 @@ bool Statement::open() {
     bindInput();
     Prepared& p = *prepared_;
     if (!p.isSelect) throwClientError(kClientNoCursor, QStringLiteral("Anweisung liefert keine Datenmenge"));
+    executed_ = false;
     Status status;
     p.cursor =
         p.statement->openCursor(&status, transaction_.handle(), p.inMeta, p.inBuffer.data(), p.outMeta, 0);
@@ -513,6 +554,14 @@ bool Statement::next() {
     }
     fetchRow();
     return true;
+}
+
+int Statement::rowsAffected() const {
+    if (!executed_ || !prepared_) return 0;
+    Status status;
+    const auto count = prepared_->statement->getAffectedRecords(&status);
+    status.check();
+    return int(count);
 }
 
 void Statement::close() {

@@ -17,7 +17,7 @@ class Statement;
 // (or inet://...) goes to a Firebird server. Embedded use never falls back to the network.
 class Attachment {
 public:
-    Attachment() = default;
+    Attachment();
     ~Attachment();
     Attachment(const Attachment&) = delete;
     Attachment& operator=(const Attachment&) = delete;
@@ -39,9 +39,18 @@ public:
 
     Firebird::IAttachment* handle() const;
 
+    // Prepared statements kept for the next Statement with the same text (a client runs the same
+    // few statements every few seconds; preparing is the costliest step on the server).
+    static constexpr std::size_t kKeptStatements = 48;
+    std::size_t keptStatements() const;
+    // Frees the kept statements. A kept statement goes on with the triggers its tables had when it
+    // ran first; statements prepared anew see triggers another connection created since.
+    void freeKeptStatements() noexcept;
+
 private:
     friend class Transaction;
     friend class Statement;
+    struct Kept;
     void attach(const QString& path, const QString& user, const QString& password, bool create);
     void releaseDependents();
 
@@ -49,6 +58,7 @@ private:
     QString path_;
     std::set<Transaction*> transactions_;
     std::set<Statement*> statements_;
+    std::vector<Kept> kept_; // oldest first
 };
 
 // The parameters a transaction object is fixed with.
@@ -117,7 +127,8 @@ public:
     bool next();
     bool eof() const { return eof_; }
     void close();
-    int rowsAffected() const { return rowsAffected_; }
+    // Rows changed by the last execute().
+    int rowsAffected() const;
 
     Value field(const QString& name) const;
     Value field(int index) const;
@@ -133,17 +144,20 @@ private:
     void prepare();
     void bindInput();
     void fetchRow();
-    void releaseHandles() noexcept;
+    // Gives the prepared statement back to the attachment for reuse, or frees it.
+    void releaseHandles(bool keep = true) noexcept;
 
     Transaction& transaction_;
     QString sql_;
+    QByteArray text_; // the SQL as sent: placeholders replaced by "?"
+
     std::vector<QString> paramNames_; // distinct names, upper case, in order of appearance
     std::vector<int> paramSlots_;     // per placeholder: index into paramNames_
     std::vector<Value> paramValues_;
     std::unique_ptr<Prepared> prepared_;
     std::vector<Value> row_;
     bool eof_ = true;
-    int rowsAffected_ = 0;
+    bool executed_ = false;
 };
 
 // Encodes text for the connection character set ISO8859_1; refuses characters outside it.
