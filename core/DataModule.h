@@ -14,7 +14,7 @@ namespace client {
 class TDM1 {
 public:
     db::Attachment IBDatabase1;
-    db::Attachment IBDatabase2; // calendar only
+    db::Attachment IBDatabase2; // calendar only; connected when the calendar needs it
 
     // start-up, login, booking, month values, periodic checks, generator values
     db::Transaction IBTransMain{IBDatabase1, TransactionParams::concurrencyWait(), "IBTransMain"};

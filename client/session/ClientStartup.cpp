@@ -60,8 +60,9 @@ void ClientStartup::readClientVersion() {
 
 void ClientStartup::connect(const QString& programFolder) {
     const DbCredentials credentials = ReadCredentialsFile(programFolder);
+    // Only the main connection: the calendar's second connection is made when a calendar window
+    // needs it, so that a company server carries one connection per workstation, not two.
     ConnectDatabase(dm_.IBDatabase1, options_.databasePath, credentials);
-    if (!dm_.IBDatabase2.connected()) ConnectDatabase(dm_.IBDatabase2, options_.databasePath, credentials);
 }
 
 bool ClientStartup::readAutoPause() {

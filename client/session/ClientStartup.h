@@ -49,7 +49,7 @@ public:
     void takeLogin(const QString& userName, const QString& password);
     // Client library version for Label2; the message when it is missing.
     void readClientVersion();
-    // Connects both database objects with the account of hrx.pss in programFolder.
+    // Connects the main database object with the account of hrx.pss in programFolder.
     void connect(const QString& programFolder);
     bool readAutoPause();
     // Reads and checks the schema version with the company name lines.

@@ -57,7 +57,7 @@ std::vector<Colleague> RefreshColleagues(TDM1& dm, const UserSession& session, i
                                       QStringLiteral(") u")
                                 : QStringLiteral("select count(USER_NR) as anzahl from USERS\n") + condition);
         bind(q);
-        if (q.open()) count = q.field(QStringLiteral("anzahl")).toInt();
+        if (q.openSingle()) count = q.field(QStringLiteral("anzahl")).toInt();
         q.close();
     });
     runOperation(
