@@ -203,6 +203,11 @@ public:
         return error_;
     }
 
+    bool inTickStartedBefore(double time) const {
+        const double start = tickStart_;
+        return start >= 0 && start < time;
+    }
+
     // Ticks that started within [from, to).
     void collect(double from, double to, std::vector<double>& latencies) const {
         std::lock_guard lock(mutex_);
@@ -212,6 +217,7 @@ public:
 
 private:
     void fail(const QString& text) {
+        tickStart_ = -1;
         std::lock_guard lock(mutex_);
         error_ = text;
         state_ = State::Failed;
@@ -272,8 +278,10 @@ private:
             const bool withHours = startup.settings().showDayTime;
             for (double due = NowMs() + phase_; waitUntil(due);) {
                 const double start = NowMs();
+                tickStart_ = start;
                 const TickResult tick = RunTick(dm, session, booking, Clock::today(), withHours, groupCode);
                 const double end = NowMs();
+                tickStart_ = -1;
                 {
                     std::lock_guard lock(mutex_);
                     samples_.push_back({start, end - start});
@@ -302,6 +310,7 @@ private:
     std::condition_variable wake_;
     bool stopping_ = false;
     std::atomic<State> state_{State::Starting};
+    std::atomic<double> tickStart_{-1}; // start of the running tick, -1 between ticks
     QString error_;
     std::vector<TickSample> samples_;
 };
@@ -391,6 +400,14 @@ public:
         return count;
     }
 
+    // Waits (at most 10 s) until no workstation is in a tick that started before `time`.
+    void waitForTicksStartedBefore(double time) const {
+        const double deadline = NowMs() + 10000;
+        for (const auto& s : stations_)
+            while (s->inTickStartedBefore(time) && NowMs() < deadline)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+
     std::vector<double> latencies(double from, double to) const {
         std::vector<double> all;
         for (const auto& s : stations_)
@@ -414,7 +431,13 @@ StepResult RunStep(Fleet& fleet, int n, double windowSeconds, int intervalMs,
     // One interval for every new workstation to reach its first tick.
     std::this_thread::sleep_for(std::chrono::milliseconds(intervalMs + 500));
 
+    // The monitoring snapshot briefly holds up every attachment: the window starts after the
+    // first one has settled, and the second is taken only when every tick of the window is done,
+    // so that no tick of the window waits for the benchmark's own instrumentation.
+    const double monitorStart = NowMs();
     const ServerCounters before = ServerCounters::read(monitor);
+    const double monitorMs = NowMs() - monitorStart;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
     const double serverCpu = server.cpuSeconds(), ownCpu = bench::OwnCpuSeconds();
     const double from = NowMs();
     while (NowMs() - from < windowSeconds * 1000 && !bench::interrupted())
@@ -423,6 +446,8 @@ StepResult RunStep(Fleet& fleet, int n, double windowSeconds, int intervalMs,
     const double seconds = (to - from) / 1000;
     const double serverShare = (server.cpuSeconds() - serverCpu) / seconds * 100;
     const double ownShare = (bench::OwnCpuSeconds() - ownCpu) / seconds * 100;
+    fleet.waitForTicksStartedBefore(to);
+    const double countersTo = NowMs();
     const ServerCounters after = ServerCounters::read(monitor);
 
     const std::vector<double> latencies = fleet.latencies(from, to);
@@ -432,14 +457,15 @@ StepResult RunStep(Fleet& fleet, int n, double windowSeconds, int intervalMs,
     r.p50 = bench::Percentile(latencies, 50);
     r.p99 = bench::Percentile(latencies, 99);
     r.max = bench::Percentile(latencies, 100);
-    const double ticks = std::max<double>(1, double(latencies.size()));
+    // The counters span from the first snapshot to the second.
+    const double ticks = std::max<double>(1, double(fleet.latencies(monitorStart, countersTo).size()));
     QString error;
     const int idle = fleet.idle(&error);
-    say("%6d %9.1f %8.1f %8.1f %8.1f %7.0f%% %7.0f%% %8.0f %8.1f %8.1f %8.1f %7.0f %8.1f", n,
+    say("%6d %9.1f %8.1f %8.1f %8.1f %7.0f%% %7.0f%% %8.0f %8.1f %8.1f %8.1f %7.0f %8.1f %7.0f", n,
         r.ticksPerSecond, r.p50, r.p99, r.max, serverShare, ownShare,
         (after.fetches - before.fetches) / ticks, (after.marks - before.marks) / ticks,
         (after.seqReads - before.seqReads) / ticks, (after.idxReads - before.idxReads) / ticks,
-        after.transactionGap, loginSeconds);
+        after.transactionGap, loginSeconds, monitorMs);
     if (idle > 0) say("       %d Arbeitsplätze ticken nicht; zuerst: %s", idle, qPrintable(error));
     return r;
 }
@@ -478,8 +504,9 @@ int main(int argc, char** argv) {
         say("Takt %d ms, Messfenster %.0f s je Stufe; Seiten und Datensätze je Takt aus MON$ (gesamte "
             "Datenbank)",
             interval, windowSeconds);
-        say("%6s %9s %8s %8s %8s %8s %8s %8s %8s %8s %8s %7s %8s", "N", "Takte/s", "p50 ms", "p99 ms",
-            "max ms", "Server", "Bench", "fetch/T", "mark/T", "seq/T", "idx/T", "TA-Gap", "Login s");
+        say("%6s %9s %8s %8s %8s %8s %8s %8s %8s %8s %8s %7s %8s %7s", "N", "Takte/s", "p50 ms", "p99 ms",
+            "max ms", "Server", "Bench", "fetch/T", "mark/T", "seq/T", "idx/T", "TA-Gap", "Login s",
+            "MON ms");
         {
             Fleet fleet(company, path, programFolder.path(), interval);
             bool allPassed = true;
