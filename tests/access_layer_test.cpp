@@ -277,47 +277,6 @@ TEST_F(AccessLayer, KeptStatementsServeTheNextStatementOfTheSameText) {
     EXPECT_EQ(att.keptStatements(), 0u);
 }
 
-// A query of at most one row is answered in one exchange: its row, no row, or an error for a
-// second row.
-TEST_F(AccessLayer, SingleRowQueries) {
-    database->exec("insert into T (I, S) values (1, 'eins')");
-    database->exec("insert into T (I, S) values (2, null)");
-    database->exec("insert into T (I, S) values (2, 'zwei')");
-    Transaction& tr = dm->IBTransMain;
-    tr.start();
-    const QString byNumber = QStringLiteral("select S, I from T where I = :i");
-    for (int round = 0; round < 2; ++round) { // the second round runs on kept statements
-        Statement one(tr, byNumber);
-        one.set("i", 1);
-        ASSERT_TRUE(one.openSingle());
-        EXPECT_FALSE(one.eof());
-        EXPECT_EQ(one.field("S").toString(), "eins");
-
-        Statement none(tr, byNumber);
-        none.set("i", 5);
-        EXPECT_FALSE(none.openSingle());
-        EXPECT_TRUE(none.eof());
-        EXPECT_THROW(none.field("S"), DbError);
-
-        Statement two(tr, byNumber);
-        two.set("i", 2);
-        EXPECT_THROW(two.openSingle(), DbError);
-
-        Statement nullField(tr, "select S from T where I = :i and S is null");
-        nullField.set("i", 2);
-        ASSERT_TRUE(nullField.openSingle());
-        EXPECT_TRUE(nullField.field("S").isNull());
-
-        Statement count(tr, "select count(*) as anz from T where I = :i");
-        count.set("i", 7);
-        ASSERT_TRUE(count.openSingle());
-        EXPECT_EQ(count.field("ANZ").toInt(), 0);
-    }
-    Statement update(tr, "update T set S = 'x'");
-    EXPECT_THROW(update.openSingle(), DbError) << "no query";
-    tr.commit();
-}
-
 TEST(AccessLayerPaths, ServerAndEmbeddedPathsAreTellApart) {
     EXPECT_FALSE(Attachment::isServerPath("/var/lib/horavia/hrx.fdb"));
     EXPECT_FALSE(Attachment::isServerPath("relative/dir/x.fdb"));

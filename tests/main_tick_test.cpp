@@ -379,9 +379,7 @@ TEST_F(MainTickTest, ColleagueListFailuresAreReported) {
     dm->IBDatabase1.disconnect();
     EXPECT_TRUE(RefreshColleagues(*dm, session, kGroupStandard).empty());
     EXPECT_EQ(messages.texts(),
-              (std::vector<QString>{
-                  QString::fromUtf8("(Fehler 005) User-Projekt-Tabelle kann nicht geöffnet werden!"),
-                  QStringLiteral("(Fehler 020) User-Status kann nicht gelesen werden!")}));
+              std::vector<QString>{QStringLiteral("(Fehler 020) User-Status kann nicht gelesen werden!")});
     messages.clear();
     EXPECT_EQ(ColleagueInfoTip(*dm, 2), QStringLiteral("Abwesend"));
     EXPECT_EQ(messages.texts(),

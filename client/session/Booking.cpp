@@ -386,7 +386,7 @@ Booking::HeartbeatResult Booking::Heartbeat() {
         runStep(QStringLiteral("(Fehler 017) Data-Eintrag kann nicht gelesen werden!"), [&] {
             db::Statement q(tr, QStringLiteral("select * from DATA where DATA_NR = :var0"));
             q.set(0, state_.openBooking);
-            present = q.openSingle();
+            present = q.open();
             if (present) {
                 from = q.field(QStringLiteral("DATA_DATE_VON")).toDate();
                 to = q.field(QStringLiteral("DATA_DATE_BIS")).toDate();

@@ -47,22 +47,11 @@ std::vector<Colleague> RefreshColleagues(TDM1& dm, const UserSession& session, i
             q.set(QStringLiteral("var2"), groupCode - kGroupOffset);
     };
 
-    // Count and list are read in one transaction, as one consistent picture.
-    int count = 0;
+    // The transaction is a snapshot (concurrency): a count with the same condition in it always
+    // equals the number of rows the list yields, so the list is read once and is its own count.
     std::vector<Colleague> colleagues;
-    runStep(QStringLiteral("(Fehler 005) User-Projekt-Tabelle kann nicht geöffnet werden!"), [&] {
-        tr.start();
-        db::Statement q(tr, standard
-                                ? QStringLiteral("select count(USER_NR) as anzahl from (\n") + standardSet +
-                                      QStringLiteral(") u")
-                                : QStringLiteral("select count(USER_NR) as anzahl from USERS\n") + condition);
-        bind(q);
-        if (q.openSingle()) count = q.field(QStringLiteral("anzahl")).toInt();
-        q.close();
-    });
     runOperation(
         tr, Failure::report(QStringLiteral("(Fehler 020) User-Status kann nicht gelesen werden!")), [&] {
-            if (count <= 0) return; // the list shows as many entries as counted
             db::Statement q(
                 tr, standard
                         ? QStringLiteral("select USER_NR, USER_NAME, USER_STATUS, USER_ACTIVE from (\n") +
@@ -71,7 +60,7 @@ std::vector<Colleague> RefreshColleagues(TDM1& dm, const UserSession& session, i
                                          "USERS\n") +
                               condition + QStringLiteral("order by USER_NAME"));
             bind(q);
-            for (q.open(); !q.eof() && int(colleagues.size()) < count; q.next())
+            for (q.open(); !q.eof(); q.next())
                 colleagues.push_back({q.field(QStringLiteral("USER_NR")).toInt(),
                                       q.field(QStringLiteral("USER_NAME")).toString(),
                                       q.field(QStringLiteral("USER_STATUS")).toInt()});

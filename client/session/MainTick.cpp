@@ -43,7 +43,7 @@ db::Decimal TodayHours(TDM1& dm, const UserSession& session, const QDate& today)
                                         .arg(value));
     q.set(QStringLiteral("usr"), session.userNr).set(QStringLiteral("datum"), today);
     db::Decimal result(0, 2);
-    if (q.openSingle() && !q.field(QStringLiteral("Stunden")).isNull())
+    if (q.open() && !q.field(QStringLiteral("Stunden")).isNull())
         result = q.field(QStringLiteral("Stunden")).toDecimal();
     q.close();
     return result;
@@ -57,7 +57,7 @@ TickReadings ReadTickValues(TDM1& dm, const UserSession& session, const QDate& t
             db::Statement q(dm.IBTransMain, QStringLiteral("select USER_KILLED, USER_ACTIVE from USERS "
                                                            "where USER_NR = :USER_NR"));
             q.set(QStringLiteral("USER_NR"), session.userNr);
-            if (q.openSingle()) {
+            if (q.open()) {
                 readings.marks.killed = YNToBool(q.field(QStringLiteral("USER_KILLED")));
                 // Only an explicit 'N' signs the session off.
                 readings.marks.active =
@@ -71,7 +71,7 @@ TickReadings ReadTickValues(TDM1& dm, const UserSession& session, const QDate& t
                                                ":selber and a.todo_bis_dat <= current_date and "
                                                "todo_erledigt = 'N'"));
             todos.set(QStringLiteral("selber"), session.userNr);
-            if (todos.openSingle()) readings.dueTodos = todos.field(QStringLiteral("anz")).toInt();
+            if (todos.open()) readings.dueTodos = todos.field(QStringLiteral("anz")).toInt();
             todos.close();
         });
     return readings;

@@ -524,27 +524,6 @@ void Statement::execute() {
     }
 }
 
-bool Statement::openSingle() {
-    prepare();
-    prepared_->closeCursor();
-    bindInput();
-    Prepared& p = *prepared_;
-    if (!p.isSelect) throwClientError(kClientNoCursor, QStringLiteral("Anweisung liefert keine Datenmenge"));
-    executed_ = false;
-    Status status;
-    p.statement->execute(&status, transaction_.handle(), p.inMeta, p.inBuffer.data(), p.outMeta,
-                         p.outBuffer.data());
-    if (status.firstCode() == kStreamEof) { // no row
-        eof_ = true;
-        row_.clear();
-        return false;
-    }
-    status.check();
-    fetchRow();
-    eof_ = false;
-    return true;
-}
-
 bool Statement::open() {
     prepare();
     prepared_->closeCursor();

@@ -124,9 +124,6 @@ public:
     void execute();
     // Opens a SELECT on its first row; false when there is none.
     bool open();
-    // Runs a SELECT that yields at most one row (a key look-up, an aggregate) and reads that row
-    // in the same exchange with the server; false when there is none. A second row is an error.
-    bool openSingle();
     bool next();
     bool eof() const { return eof_; }
     void close();

@@ -10,7 +10,6 @@ namespace hx::db {
 inline constexpr long kNetworkError = 335544721; // connection to the server lost
 inline constexpr long kUpdateConflict = 335544336;
 inline constexpr long kUniqueKeyViolation = 335544665;
-inline constexpr long kStreamEof = 335544374; // a singleton select found no row
 
 // A database error: the gds codes of the status vector and the text the server gave.
 // Errors raised by this layer itself (bad parameter names, characters that the connection

@@ -31,11 +31,6 @@ public:
     Firebird::CheckStatusWrapper* operator&() { return &wrapper_; }
     void check() { FbClient::check(wrapper_); }
     bool failed() const { return (wrapper_.getState() & Firebird::IStatus::STATE_ERRORS) != 0; }
-    // The first gds code of a failure, 0 without one.
-    long firstCode() {
-        const ISC_STATUS* errors = wrapper_.getErrors();
-        return failed() && errors[0] == isc_arg_gds ? long(errors[1]) : 0;
-    }
 
 private:
     Firebird::IStatus* status_;
