@@ -462,6 +462,39 @@ TEST_F(Procedures, DayUserRowsWithTargetsAndTotals) {
     }
 }
 
+// The evaluations read the hidden projects once as a list; a company with more hidden projects than
+// the list holds gets the same results by a look-up per booking.
+TEST_F(Procedures, ManyHiddenProjectsGiveTheSameResults) {
+    konf("KONF_USER_AUTOPAUSE = 'Y', KONF_USER_AUTOPFR = 'N'");
+    const std::vector<QString> queries = {
+        "select * from PROZ_PERIOD_STAT('2024-03-04', '2024-03-08', 'Y')",
+        "select * from PROZ_DAY_STAT('2024-03-05', 'Y')",
+        "select * from PROZ_DAY_USER(2, '2024-03-04', '2024-03-08', 'Y')",
+        "select * from PROZ_GROUP_STAT('2024-03-04', '2024-03-08', 'Y', NULL)",
+    };
+    std::vector<std::vector<Row>> before;
+    for (const QString& q : queries)
+        before.push_back(select(q));
+    EXPECT_EQ(select("select LISTE from PROZ_AUSGEBLENDETE")[0][0].toString(), ",3,");
+    for (int from : {1000, 2000}) // 2000 numbers of 4 digits do not fit the list
+        database->exec(QString("insert into PROJ (PROJ_NR, PROJ_NAME, PROJ_AUSBLEND) with recursive r (n) as "
+                               "(select %1 from rdb$database union all select n + 1 from r where n < %2) "
+                               "select n, 'Versteckt ' || n, 'Y' from r")
+                           .arg(from)
+                           .arg(from + 999));
+    EXPECT_EQ(select("select LISTE from PROZ_AUSGEBLENDETE")[0][0].toString(), "*");
+    for (std::size_t i = 0; i < queries.size(); ++i) {
+        SCOPED_TRACE(queries[i].toStdString());
+        const std::vector<Row> after = select(queries[i]);
+        ASSERT_EQ(after.size(), before[i].size());
+        ASSERT_FALSE(after.empty());
+        for (std::size_t r = 0; r < after.size(); ++r)
+            for (std::size_t c = 0; c < after[r].size(); ++c)
+                EXPECT_EQ(after[r][c].toString(), before[i][r][c].toString())
+                    << "row " << r << " column " << c;
+    }
+}
+
 TEST_F(Procedures, GroupStatPerUserAndDay) {
     const QStringList columns = {"USER_NR", "USER_NAME",       "DATA_DATE_VON", "STUNDEN",
                                  "PAUSE",   "OUT_PAUSENABZUG", "OUT_KOSTEN"};
