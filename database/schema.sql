@@ -841,18 +841,20 @@ DECLARE VARIABLE P_SA INTEGER;
 DECLARE VARIABLE P_SO INTEGER;
 DECLARE VARIABLE NAME_TAG DATE;
 /* The visible projects of every day in the range, by day and name, read
-   once alongside the days instead of one query per day. */
+   once alongside the days instead of one query per day; each project of
+   a day is looked up once, not once per booking. */
 DECLARE NAMEN CURSOR FOR (
-  SELECT DISTINCT d.DATA_DATE_VON, p.PROJ_NAME
-    FROM DATA d
-    JOIN PROJ p ON p.PROJ_NR = d.DATA_PROJ
-   WHERE d.DATA_USER = :USR
-     AND d.DATA_DATE_VON >= :VON
-     AND d.DATA_DATE_VON <= :BIS
-     AND d.DATA_DATE_BIS <= :BIS
-     AND COALESCE(p.PROJ_AUSBLEND, 'N') <> 'Y'
+  SELECT DISTINCT g.TAG, p.PROJ_NAME
+    FROM (SELECT DISTINCT d.DATA_DATE_VON AS TAG, d.DATA_PROJ AS PR
+            FROM DATA d
+           WHERE d.DATA_USER = :USR
+             AND d.DATA_DATE_VON >= :VON
+             AND d.DATA_DATE_VON <= :BIS
+             AND d.DATA_DATE_BIS <= :BIS) g
+    JOIN PROJ p ON p.PROJ_NR = g.PR
+   WHERE COALESCE(p.PROJ_AUSBLEND, 'N') <> 'Y'
      AND p.PROJ_NAME IS NOT NULL
-   PLAN SORT (JOIN (D INDEX (IX_DATA_USER_DATUM), P INDEX (PK_PROJ)))
+   PLAN SORT (JOIN (SORT (G D INDEX (IX_DATA_USER_DATUM)), P INDEX (PK_PROJ)))
    ORDER BY 1, 2);
 DECLARE VARIABLE AUSGEBLENDET VARCHAR(8000);
 BEGIN
