@@ -9,8 +9,8 @@
 #include "TFormAuswertung_Change.h"
 #include "TFormAuswertung_Insert.h"
 #include "TFormNotiz.h"
+#include "TableModel.h"
 
-#include <QAbstractTableModel>
 #include <QFont>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -23,6 +23,7 @@
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace hx::evaluation {
 
@@ -39,95 +40,52 @@ void setUpGrid(QTableView* grid) {
     grid->verticalHeader()->hide();
 }
 
+// The grid of hours per project.
+ui::ReadOnlyTableModel* newProjectsModel(const DayEvaluation& evaluation, QObject* parent) {
+    return new ui::ReadOnlyTableModel(
+        {QStringLiteral("Projekt"), QStringLiteral("Dauer (h)")},
+        [&evaluation] { return int(evaluation.projects().size()); },
+        [&evaluation](int row, int column, int role) -> QVariant {
+            const ProjectTotal& p = evaluation.projects()[row];
+            if (role == Qt::DisplayRole) return column == 0 ? p.projectName.left(40) : hoursText(p.hours);
+            if (role == Qt::TextAlignmentRole && column == 1) return ui::RightAligned();
+            return {};
+        },
+        parent);
+}
+
+enum BookingColumn { ColProjekt, ColDatum, ColVon, ColBis, ColMinuten, ColNotiz };
+
+// The grid of today's bookings.
+ui::ReadOnlyTableModel* newBookingsModel(const DayEvaluation& evaluation, QObject* parent) {
+    return new ui::ReadOnlyTableModel(
+        {QStringLiteral("Projekt"), QStringLiteral("Datum von"), QStringLiteral("Zeit von"),
+         QStringLiteral("Zeit bis"), QStringLiteral("Dauer in Min."), QStringLiteral("Notiz")},
+        [&evaluation] { return int(evaluation.details().size()); },
+        [&evaluation](int row, int column, int role) -> QVariant {
+            if (role == Qt::TextAlignmentRole && column == ColMinuten) return ui::RightAligned();
+            if (role != Qt::DisplayRole) return {};
+            const DayBooking& b = evaluation.details()[row];
+            switch (column) {
+            case ColProjekt:
+                return b.projectName.left(40);
+            case ColDatum:
+                return DateText(b.dateFrom);
+            case ColVon:
+                return b.timeFrom.toString(QStringLiteral("HH:mm:ss"));
+            case ColBis:
+                return b.timeTo.toString(QStringLiteral("HH:mm:ss"));
+            case ColMinuten:
+                return b.minutes;
+            case ColNotiz:
+                return b.text.left(100);
+            }
+            return {};
+        },
+        parent);
+}
+
 } // namespace
-
-// The grid's copy of the hours per project.
-class DayProjectsModel : public QAbstractTableModel {
-public:
-    DayProjectsModel(const DayEvaluation& evaluation, QObject* parent)
-        : QAbstractTableModel(parent), evaluation_(evaluation) {}
-
-    void reload() {
-        beginResetModel();
-        endResetModel();
-    }
-    int rowCount(const QModelIndex& parent = {}) const override {
-        return parent.isValid() ? 0 : int(evaluation_.projects().size());
-    }
-    int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : 2; }
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
-        if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
-        return section == 0 ? QStringLiteral("Projekt") : QStringLiteral("Dauer (h)");
-    }
-    QVariant data(const QModelIndex& index, int role) const override {
-        if (!index.isValid() || index.row() >= rowCount()) return {};
-        const ProjectTotal& row = evaluation_.projects()[index.row()];
-        if (role == Qt::DisplayRole)
-            return index.column() == 0 ? row.projectName.left(40) : hoursText(row.hours);
-        if (role == Qt::TextAlignmentRole && index.column() == 1)
-            return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
-        return {};
-    }
-
-private:
-    const DayEvaluation& evaluation_;
-};
-
-// The grid's copy of today's bookings.
-class DayBookingsModel : public QAbstractTableModel {
-public:
-    enum Column { ColProjekt, ColDatum, ColVon, ColBis, ColMinuten, ColNotiz, ColumnCount };
-
-    DayBookingsModel(const DayEvaluation& evaluation, QObject* parent)
-        : QAbstractTableModel(parent), evaluation_(evaluation) {}
-
-    void reload() {
-        beginResetModel();
-        endResetModel();
-    }
-    int rowOf(int dataNr) const {
-        for (int row = 0; row < rowCount(); ++row)
-            if (evaluation_.details()[row].dataNr == dataNr) return row;
-        return -1;
-    }
-    int rowCount(const QModelIndex& parent = {}) const override {
-        return parent.isValid() ? 0 : int(evaluation_.details().size());
-    }
-    int columnCount(const QModelIndex& parent = {}) const override {
-        return parent.isValid() ? 0 : ColumnCount;
-    }
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
-        if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
-        static const char* const captions[] = {"Projekt",  "Datum von",     "Zeit von",
-                                               "Zeit bis", "Dauer in Min.", "Notiz"};
-        return QString::fromUtf8(captions[section]);
-    }
-    QVariant data(const QModelIndex& index, int role) const override {
-        if (!index.isValid() || index.row() >= rowCount()) return {};
-        const DayBooking& row = evaluation_.details()[index.row()];
-        if (role == Qt::TextAlignmentRole && index.column() == ColMinuten)
-            return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
-        if (role != Qt::DisplayRole) return {};
-        switch (index.column()) {
-        case ColProjekt:
-            return row.projectName.left(40);
-        case ColDatum:
-            return DateText(row.dateFrom);
-        case ColVon:
-            return row.timeFrom.toString(QStringLiteral("HH:mm:ss"));
-        case ColBis:
-            return row.timeTo.toString(QStringLiteral("HH:mm:ss"));
-        case ColMinuten:
-            return row.minutes;
-        case ColNotiz:
-            return row.text.left(100);
-        }
-        return {};
-    }
-
-private:
-    const DayEvaluation& evaluation_;
-};
 
 TFormAuswertung::TFormAuswertung(client::TDM1& dm, int userNr, int changeDays, bool autoPause,
                                  QWidget* parent)
@@ -145,7 +103,7 @@ TFormAuswertung::TFormAuswertung(client::TDM1& dm, int userNr, int changeDays, b
     auto* main = new QVBoxLayout(this);
     main->addWidget(PageControl1);
 
-    projectsModel_ = new DayProjectsModel(evaluation_, this);
+    projectsModel_ = newProjectsModel(evaluation_, this);
     cxGrid1 = new QTableView(TabUebersicht);
     cxGrid1->setModel(projectsModel_);
     setUpGrid(cxGrid1);
@@ -182,16 +140,13 @@ TFormAuswertung::TFormAuswertung(client::TDM1& dm, int userNr, int changeDays, b
     right->addWidget(DBChart1, 1);
     overview->addLayout(right, 1);
 
-    bookingsModel_ = new DayBookingsModel(evaluation_, this);
+    bookingsModel_ = newBookingsModel(evaluation_, this);
     cxGrid2 = new QTableView(TabDetails);
     cxGrid2->setModel(bookingsModel_);
     setUpGrid(cxGrid2);
     cxGrid2->horizontalHeader()->setStretchLastSection(true);
-    for (const auto& [column, width] : {std::pair{DayBookingsModel::ColProjekt, 150},
-                                        {DayBookingsModel::ColDatum, 75},
-                                        {DayBookingsModel::ColVon, 60},
-                                        {DayBookingsModel::ColBis, 60},
-                                        {DayBookingsModel::ColMinuten, 60}})
+    for (const auto& [column, width] :
+         {std::pair{ColProjekt, 150}, {ColDatum, 75}, {ColVon, 60}, {ColBis, 60}, {ColMinuten, 60}})
         cxGrid2->setColumnWidth(column, width);
     cxGrid2->installEventFilter(this);
     bEinfuegen = new QPushButton(QStringLiteral("&Einfügen"), TabDetails);
@@ -230,7 +185,7 @@ TFormAuswertung::TFormAuswertung(client::TDM1& dm, int userNr, int changeDays, b
     connect(bSchliessen, &QPushButton::clicked, this, &QDialog::accept);
     connect(cxGrid2, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
         cxGrid2->setCurrentIndex(index);
-        if (index.column() == DayBookingsModel::ColNotiz)
+        if (index.column() == ColNotiz)
             NotizClick();
         else
             bAendernClick();
@@ -270,8 +225,12 @@ void TFormAuswertung::laden_tag_details() {
     const int dataNr = focused ? focused->dataNr : 0;
     evaluation_.laden_tag_details(Clock::today());
     bookingsModel_->reload();
-    const int row = std::max(bookingsModel_->rowOf(dataNr), bookingsModel_->rowCount() > 0 ? 0 : -1);
-    if (row >= 0) cxGrid2->setCurrentIndex(bookingsModel_->index(row, 0));
+    const auto& details = evaluation_.details();
+    const auto found = std::find_if(details.begin(), details.end(),
+                                    [dataNr](const DayBooking& b) { return b.dataNr == dataNr; });
+    if (!details.empty())
+        cxGrid2->setCurrentIndex(
+            bookingsModel_->index(found != details.end() ? int(found - details.begin()) : 0, 0));
 }
 
 const DayBooking* TFormAuswertung::focusedBooking() const {

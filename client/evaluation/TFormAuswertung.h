@@ -15,11 +15,13 @@ namespace hx::client {
 class TDM1;
 }
 
+namespace hx::ui {
+class ReadOnlyTableModel;
+}
+
 namespace hx::evaluation {
 
 class ProjectHoursChart;
-class DayProjectsModel;
-class DayBookingsModel;
 
 // "Tagesauswertung": today's hours of the logged-in user (workstation clock) with the pause
 // deduction, per project as a grid and a chart, and today's bookings with insert, change, delete
@@ -69,8 +71,8 @@ private:
     client::TDM1& dm_;
     DayEvaluation evaluation_;
     BookingEditor editor_;
-    DayProjectsModel* projectsModel_;
-    DayBookingsModel* bookingsModel_;
+    ui::ReadOnlyTableModel* projectsModel_;
+    ui::ReadOnlyTableModel* bookingsModel_;
 };
 
 } // namespace hx::evaluation

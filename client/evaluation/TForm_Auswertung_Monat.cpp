@@ -3,8 +3,8 @@
 #include "Clock.h"
 #include "Funktionen.h"
 #include "Help.h"
+#include "TableModel.h"
 
-#include <QAbstractTableModel>
 #include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
@@ -13,7 +13,6 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -34,120 +33,59 @@ QString hoursText(const db::Decimal& hours) {
     return hours.rescaled(2).toString(u',');
 }
 
-QVariant rightAligned() {
-    return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
+// The day list of the page "Übersicht".
+ui::ReadOnlyTableModel* newDayModel(const MonthEvaluation& evaluation, QObject* parent) {
+    return new ui::ReadOnlyTableModel(
+        {QStringLiteral("Datum"), QStringLiteral("Stunden"), QStringLiteral("Pause (h)")},
+        [&evaluation] { return int(evaluation.days().size()); },
+        [&evaluation](int row, int column, int role) -> QVariant {
+            if (role == Qt::TextAlignmentRole && column > 0) return ui::RightAligned();
+            if (role != Qt::DisplayRole) return {};
+            const MonthDay& day = evaluation.days()[row];
+            if (column == 0) return DateText(day.day);
+            if (column == 1) return hoursText(day.hours);
+            return day.pause ? QVariant(hoursText(*day.pause)) : QVariant();
+        },
+        parent);
 }
 
-QTableView* newGrid(QAbstractItemModel* model, const char* name, QWidget* parent) {
-    auto* grid = new QTableView(parent);
-    grid->setObjectName(QString::fromLatin1(name));
-    grid->setModel(model);
-    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grid->verticalHeader()->hide();
-    grid->horizontalHeader()->setStretchLastSection(true);
-    return grid;
+// The project list of the page "Projekte"; planned hours of 0 stay empty.
+ui::ReadOnlyTableModel* newProjectModel(const MonthEvaluation& evaluation, QObject* parent) {
+    return new ui::ReadOnlyTableModel(
+        {QStringLiteral("Projekt"), QStringLiteral("Stunden"), QStringLiteral("Monat ges."),
+         QStringLiteral("geplant Monat"), QStringLiteral("Stunden ges."), QStringLiteral("geplant ges.")},
+        [&evaluation] { return int(evaluation.projects().size()); },
+        [&evaluation](int row, int column, int role) -> QVariant {
+            if (role == Qt::TextAlignmentRole && column > 0) return ui::RightAligned();
+            if (role != Qt::DisplayRole) return {};
+            const MonthProject& p = evaluation.projects()[row];
+            const auto planned = [](const std::optional<int>& hours) {
+                return hours ? QVariant(QString::number(*hours)) : QVariant();
+            };
+            switch (column) {
+            case 0:
+                return p.name.left(50);
+            case 1:
+                return hoursText(p.hours);
+            case 2:
+                return hoursText(p.hoursAllUsersMonth);
+            case 3:
+                return planned(p.plannedMonth);
+            case 4:
+                return hoursText(p.hoursAllUsersEver);
+            default:
+                return planned(p.plannedAll);
+            }
+        },
+        parent);
 }
 
 } // namespace
 
-// The day list of the page "Übersicht".
-class MonthDayModel : public QAbstractTableModel {
-public:
-    MonthDayModel(const MonthEvaluation& evaluation, QObject* parent)
-        : QAbstractTableModel(parent), evaluation_(evaluation) {}
-
-    void reload() {
-        beginResetModel();
-        endResetModel();
-    }
-
-    int rowCount(const QModelIndex& parent = {}) const override {
-        return parent.isValid() ? 0 : int(evaluation_.days().size());
-    }
-    int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : 3; }
-    Qt::ItemFlags flags(const QModelIndex&) const override {
-        return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-    }
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
-        static const QStringList headers{QStringLiteral("Datum"), QStringLiteral("Stunden"),
-                                         QStringLiteral("Pause (h)")};
-        if (orientation == Qt::Horizontal && role == Qt::DisplayRole) return headers.value(section);
-        return {};
-    }
-    QVariant data(const QModelIndex& index, int role) const override {
-        if (!index.isValid() || index.row() >= rowCount()) return {};
-        if (role == Qt::TextAlignmentRole && index.column() > 0) return rightAligned();
-        if (role != Qt::DisplayRole) return {};
-        const MonthDay& day = evaluation_.days()[index.row()];
-        if (index.column() == 0) return DateText(day.day);
-        if (index.column() == 1) return hoursText(day.hours);
-        return day.pause ? QVariant(hoursText(*day.pause)) : QVariant();
-    }
-
-private:
-    const MonthEvaluation& evaluation_;
-};
-
-// The project list of the page "Projekte"; planned hours of 0 stay empty.
-class MonthProjectModel : public QAbstractTableModel {
-public:
-    MonthProjectModel(const MonthEvaluation& evaluation, QObject* parent)
-        : QAbstractTableModel(parent), evaluation_(evaluation) {}
-
-    void reload() {
-        beginResetModel();
-        endResetModel();
-    }
-
-    int rowCount(const QModelIndex& parent = {}) const override {
-        return parent.isValid() ? 0 : int(evaluation_.projects().size());
-    }
-    int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : 6; }
-    Qt::ItemFlags flags(const QModelIndex&) const override {
-        return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-    }
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
-        static const QStringList headers{QStringLiteral("Projekt"),      QStringLiteral("Stunden"),
-                                         QStringLiteral("Monat ges."),   QStringLiteral("geplant Monat"),
-                                         QStringLiteral("Stunden ges."), QStringLiteral("geplant ges.")};
-        if (orientation == Qt::Horizontal && role == Qt::DisplayRole) return headers.value(section);
-        return {};
-    }
-    QVariant data(const QModelIndex& index, int role) const override {
-        if (!index.isValid() || index.row() >= rowCount()) return {};
-        if (role == Qt::TextAlignmentRole && index.column() > 0) return rightAligned();
-        if (role != Qt::DisplayRole) return {};
-        const MonthProject& p = evaluation_.projects()[index.row()];
-        const auto planned = [](const std::optional<int>& hours) {
-            return hours ? QVariant(QString::number(*hours)) : QVariant();
-        };
-        switch (index.column()) {
-        case 0:
-            return p.name.left(50);
-        case 1:
-            return hoursText(p.hours);
-        case 2:
-            return hoursText(p.hoursAllUsersMonth);
-        case 3:
-            return planned(p.plannedMonth);
-        case 4:
-            return hoursText(p.hoursAllUsersEver);
-        default:
-            return planned(p.plannedAll);
-        }
-    }
-
-private:
-    const MonthEvaluation& evaluation_;
-};
-
 TForm_Auswertung_Monat::TForm_Auswertung_Monat(client::TDM1& dm, MonthEvaluation::User user,
                                                MonthDetailDialogs dialogs, QWidget* parent)
     : QDialog(parent), dm_(dm), evaluation_(dm, user), dialogs_(std::move(dialogs)),
-      dayModel_(new MonthDayModel(evaluation_, this)),
-      projectModel_(new MonthProjectModel(evaluation_, this)) {
+      dayModel_(newDayModel(evaluation_, this)), projectModel_(newProjectModel(evaluation_, this)) {
     buildWindow();
 }
 
@@ -197,7 +135,7 @@ void TForm_Auswertung_Monat::buildWindow() {
 
     // Page "Übersicht"
     auto* overview = new QWidget(PageControl1);
-    cxGrid2 = newGrid(dayModel_, "cxGrid2", overview);
+    cxGrid2 = ui::NewGrid(dayModel_, "cxGrid2", overview);
     DBChart2 = new QChartView(overview);
     DBChart2->setObjectName(QStringLiteral("DBChart2"));
     DBChart2->setRenderHint(QPainter::Antialiasing);
@@ -228,7 +166,7 @@ void TForm_Auswertung_Monat::buildWindow() {
 
     // Page "Projekte"
     auto* projects = new QWidget(PageControl1);
-    cxGrid1 = newGrid(projectModel_, "cxGrid1", projects);
+    cxGrid1 = ui::NewGrid(projectModel_, "cxGrid1", projects);
     cxGrid1->setColumnWidth(0, 180);
     DBChart1 = new ProjectHoursChart(projects);
     DBChart1->setObjectName(QStringLiteral("DBChart1"));

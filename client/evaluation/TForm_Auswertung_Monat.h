@@ -16,6 +16,9 @@ class QToolButton;
 namespace hx::client {
 class TDM1;
 }
+namespace hx::ui {
+class ReadOnlyTableModel;
+}
 
 namespace hx::evaluation {
 
@@ -75,8 +78,8 @@ private:
     client::TDM1& dm_;
     MonthEvaluation evaluation_;
     MonthDetailDialogs dialogs_;
-    class MonthDayModel* dayModel_;
-    class MonthProjectModel* projectModel_;
+    ui::ReadOnlyTableModel* dayModel_;
+    ui::ReadOnlyTableModel* projectModel_;
     QString loadedOverview_;
     QString loadedProjects_;
     bool shown_ = false;

@@ -7,10 +7,9 @@
 #include "Funktionen.h"
 #include "Help.h"
 #include "TFormNotiz.h"
+#include "TableModel.h"
 
-#include <QAbstractTableModel>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QPushButton>
 #include <QShortcut>
 #include <QTableView>
@@ -37,62 +36,43 @@ MonthDetailDialogs MonthDetailDialogs::forClient(client::TDM1& dm, int userNr, i
     return dialogs;
 }
 
+namespace {
+
 // The day's bookings as the grid shows them.
-class MonthDetailModel : public QAbstractTableModel {
-public:
-    MonthDetailModel(const MonthEvaluation& evaluation, QObject* parent)
-        : QAbstractTableModel(parent), evaluation_(evaluation) {}
+ui::ReadOnlyTableModel* newDetailModel(const MonthEvaluation& evaluation, QObject* parent) {
+    return new ui::ReadOnlyTableModel(
+        {QStringLiteral("Projekt"), QStringLiteral("Datum"), QStringLiteral("Zeit von"),
+         QStringLiteral("Zeit bis"), QStringLiteral("Minuten"), QStringLiteral("Notiz")},
+        [&evaluation] { return int(evaluation.details().size()); },
+        [&evaluation](int row, int column, int role) -> QVariant {
+            if (role == Qt::TextAlignmentRole && column == 4) return ui::RightAligned();
+            if (role != Qt::DisplayRole) return {};
+            const DayBooking& b = evaluation.details()[row];
+            switch (column) {
+            case 0:
+                return b.projectName;
+            case 1:
+                return DateText(b.dateFrom);
+            case 2:
+                return b.timeFrom.toString(QStringLiteral("HH:mm:ss"));
+            case 3:
+                return b.timeTo.toString(QStringLiteral("HH:mm:ss"));
+            case 4:
+                return b.minutes;
+            default:
+                return b.text.left(40);
+            }
+        },
+        parent);
+}
 
-    void reload() {
-        beginResetModel();
-        endResetModel();
-    }
-
-    int rowCount(const QModelIndex& parent = {}) const override {
-        return parent.isValid() ? 0 : int(evaluation_.details().size());
-    }
-    int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : 6; }
-    Qt::ItemFlags flags(const QModelIndex&) const override {
-        return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-    }
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
-        static const QStringList headers{QStringLiteral("Projekt"),  QStringLiteral("Datum"),
-                                         QStringLiteral("Zeit von"), QStringLiteral("Zeit bis"),
-                                         QStringLiteral("Minuten"),  QStringLiteral("Notiz")};
-        if (orientation == Qt::Horizontal && role == Qt::DisplayRole) return headers.value(section);
-        return {};
-    }
-    QVariant data(const QModelIndex& index, int role) const override {
-        if (!index.isValid() || index.row() >= rowCount()) return {};
-        if (role == Qt::TextAlignmentRole && index.column() == 4)
-            return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
-        if (role != Qt::DisplayRole) return {};
-        const DayBooking& b = evaluation_.details()[index.row()];
-        switch (index.column()) {
-        case 0:
-            return b.projectName;
-        case 1:
-            return DateText(b.dateFrom);
-        case 2:
-            return b.timeFrom.toString(QStringLiteral("HH:mm:ss"));
-        case 3:
-            return b.timeTo.toString(QStringLiteral("HH:mm:ss"));
-        case 4:
-            return b.minutes;
-        default:
-            return b.text.left(40);
-        }
-    }
-
-private:
-    const MonthEvaluation& evaluation_;
-};
+} // namespace
 
 TForm_Auswertung_Monat_Detail::TForm_Auswertung_Monat_Detail(client::TDM1& dm, MonthEvaluation& evaluation,
                                                              const QDate& day, MonthDetailDialogs dialogs,
                                                              QWidget* parent)
     : QDialog(parent), dm_(dm), evaluation_(evaluation), day_(day), dialogs_(std::move(dialogs)),
-      model_(new MonthDetailModel(evaluation, this)) {
+      model_(newDetailModel(evaluation, this)) {
     buildWindow();
 }
 
@@ -101,14 +81,7 @@ void TForm_Auswertung_Monat_Detail::buildWindow() {
     setWindowTitle(QStringLiteral("Auswertung Monat Detail"));
     setFixedSize(776, 518);
 
-    cxGrid1 = new QTableView(this);
-    cxGrid1->setObjectName(QStringLiteral("cxGrid1"));
-    cxGrid1->setModel(model_);
-    cxGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    cxGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
-    cxGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    cxGrid1->verticalHeader()->hide();
-    cxGrid1->horizontalHeader()->setStretchLastSection(true);
+    cxGrid1 = ui::NewGrid(model_, "cxGrid1", this);
     const int widths[] = {180, 80, 70, 70, 60};
     for (int column = 0; column < 5; ++column)
         cxGrid1->setColumnWidth(column, widths[column]);

@@ -13,6 +13,9 @@ class QToolButton;
 namespace hx::client {
 class TDM1;
 }
+namespace hx::ui {
+class ReadOnlyTableModel;
+}
 
 namespace hx::evaluation {
 
@@ -67,7 +70,7 @@ private:
     MonthEvaluation& evaluation_;
     QDate day_;
     MonthDetailDialogs dialogs_;
-    class MonthDetailModel* model_;
+    ui::ReadOnlyTableModel* model_;
 };
 
 } // namespace hx::evaluation

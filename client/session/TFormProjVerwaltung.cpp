@@ -1,8 +1,8 @@
 #include "TFormProjVerwaltung.h"
 
 #include "Help.h"
+#include "TableModel.h"
 
-#include <QAbstractTableModel>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -17,61 +17,10 @@
 #include <QTableView>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <functional>
 
 namespace hx::client {
 
-// A read-only grid over one of the assignment's lists.
-class AssignmentGridModel : public QAbstractTableModel {
-public:
-    using Cell = std::function<QString(int row, int column)>;
-
-    AssignmentGridModel(QStringList headers, std::function<int()> rows, Cell cell, QObject* parent)
-        : QAbstractTableModel(parent), headers_(std::move(headers)), rows_(std::move(rows)),
-          cell_(std::move(cell)) {}
-
-    void reload() {
-        beginResetModel();
-        endResetModel();
-    }
-    void refreshRow(int row) { emit dataChanged(index(row, 0), index(row, columnCount() - 1)); }
-
-    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : rows_(); }
-    int columnCount(const QModelIndex& parent = {}) const override {
-        return parent.isValid() ? 0 : int(headers_.size());
-    }
-    Qt::ItemFlags flags(const QModelIndex&) const override {
-        return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-    }
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
-        if (orientation == Qt::Horizontal && role == Qt::DisplayRole) return headers_.value(section);
-        return {};
-    }
-    QVariant data(const QModelIndex& index, int role) const override {
-        if (role != Qt::DisplayRole || !index.isValid() || index.row() >= rowCount()) return {};
-        return cell_(index.row(), index.column());
-    }
-
-private:
-    QStringList headers_;
-    std::function<int()> rows_;
-    Cell cell_;
-};
-
 namespace {
-
-QTableView* newGrid(QAbstractItemModel* model, const char* name, QWidget* parent) {
-    auto* grid = new QTableView(parent);
-    grid->setObjectName(QString::fromLatin1(name));
-    grid->setModel(model);
-    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grid->verticalHeader()->hide();
-    grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 6);
-    grid->horizontalHeader()->setStretchLastSection(true);
-    return grid;
-}
 
 int currentRow(const QTableView* grid) {
     const QModelIndex current = grid->currentIndex();
@@ -96,17 +45,19 @@ QPushButton* newButton(const QString& caption, const char* name, QWidget* parent
 TFormProjVerwaltung::TFormProjVerwaltung(TDM1& dm, int userNr, QWidget* parent)
     : QDialog(parent), assignment_(dm, userNr) {
     const ProjectAssignment& a = assignment_;
-    availableModel_ = new AssignmentGridModel(
+    availableModel_ = new ui::ReadOnlyTableModel(
         {QStringLiteral("Projekt"), QStringLiteral("Beschreibung")},
         [&a] { return int(a.available().size()); },
-        [&a](int row, int column) {
+        [&a](int row, int column, int role) -> QVariant {
+            if (role != Qt::DisplayRole) return {};
             const AvailableProject& p = a.available()[row];
             return column == 0 ? p.name : p.beschr;
         },
         this);
-    ownModel_ = new AssignmentGridModel(
+    ownModel_ = new ui::ReadOnlyTableModel(
         {QStringLiteral("Projekt"), QStringLiteral("ShortCut")}, [&a] { return int(a.own().size()); },
-        [&a](int row, int column) {
+        [&a](int row, int column, int role) -> QVariant {
+            if (role != Qt::DisplayRole) return {};
             const OwnProject& p = a.own()[row];
             return column == 0 ? p.name : p.shortcut;
         },
@@ -121,9 +72,11 @@ void TFormProjVerwaltung::buildWindow() {
     setWindowTitle(QStringLiteral("Projekte verwalten"));
     resize(827, 419);
 
-    GridVerfuegbar = newGrid(availableModel_, "GridVerfuegbar", this);
+    GridVerfuegbar = ui::NewGrid(availableModel_, "GridVerfuegbar", this);
+    GridVerfuegbar->verticalHeader()->setDefaultSectionSize(GridVerfuegbar->fontMetrics().height() + 6);
     GridVerfuegbar->installEventFilter(this);
-    GridEigene = newGrid(ownModel_, "GridEigene", this);
+    GridEigene = ui::NewGrid(ownModel_, "GridEigene", this);
+    GridEigene->verticalHeader()->setDefaultSectionSize(GridEigene->fontMetrics().height() + 6);
     JvEditSuche = new QLineEdit(this);
     JvEditSuche->setObjectName(QStringLiteral("JvEditSuche"));
     ButtonHinzufuegen = newButton(QStringLiteral("&Hinzufügen"), "ButtonHinzufuegen", this);

@@ -9,10 +9,13 @@ class QLineEdit;
 class QPushButton;
 class QTableView;
 
+namespace hx::ui {
+class ReadOnlyTableModel;
+}
+
 namespace hx::client {
 
 class TDM1;
-class AssignmentGridModel;
 
 // "Projekte verwalten": the projects the user may still take on the left, his own projects with
 // their shortcuts on the right. Modal; Esc closes it. The main window refills its project list
@@ -54,8 +57,8 @@ private:
     int ownRowOf(int projNr) const;
 
     ProjectAssignment assignment_;
-    AssignmentGridModel* availableModel_;
-    AssignmentGridModel* ownModel_;
+    ui::ReadOnlyTableModel* availableModel_;
+    ui::ReadOnlyTableModel* ownModel_;
 };
 
 } // namespace hx::client
