@@ -23,16 +23,4 @@ bool handleOperationFailure(const Failure& failure, std::exception_ptr error) {
     return false;
 }
 
-bool handleStepFailure(const QString& message, std::exception_ptr error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const db::DbError& e) {
-        qWarning().noquote() << "Ursache:" << e.text();
-    } catch (const std::exception& e) {
-        qWarning().noquote() << "Ursache:" << e.what();
-    }
-    Messages::show(message);
-    return false;
-}
-
 } // namespace hx

@@ -21,18 +21,6 @@ struct Failure {
     static Failure quiet() { return {Policy::Quiet, {}}; }
 };
 
-// Runs one step of a longer operation: on failure the cause is logged, the numbered message shown,
-// and the operation goes on (its transaction stays open). False when the step failed.
-bool handleStepFailure(const QString& message, std::exception_ptr error);
-template <class Body> bool runStep(const QString& message, Body&& body) {
-    try {
-        body();
-        return true;
-    } catch (...) {
-        return handleStepFailure(message, std::current_exception());
-    }
-}
-
 // Shows, swallows or re-raises the current exception as the failure says; false when it returns.
 bool handleOperationFailure(const Failure& failure, std::exception_ptr error);
 
@@ -48,6 +36,17 @@ template <class Body> bool runOperation(db::Transaction& transaction, const Fail
     } catch (...) {
         transaction.rollbackQuietly();
         return handleOperationFailure(failure, std::current_exception());
+    }
+}
+
+// Runs one step of a longer operation: on failure the cause is logged, the numbered message shown,
+// and the operation goes on (its transaction stays open). False when the step failed.
+template <class Body> bool runStep(const QString& message, Body&& body) {
+    try {
+        body();
+        return true;
+    } catch (...) {
+        return handleOperationFailure(Failure::report(message), std::current_exception());
     }
 }
 
