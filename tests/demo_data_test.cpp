@@ -177,7 +177,7 @@ TEST_F(DemoData, BookingsAreConsistentAndPlausible) {
               0);
     EXPECT_EQ(count("select count(*) from DATA where extract(weekday from DATA_DATE_VON) in (0, 6)"), 0);
     EXPECT_EQ(count("select count(*) from USERS u left join PROZ_TAGESWERTE(u.USER_NR, '2024-02-15', "
-                    "'2024-05-14', NULL) "
+                    "'2024-05-14', NULL, NULL) "
                     "t on 1 = 1 where t.PAUSE_SEK < 600"),
               0);
     // The current project of every employee is one of his.

@@ -462,9 +462,10 @@ TEST_F(Procedures, DayUserRowsWithTargetsAndTotals) {
     }
 }
 
-// The evaluations read the hidden projects once as a list; a company with more hidden projects than
-// the list holds gets the same results by a look-up per booking.
-TEST_F(Procedures, ManyHiddenProjectsGiveTheSameResults) {
+// The evaluations read the hidden projects once, as a list and as a quick bit test. Neither may change a
+// result: a visible project that shares its bit with a hidden one still counts, and a company with more
+// hidden projects than the list holds gets the same results by a look-up per booking.
+TEST_F(Procedures, HiddenProjectsReadOnceGiveTheSameResults) {
     konf("KONF_USER_AUTOPAUSE = 'Y', KONF_USER_AUTOPFR = 'N'");
     const std::vector<QString> queries = {
         "select * from PROZ_PERIOD_STAT('2024-03-04', '2024-03-08', 'Y')",
@@ -475,23 +476,45 @@ TEST_F(Procedures, ManyHiddenProjectsGiveTheSameResults) {
     std::vector<std::vector<Row>> before;
     for (const QString& q : queries)
         before.push_back(select(q));
-    EXPECT_EQ(select("select LISTE from PROZ_AUSGEBLENDETE")[0][0].toString(), ",3,");
-    for (int from : {1000, 2000}) // 2000 numbers of 4 digits do not fit the list
-        database->exec(QString("insert into PROJ (PROJ_NR, PROJ_NAME, PROJ_AUSBLEND) with recursive r (n) as "
-                               "(select %1 from rdb$database union all select n + 1 from r where n < %2) "
-                               "select n, 'Versteckt ' || n, 'Y' from r")
-                           .arg(from)
-                           .arg(from + 999));
-    EXPECT_EQ(select("select LISTE from PROZ_AUSGEBLENDETE")[0][0].toString(), "*");
-    for (std::size_t i = 0; i < queries.size(); ++i) {
-        SCOPED_TRACE(queries[i].toStdString());
-        const std::vector<Row> after = select(queries[i]);
-        ASSERT_EQ(after.size(), before[i].size());
-        ASSERT_FALSE(after.empty());
-        for (std::size_t r = 0; r < after.size(); ++r)
-            for (std::size_t c = 0; c < after[r].size(); ++c)
-                EXPECT_EQ(after[r][c].toString(), before[i][r][c].toString())
-                    << "row " << r << " column " << c;
+    const Row hidden = select("select LISTE, MASKE from PROZ_AUSGEBLENDETE")[0];
+    EXPECT_EQ(hidden[0].toString(), ",3,");
+    EXPECT_EQ(hidden[1].toInt64(), 8);
+
+    const auto hiddenProjects = [](int from) { // a recursion may not go deeper than 1024
+        return QString("insert into PROJ (PROJ_NR, PROJ_NAME, PROJ_AUSBLEND) with recursive r (n) as (select %1 "
+                       "from rdb$database union all select n + 1 from r where n < %2) select n, 'Versteckt ' || "
+                       "n, 'Y' from r")
+            .arg(from)
+            .arg(from + 999);
+    };
+    struct Change {
+        const char* why;
+        std::vector<QString> statements;
+        QString list;
+    };
+    const std::vector<Change> changes = {
+        {"Beta becomes 67, whose bit is that of the hidden project 3",
+         {"update PROJ set PROJ_NR = 67 where PROJ_NR = 2", "update DATA set DATA_PROJ = 67 where DATA_PROJ = 2"},
+         ",3,"},
+        {"2000 hidden numbers of 4 digits do not fit the list",
+         {hiddenProjects(1000), hiddenProjects(2000)},
+         "*"},
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.why);
+        for (const QString& statement : change.statements)
+            database->exec(statement);
+        EXPECT_EQ(select("select LISTE from PROZ_AUSGEBLENDETE")[0][0].toString(), change.list);
+        for (std::size_t i = 0; i < queries.size(); ++i) {
+            SCOPED_TRACE(queries[i].toStdString());
+            const std::vector<Row> after = select(queries[i]);
+            ASSERT_EQ(after.size(), before[i].size());
+            ASSERT_FALSE(after.empty());
+            for (std::size_t r = 0; r < after.size(); ++r)
+                for (std::size_t c = 0; c < after[r].size(); ++c)
+                    EXPECT_EQ(after[r][c].toString(), before[i][r][c].toString())
+                        << "row " << r << " column " << c;
+        }
     }
 }
 
