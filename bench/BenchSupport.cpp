@@ -1,6 +1,7 @@
 #include "BenchSupport.h"
 
 #include "db/Connection.h"
+#include "db/DbError.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -205,6 +206,18 @@ void Exec(db::Attachment& database, const QString& sql) {
     db::Statement statement(transaction, sql);
     statement.execute();
     transaction.commit();
+}
+
+bool Guarded(const std::function<void()>& work) {
+    try {
+        work();
+        return true;
+    } catch (const db::DbError& e) {
+        say("Fehler: %s", qPrintable(e.text()));
+    } catch (const std::exception& e) {
+        say("Fehler: %s", e.what());
+    }
+    return false;
 }
 
 void CatchInterrupts() {

@@ -3,6 +3,7 @@
 #include "Credentials.h"
 
 #include <QString>
+#include <functional>
 #include <vector>
 
 namespace hx::db {
@@ -56,6 +57,9 @@ QString LightPasswordHash(const QString& password);
 
 // Runs SQL text on a transaction of its own and commits it.
 void Exec(db::Attachment& database, const QString& sql);
+
+// Runs a benchmark's main work; a failure is printed ("Fehler: ...") and gives false.
+bool Guarded(const std::function<void()>& work);
 
 // Stops the run early on Ctrl+C or SIGTERM: interrupted() turns true.
 void CatchInterrupts();

@@ -9,7 +9,6 @@
 #include "DatabaseSetup.h"
 #include "UserSession.h"
 #include "db/Connection.h"
-#include "db/DbError.h"
 #include "db/FbClient.h"
 
 #include <QCoreApplication>
@@ -437,7 +436,7 @@ int main(int argc, char** argv) {
     const bool keep = QCoreApplication::arguments().contains(QStringLiteral("--keep"));
     const double runStart = NowMs();
     std::vector<Comparison> results;
-    try {
+    const bool ok = bench::Guarded([&] {
         bench::LoopbackServer server;
         const QString path = server.databasePath(QStringLiteral("bench-evaluations-%1").arg(getpid()));
         say("Auswertungen: Firebird-Server auf 127.0.0.1 (Firmeneinsatz), Datenbank %s", qPrintable(path));
@@ -502,13 +501,8 @@ int main(int argc, char** argv) {
         const std::vector<Comparison> fresh = RunAll(database, dm, session, period);
         say("schlechtester Faktor mit frischer Indexstatistik: %.2f (%s)", Worst(fresh).ratio(),
             Worst(fresh).name);
-    } catch (const db::DbError& e) {
-        say("Fehler: %s", qPrintable(e.text()));
-        return 1;
-    } catch (const std::exception& e) {
-        say("Fehler: %s", e.what());
-        return 1;
-    }
+    });
+    if (!ok) return 1;
     say("Laufzeit %.0f s", (NowMs() - runStart) / 1000);
     say("worst ratio to bare scan: %.2f (%s)", Worst(results).ratio(), Worst(results).name);
     return 0;

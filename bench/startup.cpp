@@ -4,7 +4,6 @@
 // the booking that the automatic sign-in of the first tick opens ends that tick.
 #include "BenchSupport.h"
 #include "db/Connection.h"
-#include "db/DbError.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -145,7 +144,7 @@ ClientStart TimeClient(const QString& path, DemoUser& user, const QProcessEnviro
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     double emptyMs = 0, tickMs = 0;
-    try {
+    const bool ok = bench::Guarded([&] {
         QTemporaryDir folder;
         if (!folder.isValid()) throw std::runtime_error("kein temporärer Ordner");
         const QString path = folder.filePath(QStringLiteral("demo.fdb"));
@@ -184,13 +183,8 @@ int main(int argc, char** argv) {
         say("davon Zeitgeber bis zum ersten Takt %d ms; Start-up-Arbeit ohne ihn %.0f ms (%.1f x leeres "
             "Qt-Programm); Abfrageraster %d ms",
             kTimerIntervalMs, tickMs - kTimerIntervalMs, (tickMs - kTimerIntervalMs) / emptyMs, kPollMs);
-    } catch (const db::DbError& e) {
-        say("Fehler: %s", qPrintable(e.text()));
-        return 1;
-    } catch (const std::exception& e) {
-        say("Fehler: %s", e.what());
-        return 1;
-    }
+    });
+    if (!ok) return 1;
     say("start-up to first completed tick: %.0f ms (empty Qt program: %.0f ms)", tickMs, emptyMs);
     return 0;
 }

@@ -484,7 +484,7 @@ int main(int argc, char** argv) {
     const double runStart = NowMs();
 
     int best = 0;
-    try {
+    const bool ok = bench::Guarded([&] {
         bench::LoopbackServer server;
         const QString path = server.databasePath(QStringLiteral("bench-workstations-%1").arg(getpid()));
         say("Arbeitsplatz-Last: Firebird-Server auf 127.0.0.1, Datenbank %s", qPrintable(path));
@@ -522,13 +522,8 @@ int main(int argc, char** argv) {
         monitor.disconnect();
         say("Laufzeit %.0f s (Server und Arbeitsplätze auf derselben Maschine, %ld Kerne)",
             (NowMs() - runStart) / 1000, sysconf(_SC_NPROCESSORS_ONLN));
-    } catch (const db::DbError& e) {
-        say("Fehler: %s", qPrintable(e.text()));
-        return 1;
-    } catch (const std::exception& e) {
-        say("Fehler: %s", e.what());
-        return 1;
-    }
+    });
+    if (!ok) return 1;
     say("workstations at p99 < 100 ms: %d", best);
     return 0;
 }
