@@ -5,6 +5,7 @@
 #include "Clock.h"
 #include "DataModule.h"
 #include "Login.h"
+#include "MainTick.h"
 #include "Messages.h"
 #include "TestDatabase.h"
 
@@ -359,6 +360,31 @@ TEST_F(BookingTest, ProjectQuestionAfterTheConfiguredMinutes) {
     EXPECT_EQ(statuses.back(), 0);
     EXPECT_EQ(beeps, 1);
     EXPECT_EQ(timerRestarts, 1);
+}
+
+TEST_F(BookingTest, TickAfterAQuestionShowsTheColleaguesOfItsEnd) {
+    // bert, a contact of anna, logs in while her question stands.
+    database->exec("insert into USERS (USER_NR, USER_NAME, USER_PASS, USER_ACTIVE, USER_STATUS) values "
+                   "(2, 'bert', 'pw', 'N', 1)");
+    database->exec("insert into SHOWUSERS (SHOWUSERS_USER_NR, SHOWUSERS_USER_SHOW) values (1, 2)");
+    startSession("USER_PROJ_ASK_TIME = 90, USER_ACTIVE = 'Y'");
+    const QDate day(2024, 5, 15);
+    Clock::set(QDateTime(day, QTime(8, 0)));
+    booking->SetStatus(InArbeit);
+
+    const TickResult quiet = RunTick(*dm, session, *booking, day, false, kGroupStandard);
+    EXPECT_EQ(quiet.heartbeat, Booking::HeartbeatResult::Advanced);
+    EXPECT_TRUE(quiet.colleagues.empty());
+
+    Clock::set(QDateTime(day, QTime(9, 31)));
+    messages.onQuestion = [&](const QString&) {
+        database->exec("update USERS set USER_ACTIVE = 'Y' where USER_NR = 2");
+        return true;
+    };
+    const TickResult asked = RunTick(*dm, session, *booking, day, false, kGroupStandard);
+    EXPECT_EQ(asked.heartbeat, Booking::HeartbeatResult::Advanced);
+    ASSERT_EQ(asked.colleagues.size(), 1u);
+    EXPECT_EQ(asked.colleagues[0].name, "bert");
 }
 
 TEST_F(BookingTest, ProjectQuestionLimitsThatPassMidnightAreNotReached) {

@@ -133,10 +133,7 @@ protected:
         session.autoPause = true;
     }
     db::Decimal todayHours(const QDate& day) {
-        db::Decimal hours;
-        EXPECT_TRUE(runOperation(dm->IBTransMain, Failure::raise({}),
-                                 [&] { hours = TodayHours(*dm, session, day); }));
-        return hours;
+        return ReadTickValues(*dm, session, day, true).hoursToday.value_or(db::Decimal(-1, 0));
     }
 
     std::unique_ptr<test::TestDatabase> database;
@@ -245,7 +242,6 @@ TEST_F(MainTickTest, TodayHoursTakeOnlyTodaysBookingsUpToTheLastAdvance) {
         ASSERT_TRUE(readings.hoursToday);
         EXPECT_EQ(*readings.hoursToday, c.hours) << readings.hoursToday->toString().toStdString();
         EXPECT_EQ(HoursLineText(*readings.hoursToday, session, c.day), c.line);
-        EXPECT_EQ(todayHours(c.day), c.hours);
     }
 
     // The next advance of the open booking shows at the next tick.
@@ -384,6 +380,24 @@ TEST_F(MainTickTest, ColleagueListFailuresAreReported) {
     EXPECT_EQ(ColleagueInfoTip(*dm, 2), QStringLiteral("Abwesend"));
     EXPECT_EQ(messages.texts(),
               std::vector<QString>{QStringLiteral("(Fehler 025) Username wurde nicht gefunden!")});
+}
+
+TEST_F(MainTickTest, TickReadsTheColleaguesWithItsChecks) {
+    Booking booking(*dm, session); // away: the heartbeat has nothing to do
+    const TickResult tick = RunTick(*dm, session, booking, kMonday, true, kGroupStandard);
+    EXPECT_FALSE(tick.ended());
+    EXPECT_EQ(names(tick.colleagues), names(RefreshColleagues(*dm, session, kGroupStandard)));
+    EXPECT_EQ(names(tick.colleagues), (std::vector<QString>{"bert", "dora", "finn", "gina"}));
+    EXPECT_FALSE(dm->IBTransMain.active());
+    EXPECT_FALSE(dm->IBTransactionUserStatus.active());
+
+    // Signed off: the tick ends before the list.
+    database->exec("update USERS set USER_KILLED = 'Y' where USER_NR = 1");
+    const TickResult ended = RunTick(*dm, session, booking, kMonday, true, kGroupStandard);
+    EXPECT_TRUE(ended.ended());
+    EXPECT_TRUE(ended.colleagues.empty());
+    EXPECT_FALSE(ended.readings.colleagues);
+    EXPECT_TRUE(messages.entries().empty());
 }
 
 TEST_F(MainTickTest, ColleagueTipShowsTheProjectOrAbwesend) {

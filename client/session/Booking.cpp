@@ -329,6 +329,7 @@ void Booking::NoteOnPreviousBooking() {
 bool Booking::askQuestion(const QString& text, int automaticAnswerMs) {
     emit bringToForeground();
     emit informationSound();
+    asked_ = true;
     Timer2.start(automaticAnswerMs);
     const bool answer = Messages::ask(text, true);
     Timer2.stop();
@@ -336,6 +337,7 @@ bool Booking::askQuestion(const QString& text, int automaticAnswerMs) {
 }
 
 Booking::HeartbeatResult Booking::Heartbeat() {
+    asked_ = false;
     if (state_.status == Abwesend || state_.openBooking == 0) return HeartbeatResult::Skipped;
 
     db::Transaction& tr = dm_.IBTransactionTimer;
@@ -383,6 +385,20 @@ Booking::HeartbeatResult Booking::Heartbeat() {
     QDate from, to;
     int projNr = 0, status = state_.status;
     runOperation(tr, Failure::raise(QString()), [&] {
+        // The usual case in one request: the booking still ends on its start day and is advanced.
+        // Only when that finds nothing is the booking read to tell a split from a deleted row.
+        bool advanced = false;
+        const bool ran =
+            runStep(QStringLiteral("(Fehler 019) Data-Eintrag kann nicht gespeichert werden!"), [&] {
+                db::Statement u(
+                    tr, QStringLiteral("update DATA set DATA_DATE_BIS = CURRENT_DATE, DATA_ZEIT_BIS = "
+                                       "CURRENT_TIME  where DATA_NR = :OLD_DATA_NR and DATA_DATE_VON >= "
+                                       "DATA_DATE_BIS returning DATA_NR"));
+                u.set(QStringLiteral("OLD_DATA_NR"), state_.openBooking);
+                u.execute();
+                advanced = !u.field(QStringLiteral("DATA_NR")).isNull();
+            });
+        if (advanced || !ran) return;
         runStep(QStringLiteral("(Fehler 017) Data-Eintrag kann nicht gelesen werden!"), [&] {
             db::Statement q(tr, QStringLiteral("select * from DATA where DATA_NR = :var0"));
             q.set(0, state_.openBooking);

@@ -90,6 +90,8 @@ public:
     void NoteOnPreviousBooking();
     // Runs in every main timer tick. Raises database errors the tick cannot go on with.
     HeartbeatResult Heartbeat();
+    // Whether the last heartbeat asked the user a question (and so may have waited for minutes).
+    bool askedQuestion() const { return asked_; }
     // The answer No to a question: the booking ends now with the close code, status Abwesend.
     void AutoSignOff(const QString& closeCode);
     // After the evaluation windows, which may have changed or deleted the open booking.
@@ -132,6 +134,7 @@ private:
     QString activeSince_;
     int projectAnswerMs_ = 60000;
     int endOfWorkAnswerMs_ = 5 * 60000;
+    bool asked_ = false;
 };
 
 } // namespace hx::client

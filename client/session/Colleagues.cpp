@@ -21,8 +21,7 @@ std::vector<GroupListEntry> FillGroupList(TDM1& dm) {
     return entries;
 }
 
-std::vector<Colleague> RefreshColleagues(TDM1& dm, const UserSession& session, int groupCode) {
-    db::Transaction& tr = dm.IBTransactionUserStatus;
+std::vector<Colleague> ReadColleagues(db::Transaction& tr, const UserSession& session, int groupCode) {
     const bool standard = !(session.admin || session.seesEverybody) || groupCode == kGroupStandard;
     // Group members and contacts are read as two index look-ups joined by a union (which also
     // removes doubles), so the list never scans every user of the company.
@@ -50,22 +49,28 @@ std::vector<Colleague> RefreshColleagues(TDM1& dm, const UserSession& session, i
     // The transaction is a snapshot (concurrency): a count with the same condition in it always
     // equals the number of rows the list yields, so the list is read once and is its own count.
     std::vector<Colleague> colleagues;
-    runOperation(
-        tr, Failure::report(QStringLiteral("(Fehler 020) User-Status kann nicht gelesen werden!")), [&] {
-            db::Statement q(
-                tr, standard
-                        ? QStringLiteral("select USER_NR, USER_NAME, USER_STATUS, USER_ACTIVE from (\n") +
-                              standardSet + QStringLiteral(") u\norder by USER_NAME")
-                        : QStringLiteral("select USER_NR, USER_NAME, USER_STATUS, USER_ACTIVE  from "
-                                         "USERS\n") +
-                              condition + QStringLiteral("order by USER_NAME"));
-            bind(q);
-            for (q.open(); !q.eof(); q.next())
-                colleagues.push_back({q.field(QStringLiteral("USER_NR")).toInt(),
-                                      q.field(QStringLiteral("USER_NAME")).toString(),
-                                      q.field(QStringLiteral("USER_STATUS")).toInt()});
-            q.close();
-        });
+    runStep(QStringLiteral("(Fehler 020) User-Status kann nicht gelesen werden!"), [&] {
+        db::Statement q(
+            tr, standard ? QStringLiteral("select USER_NR, USER_NAME, USER_STATUS, USER_ACTIVE from (\n") +
+                               standardSet + QStringLiteral(") u\norder by USER_NAME")
+                         : QStringLiteral("select USER_NR, USER_NAME, USER_STATUS, USER_ACTIVE  from "
+                                          "USERS\n") +
+                               condition + QStringLiteral("order by USER_NAME"));
+        bind(q);
+        for (q.open(); !q.eof(); q.next())
+            colleagues.push_back({q.field(QStringLiteral("USER_NR")).toInt(),
+                                  q.field(QStringLiteral("USER_NAME")).toString(),
+                                  q.field(QStringLiteral("USER_STATUS")).toInt()});
+        q.close();
+    });
+    return colleagues;
+}
+
+std::vector<Colleague> RefreshColleagues(TDM1& dm, const UserSession& session, int groupCode) {
+    db::Transaction& tr = dm.IBTransactionUserStatus;
+    std::vector<Colleague> colleagues;
+    runOperation(tr, Failure::report(QStringLiteral("(Fehler 020) User-Status kann nicht gelesen werden!")),
+                 [&] { colleagues = ReadColleagues(tr, session, groupCode); });
     return colleagues;
 }
 

@@ -3,6 +3,10 @@
 #include <QString>
 #include <vector>
 
+namespace hx::db {
+class Transaction;
+}
+
 namespace hx::client {
 
 class TDM1;
@@ -26,6 +30,11 @@ struct Colleague {
     QString name;
     int status = 0;
 };
+
+// The list below read on an open transaction of the caller: a failure shows "(Fehler 020) User-Status
+// kann nicht gelesen werden!" and gives what could be read.
+std::vector<Colleague> ReadColleagues(db::Transaction& transaction, const UserSession& session,
+                                      int groupCode);
 
 // The logged-in colleagues the user sees: members of his group and his contacts ("Standard",
 // always for ordinary users), everybody ("Alle") or one group. Failures show their numbered

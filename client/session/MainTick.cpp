@@ -29,50 +29,59 @@ QString twoDecimals(double value) {
     return QLocale().toString(value == 0 ? 0.0 : value, 'f', 2); // never "-0,00"
 }
 
-} // namespace
-
-db::Decimal TodayHours(TDM1& dm, const UserSession& session, const QDate& today) {
+// Today's hours of the user as one value "Stunden" (parameters :usr and :datum).
+QString todayHoursSql(const UserSession& session) {
     const QString hours = QStringLiteral("sum(((DATA_DATE_BIS - DATA_DATE_VON) * 86400 + (DATA_ZEIT_BIS - "
                                          "DATA_ZEIT_VON)) / 3600)");
     const QString value = session.autoPause
                               ? hours + QStringLiteral(" - coalesce((select OUT_PAUSENABZUG from "
                                                        "PROZ_BREAKTIME(:usr,:datum,:datum)),0)")
                               : hours;
-    db::Statement q(dm.IBTransMain, QStringLiteral("select cast(%1 as decimal(4,2)) as Stunden from DATA\n"
-                                                   "where DATA_USER = :usr and DATA_DATE_VON = :datum")
-                                        .arg(value));
-    q.set(QStringLiteral("usr"), session.userNr).set(QStringLiteral("datum"), today);
-    db::Decimal result(0, 2);
-    if (q.open() && !q.field(QStringLiteral("Stunden")).isNull())
-        result = q.field(QStringLiteral("Stunden")).toDecimal();
-    q.close();
-    return result;
+    return QStringLiteral("select cast(%1 as decimal(4,2)) as Stunden from DATA\n"
+                          "where DATA_USER = :usr and DATA_DATE_VON = :datum")
+        .arg(value);
 }
 
-TickReadings ReadTickValues(TDM1& dm, const UserSession& session, const QDate& today, bool withHours) {
+const QString kDueTodosSql =
+    QStringLiteral("select count(*) as anz from todo a where a.todo_user = :selber and a.todo_bis_dat <= "
+                   "current_date and todo_erledigt = 'N'");
+
+} // namespace
+
+TickReadings ReadTickValues(TDM1& dm, const UserSession& session, const QDate& today, bool withHours,
+                            std::optional<int> colleaguesOfGroup) {
     TickReadings readings;
     runOperation(
         dm.IBTransMain,
         Failure::raise(QStringLiteral("Fehler(014), User-Status kann nicht gelesen werden!\r\n\r\n")), [&] {
-            db::Statement q(dm.IBTransMain, QStringLiteral("select USER_KILLED, USER_ACTIVE from USERS "
-                                                           "where USER_NR = :USER_NR"));
-            q.set(QStringLiteral("USER_NR"), session.userNr);
-            if (q.open()) {
-                readings.marks.killed = YNToBool(q.field(QStringLiteral("USER_KILLED")));
-                // Only an explicit 'N' signs the session off.
-                readings.marks.active =
-                    q.field(QStringLiteral("USER_ACTIVE")).toString() != QStringLiteral("N");
+            // The user's marks, today's hours and the due to-dos come in one request; in the
+            // snapshot of IBTransMain that reads the same as the three statements one by one.
+            // The row of RDB$DATABASE is there even when the user's row is not.
+            db::Statement q(
+                dm.IBTransMain,
+                QStringLiteral("select u.USER_KILLED, u.USER_ACTIVE,\n") +
+                    (withHours ? u'(' + todayHoursSql(session) + QStringLiteral(") as Stunden,\n")
+                               : QString()) +
+                    u'(' + kDueTodosSql + QStringLiteral(") as anz\n") +
+                    QStringLiteral("from RDB$DATABASE left join USERS u on u.USER_NR = :USER_NR"));
+            q.set(QStringLiteral("USER_NR"), session.userNr).set(QStringLiteral("selber"), session.userNr);
+            if (withHours) q.set(QStringLiteral("usr"), session.userNr).set(QStringLiteral("datum"), today);
+            q.open();
+            readings.marks.killed = YNToBool(q.field(QStringLiteral("USER_KILLED")));
+            // Only an explicit 'N' signs the session off.
+            readings.marks.active = q.field(QStringLiteral("USER_ACTIVE")).toString() != QStringLiteral("N");
+            if (!readings.marks.signedOff()) {
+                if (withHours) {
+                    const db::Value hours = q.field(QStringLiteral("Stunden"));
+                    readings.hoursToday = hours.isNull() ? db::Decimal(0, 2) : hours.toDecimal();
+                }
+                readings.dueTodos = q.field(QStringLiteral("anz")).toInt();
             }
             q.close();
-            if (readings.marks.signedOff()) return;
-            if (withHours) readings.hoursToday = TodayHours(dm, session, today);
-            db::Statement todos(dm.IBTransMain,
-                                QStringLiteral("select count(*) as anz from todo a where a.todo_user = "
-                                               ":selber and a.todo_bis_dat <= current_date and "
-                                               "todo_erledigt = 'N'"));
-            todos.set(QStringLiteral("selber"), session.userNr);
-            if (todos.open()) readings.dueTodos = todos.field(QStringLiteral("anz")).toInt();
-            todos.close();
+            // The colleague list shares the snapshot: its transaction would have the same
+            // parameters, and one transaction less is two round trips less on every tick.
+            if (colleaguesOfGroup && !readings.marks.signedOff())
+                readings.colleagues = ReadColleagues(dm.IBTransMain, session, *colleaguesOfGroup);
         });
     return readings;
 }
@@ -101,10 +110,14 @@ TickResult RunTick(TDM1& dm, UserSession& session, Booking& booking, const QDate
         result.connectionLost = true;
         return result;
     }
-    result.readings = ReadTickValues(dm, session, today, withHours);
+    result.readings = ReadTickValues(dm, session, today, withHours, groupCode);
     if (result.readings.marks.signedOff()) return result;
     result.heartbeat = booking.Heartbeat();
-    if (result.heartbeat != Booking::HeartbeatResult::SignedOff)
+    if (result.heartbeat == Booking::HeartbeatResult::SignedOff) return result;
+    // A question of the heartbeat may have stood for minutes: then the list is read anew.
+    if (result.readings.colleagues && !booking.askedQuestion())
+        result.colleagues = std::move(*result.readings.colleagues);
+    else
         result.colleagues = RefreshColleagues(dm, session, groupCode);
     return result;
 }

@@ -21,20 +21,18 @@ struct SignOffMarks {
 };
 
 // The database part of a tick before the heartbeat: sign-off marks, today's hours (when the hours
-// line is shown) and the count of due to-dos.
+// line is shown), the count of due to-dos and, when a group code is given, the colleague list.
 struct TickReadings {
     SignOffMarks marks;
     std::optional<db::Decimal> hoursToday;
     int dueTodos = 0;
+    std::optional<std::vector<Colleague>> colleagues; // when asked for and not signed off
 };
 
 // One operation on IBTransMain; errors are raised with "Fehler(014), User-Status kann nicht
 // gelesen werden!" before their text (the client ends).
-TickReadings ReadTickValues(TDM1& dm, const UserSession& session, const QDate& today, bool withHours);
-
-// Today's hours of the user (less the break deduction with automatic pause), as the hours line
-// and the evaluations compute them; runs inside an open operation on IBTransMain.
-db::Decimal TodayHours(TDM1& dm, const UserSession& session, const QDate& today);
+TickReadings ReadTickValues(TDM1& dm, const UserSession& session, const QDate& today, bool withHours,
+                            std::optional<int> colleaguesOfGroup = std::nullopt);
 
 // "Arbeitszeit heute: 6,5 h", or with the day difference and month values
 // "heute: 6,5 h / Diff: 1,50 h / Monat: 166,50 h / Diff: -6,50 h".
