@@ -797,12 +797,12 @@ BEGIN
 END^
 
 /* One user over von..bis: a row per day with bookings, by date.
-   OUT_PROJEKT lists the projects of the day by name, PAUSE is the
-   booked break in hours, OUT_PAUSETAG the deduction in minutes,
-   OUT_SOLL the target hours of the weekday from the working times
-   of the user, OUT_DIFFERENZ = STUNDEN - OUT_SOLL. OUT_TOTAL,
-   OUT_KOSTENGESAMT and OUT_PAUSENABZUG (hours) are running totals.
-   The pause argument is called IN_PAUSE because PAUSE names an
+   OUT_PROJEKT lists the names of the day's projects by project
+   number, PAUSE is the booked break in hours, OUT_PAUSETAG the
+   deduction in minutes, OUT_SOLL the target hours of the weekday from
+   the working times of the user, OUT_DIFFERENZ = STUNDEN - OUT_SOLL.
+   OUT_TOTAL, OUT_KOSTENGESAMT and OUT_PAUSENABZUG (hours) are running
+   totals. The pause argument is called IN_PAUSE because PAUSE names an
    output. */
 CREATE PROCEDURE PROZ_DAY_USER (
   USR       INTEGER,
@@ -850,11 +850,14 @@ DECLARE VARIABLE P_FR INTEGER;
 DECLARE VARIABLE P_SA INTEGER;
 DECLARE VARIABLE P_SO INTEGER;
 DECLARE VARIABLE NAME_TAG DATE;
-/* The visible projects of every day in the range, by day and name, read
-   once alongside the days instead of one query per day; each project of
-   a day is looked up once, not once per booking. */
+/* The visible projects of every day in the range, read once alongside
+   the days instead of one query per day; each project of a day is looked
+   up once, not once per booking. The rows come by day and project number:
+   the order of the distinct (day, project) pairs, which the nested-loop
+   join keeps (a hash join would not). A second sort by name would cost
+   more than all the look-ups. */
 DECLARE NAMEN CURSOR FOR (
-  SELECT DISTINCT g.TAG, p.PROJ_NAME
+  SELECT g.TAG, p.PROJ_NAME
     FROM (SELECT DISTINCT d.DATA_DATE_VON AS TAG, d.DATA_PROJ AS PR
             FROM DATA d
            WHERE d.DATA_USER = :USR
@@ -864,8 +867,7 @@ DECLARE NAMEN CURSOR FOR (
     JOIN PROJ p ON p.PROJ_NR = g.PR
    WHERE COALESCE(p.PROJ_AUSBLEND, 'N') <> 'Y'
      AND p.PROJ_NAME IS NOT NULL
-   PLAN SORT (JOIN (SORT (G D INDEX (IX_DATA_USER_DATUM)), P INDEX (PK_PROJ)))
-   ORDER BY 1, 2);
+   PLAN JOIN (SORT (G D INDEX (IX_DATA_USER_DATUM)), P INDEX (PK_PROJ)));
 DECLARE VARIABLE AUSGEBLENDET VARCHAR(8000);
 DECLARE VARIABLE MASKE BIGINT;
 BEGIN

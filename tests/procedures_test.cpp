@@ -460,6 +460,12 @@ TEST_F(Procedures, DayUserRowsWithTargetsAndTotals) {
         SCOPED_TRACE(c.why);
         expectRows(call(columns, "PROZ_DAY_USER", {c.usr, c.von, c.bis, c.pause}), c.rows, columns);
     }
+
+    // The projects of a day come by number, whatever their names.
+    database->exec("update PROJ set PROJ_NAME = 'Zentrale' where PROJ_NR = 1");
+    const std::vector<Row> monday = call({"OUT_PROJEKT"}, "PROZ_DAY_USER", {2, march(4), march(4), "Y"});
+    ASSERT_EQ(monday.size(), 1u);
+    EXPECT_EQ(monday[0][0].toString(), "Zentrale, Beta");
 }
 
 // The evaluations read the hidden projects once, as a list and as a quick bit test. Neither may change a
