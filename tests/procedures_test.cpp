@@ -487,9 +487,10 @@ TEST_F(Procedures, HiddenProjectsReadOnceGiveTheSameResults) {
     EXPECT_EQ(hidden[1].toInt64(), 8);
 
     const auto hiddenProjects = [](int from) { // a recursion may not go deeper than 1024
-        return QString("insert into PROJ (PROJ_NR, PROJ_NAME, PROJ_AUSBLEND) with recursive r (n) as (select %1 "
-                       "from rdb$database union all select n + 1 from r where n < %2) select n, 'Versteckt ' || "
-                       "n, 'Y' from r")
+        return QString(
+                   "insert into PROJ (PROJ_NR, PROJ_NAME, PROJ_AUSBLEND) with recursive r (n) as (select %1 "
+                   "from rdb$database union all select n + 1 from r where n < %2) select n, 'Versteckt ' || "
+                   "n, 'Y' from r")
             .arg(from)
             .arg(from + 999);
     };
@@ -500,7 +501,8 @@ TEST_F(Procedures, HiddenProjectsReadOnceGiveTheSameResults) {
     };
     const std::vector<Change> changes = {
         {"Beta becomes 67, whose bit is that of the hidden project 3",
-         {"update PROJ set PROJ_NR = 67 where PROJ_NR = 2", "update DATA set DATA_PROJ = 67 where DATA_PROJ = 2"},
+         {"update PROJ set PROJ_NR = 67 where PROJ_NR = 2",
+          "update DATA set DATA_PROJ = 67 where DATA_PROJ = 2"},
          ",3,"},
         {"2000 hidden numbers of 4 digits do not fit the list",
          {hiddenProjects(1000), hiddenProjects(2000)},

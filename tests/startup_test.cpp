@@ -139,7 +139,8 @@ TEST_F(StartupOnDatabase, OtherSchemaVersionsEndBothProgramsWithoutChanges) {
     } cases[] = {{3200, older, false}, {3300, newer, false}, {3200, older, true}};
     for (const Case& c : cases) {
         database->exec(QString("update KONF set KONF_VERSION = %1").arg(c.version));
-        database->exec(QString("update USERS set USER_ACTIVE = '%1' where USER_NR <> 1").arg(c.othersActive ? "Y" : "N"));
+        database->exec(QString("update USERS set USER_ACTIVE = '%1' where USER_NR <> 1")
+                           .arg(c.othersActive ? "Y" : "N"));
         const Result r = run(kClient, {database->path(), "anna", "anna"}, database.get());
         ASSERT_TRUE(r.finished);
         EXPECT_NE(r.exitCode, 0);

@@ -2,7 +2,9 @@
 
 #include <QDate>
 
-namespace hx::db { class Attachment; }
+namespace hx::db {
+class Attachment;
+}
 
 namespace hx::tools {
 
