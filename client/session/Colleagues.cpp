@@ -46,8 +46,9 @@ std::vector<Colleague> ReadColleagues(db::Transaction& tr, const UserSession& se
             q.set(QStringLiteral("var2"), groupCode - kGroupOffset);
     };
 
-    // The transaction is a snapshot (concurrency): a count with the same condition in it always
-    // equals the number of rows the list yields, so the list is read once and is its own count.
+    // The transaction is a snapshot (concurrency, as both callers' are): a count with the same
+    // condition in it always equals the number of rows the list yields, so the list is read once
+    // and is its own count.
     std::vector<Colleague> colleagues;
     runStep(QStringLiteral("(Fehler 020) User-Status kann nicht gelesen werden!"), [&] {
         db::Statement q(

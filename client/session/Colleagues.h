@@ -31,8 +31,8 @@ struct Colleague {
     int status = 0;
 };
 
-// The list below read on an open transaction of the caller: a failure shows "(Fehler 020) User-Status
-// kann nicht gelesen werden!" and gives what could be read.
+// The list below read on an open snapshot transaction of the caller: a failure shows "(Fehler 020)
+// User-Status kann nicht gelesen werden!" and gives what could be read.
 std::vector<Colleague> ReadColleagues(db::Transaction& transaction, const UserSession& session,
                                       int groupCode);
 
