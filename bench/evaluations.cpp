@@ -302,24 +302,38 @@ struct Timing {
     int rows = 0;
 };
 
-// Median of several runs after one warm-up run: at least three, more while they are short.
-Timing Measure(db::Attachment& database, const std::function<int()>& run) {
-    run();
-    std::vector<double> times;
-    const Reads before = Reads::of(database);
-    const double start = NowMs();
-    int rows = 0;
-    while (times.size() < 3 || (times.size() < 25 && NowMs() - start < 3000)) {
-        const double t0 = NowMs();
-        rows = run();
-        times.push_back(NowMs() - t0);
+// A run on an attachment; counted(): what one run read and how many rows it gave.
+struct Probe {
+    db::Attachment& database;
+    std::function<int()> run;
+
+    Timing counted() const {
+        const Reads before = Reads::of(database);
+        const int rows = run();
+        const Reads after = Reads::of(database);
+        return {0, {after.seq - before.seq, after.idx - before.idx, after.fetches - before.fetches}, rows};
     }
-    const Reads after = Reads::of(database);
-    const double n = double(times.size());
-    return {
-        bench::Percentile(times, 50),
-        {(after.seq - before.seq) / n, (after.idx - before.idx) / n, (after.fetches - before.fetches) / n},
-        rows};
+};
+
+// An evaluation and its bare aggregate, each the median of several runs after a warm-up run: at
+// least three, more while they are short. The two run in turns, so that a machine that gets faster
+// or slower during the measurement moves both alike and their ratio stays put.
+std::pair<Timing, Timing> MeasurePair(const Probe& measured, const Probe& bare) {
+    measured.run();
+    bare.run();
+    Timing m = measured.counted(), b = bare.counted();
+    std::vector<double> mTimes, bTimes;
+    const double start = NowMs();
+    while (mTimes.size() < 3 || (mTimes.size() < 25 && NowMs() - start < 6000)) {
+        for (auto [probe, times] : {std::pair{&measured, &mTimes}, {&bare, &bTimes}}) {
+            const double t0 = NowMs();
+            probe->run();
+            times->push_back(NowMs() - t0);
+        }
+    }
+    m.ms = bench::Percentile(mTimes, 50);
+    b.ms = bench::Percentile(bTimes, 50);
+    return {m, b};
 }
 
 // Runs a query in a transaction of its own and fetches every row; parameters by position in the
@@ -377,8 +391,10 @@ std::vector<Comparison> RunAll(db::Attachment& database, client::TDM1& dm, clien
     std::vector<Comparison> results;
     auto compare = [&](const char* name, const QString& sql, const std::vector<db::Value>& params,
                        const QString& bareSql, const std::vector<db::Value>& bareParams) {
-        Comparison c{name, Measure(database, [&] { return Query(database, sql, params); }),
-                     Measure(database, [&] { return Query(database, bareSql.arg(kSeconds), bareParams); })};
+        const auto [measured, bare] =
+            MeasurePair({database, [&] { return Query(database, sql, params); }},
+                        {database, [&] { return Query(database, bareSql.arg(kSeconds), bareParams); }});
+        Comparison c{name, measured, bare};
         Report(c);
         results.push_back(c);
     };
@@ -408,22 +424,22 @@ std::vector<Comparison> RunAll(db::Attachment& database, client::TDM1& dm, clien
         QStringLiteral("select DATA_USER, sum(%1) from DATA where DATA_DATE_VON = :tag and DATA_DATE_BIS <= "
                        ":tag group by DATA_USER plan sort (DATA index (IX_DATA_DATUM))"),
         {p.day});
-    Comparison month{"Monatswerte (LoadMonthValues)",
-                     Measure(dm.IBDatabase1,
-                             [&] {
-                                 if (!client::LoadMonthValues(dm, session))
-                                     throw std::runtime_error("Monatswerte nicht ermittelt");
-                                 return 1;
-                             }),
-                     Measure(database, [&] {
-                         return Query(
-                             database,
-                             QStringLiteral("select sum(%1) from DATA where DATA_USER = :usr and "
-                                            "DATA_DATE_VON >= :von and DATA_DATE_BIS <= :bis plan (DATA "
-                                            "index (IX_DATA_USER_DATUM))")
-                                 .arg(kSeconds),
-                             {p.someone, p.first, Clock::today().addDays(-1)});
-                     })};
+    const auto [monthValues, monthBare] = MeasurePair(
+        {dm.IBDatabase1,
+         [&] {
+             if (!client::LoadMonthValues(dm, session))
+                 throw std::runtime_error("Monatswerte nicht ermittelt");
+             return 1;
+         }},
+        {database, [&] {
+             return Query(
+                 database,
+                 QStringLiteral("select sum(%1) from DATA where DATA_USER = :usr and DATA_DATE_VON >= "
+                                ":von and DATA_DATE_BIS <= :bis plan (DATA index (IX_DATA_USER_DATUM))")
+                     .arg(kSeconds),
+                 {p.someone, p.first, Clock::today().addDays(-1)});
+         }});
+    const Comparison month{"Monatswerte (LoadMonthValues)", monthValues, monthBare};
     Report(month);
     results.push_back(month);
     return results;
