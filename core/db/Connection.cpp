@@ -90,6 +90,12 @@ struct Statement::Prepared {
     std::vector<unsigned char> inBuffer, outBuffer;
     QHash<QString, int> fieldIndex;
     std::vector<QString> fieldNames;
+    // Where and how each output field lies in outBuffer, read once from outMeta.
+    struct Field {
+        unsigned offset, nullOffset, type, length;
+        int scale;
+    };
+    std::vector<Field> fields;
     bool isSelect = false;
     bool reusable = false;
 
@@ -389,6 +395,9 @@ void Statement::prepare() {
         const QString alias = QString::fromLatin1(p->outMeta->getAlias(&status, i)).toUpper();
         p->fieldNames.push_back(alias);
         if (!p->fieldIndex.contains(alias)) p->fieldIndex.insert(alias, int(i));
+        p->fields.push_back({p->outMeta->getOffset(&status, i), p->outMeta->getNullOffset(&status, i),
+                             p->outMeta->getType(&status, i), p->outMeta->getLength(&status, i),
+                             p->outMeta->getScale(&status, i)});
     }
     p->outBuffer.assign(p->outMeta->getMessageLength(&status), 0);
     status.check();
@@ -513,7 +522,7 @@ void Statement::execute() {
     bindInput();
     Prepared& p = *prepared_;
     Status status;
-    const bool hasOutput = p.outMeta->getCount(&status) > 0;
+    const bool hasOutput = !p.fields.empty();
     p.statement->execute(&status, transaction_.handle(), p.inMeta, p.inBuffer.data(),
                          hasOutput ? p.outMeta : nullptr, hasOutput ? p.outBuffer.data() : nullptr);
     status.check();
@@ -573,18 +582,18 @@ void Statement::fetchRow() {
     Prepared& p = *prepared_;
     Status status;
     IUtil* util = FbClient::util();
-    const unsigned count = p.outMeta->getCount(&status);
+    const std::size_t count = p.fields.size();
     row_.assign(count, Value());
-    for (unsigned i = 0; i < count; ++i) {
-        const unsigned char* data = p.outBuffer.data() + p.outMeta->getOffset(&status, i);
-        if (*reinterpret_cast<const short*>(p.outBuffer.data() + p.outMeta->getNullOffset(&status, i)))
-            continue;
-        const unsigned type = p.outMeta->getType(&status, i);
-        const int scale = p.outMeta->getScale(&status, i);
+    for (std::size_t i = 0; i < count; ++i) {
+        const Prepared::Field& f = p.fields[i];
+        const unsigned char* data = p.outBuffer.data() + f.offset;
+        if (*reinterpret_cast<const short*>(p.outBuffer.data() + f.nullOffset)) continue;
+        const unsigned type = f.type;
+        const int scale = f.scale;
         auto integer = [&](std::int64_t v) { row_[i] = scale < 0 ? Value(Decimal(v, -scale)) : Value(v); };
         switch (type) {
         case SQL_TEXT: {
-            QString s = fromLatin1(reinterpret_cast<const char*>(data), p.outMeta->getLength(&status, i));
+            QString s = fromLatin1(reinterpret_cast<const char*>(data), f.length);
             while (s.endsWith(u' '))
                 s.chop(1);
             row_[i] = s;
