@@ -6,6 +6,10 @@
 
 namespace hx::client {
 
+namespace {
+const QString kFehler020 = QStringLiteral("(Fehler 020) User-Status kann nicht gelesen werden!");
+} // namespace
+
 std::vector<GroupListEntry> FillGroupList(TDM1& dm) {
     std::vector<GroupListEntry> entries{{QStringLiteral("Standard"), kGroupStandard},
                                         {QStringLiteral("Alle"), kGroupAll}};
@@ -50,7 +54,7 @@ std::vector<Colleague> ReadColleagues(db::Transaction& tr, const UserSession& se
     // condition in it always equals the number of rows the list yields, so the list is read once
     // and is its own count.
     std::vector<Colleague> colleagues;
-    runStep(QStringLiteral("(Fehler 020) User-Status kann nicht gelesen werden!"), [&] {
+    runStep(kFehler020, [&] {
         db::Statement q(
             tr, standard ? QStringLiteral("select USER_NR, USER_NAME, USER_STATUS, USER_ACTIVE from (\n") +
                                standardSet + QStringLiteral(") u\norder by USER_NAME")
@@ -70,7 +74,7 @@ std::vector<Colleague> ReadColleagues(db::Transaction& tr, const UserSession& se
 std::vector<Colleague> RefreshColleagues(TDM1& dm, const UserSession& session, int groupCode) {
     db::Transaction& tr = dm.IBTransactionUserStatus;
     std::vector<Colleague> colleagues;
-    runOperation(tr, Failure::report(QStringLiteral("(Fehler 020) User-Status kann nicht gelesen werden!")),
+    runOperation(tr, Failure::report(kFehler020),
                  [&] { colleagues = ReadColleagues(tr, session, groupCode); });
     return colleagues;
 }
