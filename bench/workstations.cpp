@@ -264,9 +264,9 @@ private:
             booking.setProjectList(std::move(entries));
             booking.selectProject(projects.startPosition);
             const int groupCode = FillGroupList(dm).front().code; // "Standard"
-            ClaimSingleLogin(dm, session.userNr,
+            ClaimSingleLogin(dm, session,
                              [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); });
-            MarkUserLoggedIn(dm, session.userNr);
+            MarkUserLoggedIn(dm, session);
             booking.SetStatus(Abwesend);
             RefreshColleagues(dm, session, groupCode);
             booking.SetStatus(InArbeit);
@@ -276,6 +276,7 @@ private:
 
             const int interval = startup.settings().timerIntervalMs;
             const bool withHours = startup.settings().showDayTime;
+            double presenceDue = NowMs() + phase_ + kPresenceIntervalMs;
             for (double due = NowMs() + phase_; waitUntil(due);) {
                 const double start = NowMs();
                 tickStart_ = start;
@@ -290,6 +291,11 @@ private:
                     tick.heartbeat == Booking::HeartbeatResult::Left) {
                     state_ = State::Ended;
                     return;
+                }
+                // The client's sign of life runs on its own timer, outside the tick.
+                if (end >= presenceDue) {
+                    PublishPresence(dm, session);
+                    presenceDue = end + kPresenceIntervalMs;
                 }
                 due = end + interval; // the timer restarts when the tick is done
             }

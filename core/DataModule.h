@@ -21,6 +21,9 @@ public:
     // booking heartbeat only
     db::Transaction IBTransactionTimer{IBDatabase1, TransactionParams::readCommittedWait(),
                                        "IBTransactionTimer"};
+    // the session's sign of life (USERSESSIONS), also while Timer1 waits for a window
+    db::Transaction IBTransactionPresence{IBDatabase1, TransactionParams::readCommittedWait(),
+                                          "IBTransactionPresence"};
     // colleague list only
     db::Transaction IBTransactionUserStatus{IBDatabase1, TransactionParams::serverDefault(),
                                             "IBTransactionUserStatus"};

@@ -160,6 +160,16 @@ CREATE TABLE USERS (
 CREATE INDEX IX_USERS_NAME  ON USERS (USER_NAME);
 CREATE INDEX IX_USERS_GROUP ON USERS (USER_GROUP);
 
+/* The running client session of each user: the stamp of its login and when it was last seen
+   (server time). Only the session with the current stamp may book or publish; one not seen for
+   a while counts as ended (killed process, power cut). */
+CREATE TABLE USERSESSIONS (
+  SESSION_USER_NR  INTEGER NOT NULL,
+  SESSION_STAMP    VARCHAR(38),
+  SESSION_SEEN     TIMESTAMP,
+  CONSTRAINT PK_USERSESSIONS PRIMARY KEY (SESSION_USER_NR)
+);
+
 /* Calendar colour overrides, a non-NULL value replaces the colour of
    the same name in USERS. */
 CREATE TABLE USERCOLORS (

@@ -6,6 +6,8 @@
 #include "DataModule.h"
 #include "Login.h"
 #include "MainTick.h"
+#include "ProjectPicker.h"
+#include "Shutdown.h"
 #include "Messages.h"
 #include "TestDatabase.h"
 
@@ -21,6 +23,10 @@ namespace {
 
 const QString kFehler008 = QStringLiteral("(Fehler 008) User-Status kann nicht gespeichert werden!");
 const QString kFehler012 = QString::fromUtf8("(Fehler 012) Data-Eintrag kann nicht eingefügt werden!");
+const QString kChooseProject = QString::fromUtf8("Bitte wählen Sie zuerst ein Projekt aus!");
+const QString kBookingDeleted = QString::fromUtf8(
+    "Ihre laufende Buchung wurde an anderer Stelle gelöscht!\r\nEs wird keine Zeit mehr gebucht, Ihr "
+    "Status ist jetzt \"Abwesend\".");
 const QString kProjectQuestion = QStringLiteral("Arbeiten Sie noch am Projekt \"Alpha\"?");
 const QString kEndOfWorkQuestion = QStringLiteral("Ihre normale Arbeitszeit ist beendet, sind Sie noch "
                                                   "anwesend?\r\n(Automatische Abmeldung nach 5 Minuten)");
@@ -246,15 +252,9 @@ TEST_F(BookingTest, MidnightSplitsTheBookingIntoTwoDays) {
     const QDate today = serverNow().date();
     const int first = booking->openBooking();
 
-    // The first advance after midnight pushes the end into the new day.
+    // The first advance after midnight splits: no row ever spans two dates.
     EXPECT_EQ(booking->Heartbeat(), Booking::HeartbeatResult::Advanced);
     auto r = rows();
-    ASSERT_EQ(r.size(), 1u);
-    EXPECT_NOW(r[0].to);
-
-    // The second splits.
-    EXPECT_EQ(booking->Heartbeat(), Booking::HeartbeatResult::Advanced);
-    r = rows();
     ASSERT_EQ(r.size(), 2u);
     EXPECT_EQ(r[0].nr, first);
     EXPECT_EQ(r[0].from, QDateTime(today.addDays(-1), QTime(22, 0)));
@@ -560,6 +560,16 @@ TEST_F(BookingTest, BookingDeletedElsewhereStopsTheHeartbeat) {
     EXPECT_EQ(booking->status(), Abwesend);
     EXPECT_EQ(statuses.back(), 0);
     EXPECT_TRUE(rows().empty());
+    EXPECT_EQ(messages.texts(), std::vector<QString>{kBookingDeleted}) << "the user is told";
+
+    // The same when a change of status finds it gone.
+    messages.clear();
+    booking->SetStatus(InArbeit);
+    database->exec("delete from DATA");
+    booking->SetStatus(BitteNichtStoeren);
+    EXPECT_EQ(booking->status(), Abwesend);
+    EXPECT_TRUE(rows().empty());
+    EXPECT_EQ(messages.texts(), std::vector<QString>{kBookingDeleted});
 }
 
 TEST_F(BookingTest, NoProjectMeansAbsent) {
@@ -568,6 +578,7 @@ TEST_F(BookingTest, NoProjectMeansAbsent) {
     EXPECT_EQ(booking->status(), Abwesend);
     EXPECT_EQ(statuses, std::vector<int>{0});
     EXPECT_TRUE(rows().empty());
+    EXPECT_EQ(messages.texts(), std::vector<QString>{kChooseProject}) << "not silently absent";
 
     // The project of a running booking is taken off the list: the next change signs the user off;
     // the booking keeps the end of its last advance.
@@ -724,3 +735,215 @@ TEST_F(BookingTest, LostConnectionLeavesNoHalfWrittenBooking) {
 }
 
 } // namespace
+
+// Every way of ending or advancing a booking, on the same day and after midnight, against a
+// database that also holds older bookings of the user and another user's open booking.
+TEST_F(BookingTest, EveryCloseTouchesOnlyTheOpenBookingAndNoRowSpansTwoDates) {
+    database->exec("insert into USERS (USER_NR, USER_NAME, USER_PASS, USER_ACTIVE, USER_STATUS) values "
+                   "(2, 'bert', 'pw', 'Y', 1)");
+    const char* others[] = {
+        "(900001, 1, 10, 1, CURRENT_DATE - 3, '08:00:00', CURRENT_DATE - 3, '12:00:00', NULL)",
+        "(900002, 1, 20, 1, CURRENT_DATE - 1, '13:00:00', CURRENT_DATE - 1, '17:30:00', '')",
+        "(900003, 2, 10, 2, CURRENT_DATE, '00:00:00', CURRENT_DATE, '00:00:05', NULL)",
+    };
+    for (const char* row : others)
+        database->exec(QStringLiteral("insert into DATA (DATA_NR, DATA_USER, DATA_PROJ, DATA_STATUS, "
+                                      "DATA_DATE_VON, DATA_ZEIT_VON, DATA_DATE_BIS, DATA_ZEIT_BIS, "
+                                      "DATA_MANUELL) values ") +
+                       QLatin1String(row));
+    const auto othersNow = [&] {
+        std::vector<QString> seen;
+        for (const Row& r : rows())
+            if (r.nr >= 900001)
+                seen.push_back(QStringLiteral("%1 %2 %3 %4 %5")
+                                   .arg(r.nr)
+                                   .arg(r.from.toString(Qt::ISODate), r.to.toString(Qt::ISODate))
+                                   .arg(r.status)
+                                   .arg(r.manuell.isNull() ? QStringLiteral("NULL") : r.manuell.toString()));
+        return seen;
+    };
+    const std::vector<QString> before = othersNow();
+
+    struct Case {
+        const char* name;
+        std::function<void()> close;
+        int continues; // the booking goes on afterwards: 1, ends: 0, the client ends: -1
+    } cases[] = {
+        {"In Arbeit -> Bitte nicht stören", [&] { booking->SetStatus(BitteNichtStoeren); }, true},
+        {"Abwesend", [&] { booking->SetStatus(Abwesend); }, false},
+        {"Projektwechsel",
+         [&] {
+             booking->selectProject(1);
+             booking->ChangeProject();
+         },
+         true},
+        {"Abmeldung durch die Frage", [&] { booking->AutoSignOff(CloseCode::projectQuestion); }, false},
+        {"Beenden", [&] { QuitClient(*dm, *booking, session); }, -1},
+        {"Sitzungsende", [&] { OnWindowsQueryEndSession(*dm, *booking, session); }, -1},
+        {"Ruhezustand", [&] { OnPowerEnd(*dm, *booking, session); }, -1},
+        {"Heartbeat", [&] { booking->Heartbeat(); }, true},
+    };
+    const QDate today = serverNow().date();
+    for (bool afterMidnight : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (afterMidnight ? " after midnight" : ""));
+            database->exec("delete from DATA where DATA_USER = 1 and DATA_NR < 900000");
+            startSession("USER_ACTIVE = 'Y'");
+            booking->SetStatus(InArbeit);
+            const int open = booking->openBooking();
+            if (afterMidnight)
+                database->exec(QStringLiteral("update DATA set DATA_DATE_VON = CURRENT_DATE - 1, DATA_ZEIT_VON = "
+                                              "'23:59:00', DATA_DATE_BIS = CURRENT_DATE - 1, DATA_ZEIT_BIS = "
+                                              "'23:59:58' where DATA_NR = %1")
+                                   .arg(open));
+            messages.clear();
+            c.close();
+            EXPECT_TRUE(messages.entries().empty());
+            EXPECT_EQ(othersNow(), before);
+            std::vector<Row> own;
+            for (const Row& r : rows())
+                if (r.nr < 900000) own.push_back(r);
+            for (const Row& r : own) {
+                EXPECT_EQ(r.from.date(), r.to.date()) << "row " << r.nr << " spans two dates";
+                EXPECT_LE(r.from, r.to) << "row " << r.nr << " ends before it starts";
+            }
+            ASSERT_FALSE(own.empty());
+            EXPECT_EQ(own[0].nr, open);
+            if (afterMidnight) {
+                EXPECT_EQ(own[0].from, QDateTime(today.addDays(-1), QTime(23, 59)));
+                // "Abwesend" keeps the end of the last advance; the others end the day at midnight.
+                if (std::string(c.name) != "Abwesend") {
+                    EXPECT_EQ(own[0].to, QDateTime(today.addDays(-1), QTime(23, 59, 59)));
+                    ASSERT_GE(own.size(), 2u);
+                    EXPECT_EQ(own[1].from, QDateTime(today, QTime(0, 0)));
+                    EXPECT_NOW(own[1].to);
+                }
+            } else if (std::string(c.name) != "Abwesend") {
+                EXPECT_NOW(own[0].to);
+            }
+            if (c.continues >= 0) {
+                EXPECT_EQ(booking->openBooking() != 0, c.continues == 1);
+            }
+            if (c.continues == 1) {
+                EXPECT_EQ(booking->openBooking(), own.back().nr);
+                EXPECT_NOW(own.back().to);
+            }
+        }
+    }
+}
+
+TEST_F(BookingTest, ANewerLoginStopsEveryWriteOfTheOlderSession) {
+    startSession("USER_ACTIVE = 'Y'");
+    const auto noWait = [](int) {};
+    ClaimSingleLogin(*dm, session, noWait);
+    MarkUserLoggedIn(*dm, session);
+    booking->SetStatus(InArbeit);
+    int supersededSignals = 0;
+    QObject::connect(booking.get(), &Booking::supersededDetected, [&] { ++supersededSignals; });
+    endBookingsEarly();
+    const auto before = rows();
+
+    // The same user logs in elsewhere while this client sits in a modal window (Timer1 stopped).
+    // The newer client's mark is already reset when the older one comes back.
+    TDM1 second;
+    database->connect(second);
+    UserSession newer;
+    newer.userNr = 1;
+    EXPECT_TRUE(ClaimSingleLogin(second, newer, noWait));
+    EXPECT_TRUE(MarkUserLoggedIn(second, newer));
+    database->exec("update USERS set USER_STATUS = 2 where USER_NR = 1"); // the newer client works
+
+    // Back from the window: resync, then the tick.
+    booking->ResyncAfterEdit();
+    const TickResult tick = RunTick(*dm, session, *booking, serverNow().date(), false, kGroupStandard);
+    EXPECT_TRUE(tick.ended());
+    EXPECT_EQ(SignOffMessage(tick.readings.marks),
+              "USER wurde an einer anderen Stelle erneut angemeldet!\r\nHoravia wird nun beendet!");
+
+    // Whatever the older client still does, it books and publishes nothing.
+    struct Case {
+        const char* name;
+        std::function<void()> action;
+    } cases[] = {
+        {"heartbeat", [&] { EXPECT_EQ(booking->Heartbeat(), Booking::HeartbeatResult::Superseded); }},
+        {"status", [&] { booking->SetStatus(BitteNichtStoeren); }},
+        {"project",
+         [&] {
+             booking->selectProject(1);
+             booking->ChangeProject();
+         }},
+        {"Abwesend", [&] { booking->SetStatus(Abwesend); }},
+        {"Beenden", [&] { QuitClient(*dm, *booking, session); }},
+        {"Ruhezustand", [&] { OnPowerEnd(*dm, *booking, session); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.action();
+        const auto after = rows();
+        ASSERT_EQ(after.size(), before.size());
+        EXPECT_EQ(after[0].to, before[0].to);
+        EXPECT_EQ(userStatus(), "2/10");
+        EXPECT_EQ(database->scalar("select USER_ACTIVE from USERS where USER_NR = 1").toString(), "Y");
+    }
+    EXPECT_GE(supersededSignals, 1);
+    EXPECT_TRUE(booking->superseded());
+
+    // The newer session goes on undisturbed.
+    EXPECT_FALSE(ReadTickValues(second, newer, serverNow().date(), false).marks.signedOff());
+}
+
+TEST_F(BookingTest, ANewLoginWhoseMarkFailedDoesNotEndItself) {
+    startSession("USER_ACTIVE = 'Y'");
+    UserSession older = session;
+    ClaimSingleLogin(*dm, older, [](int) {});
+    MarkUserLoggedIn(*dm, older);
+
+    // Marking the new login fails after the sign-off mark was set.
+    database->exec("create exception HX_FAIL 'fault'");
+    database->exec("create trigger HX_MARK for USERS before update as begin if (old.USER_KILLED = 'Y' and "
+                   "new.USER_KILLED = 'N') then exception HX_FAIL; end");
+    TDM1 second;
+    database->connect(second);
+    UserSession newer;
+    newer.userNr = 1;
+    EXPECT_TRUE(ClaimSingleLogin(second, newer, [](int) {}));
+    EXPECT_FALSE(MarkUserLoggedIn(second, newer));
+    EXPECT_EQ(database->scalar("select USER_KILLED from USERS where USER_NR = 1").toString(), "Y");
+
+    EXPECT_FALSE(ReadTickValues(second, newer, serverNow().date(), false).marks.signedOff())
+        << "its own stamp is the current one";
+    EXPECT_TRUE(ReadTickValues(*dm, older, serverNow().date(), false).marks.killed);
+}
+
+TEST_F(BookingTest, TheCurrentProjectIsPreselectedWithoutStartProject) {
+    database->exec("insert into USERPROJ (USERPROJ_USER_NR, USERPROJ_PROJ_NR) values (1, 10)");
+    database->exec("insert into USERPROJ (USERPROJ_USER_NR, USERPROJ_PROJ_NR) values (1, 20)");
+    struct Case {
+        const char* settings;
+        int position;
+    } cases[] = {
+        {"USER_PROJ = NULL, USER_N_STARTPROJ = NULL", -1},
+        {"USER_PROJ = 20, USER_N_STARTPROJ = NULL", 1},
+        {"USER_PROJ = 20, USER_N_STARTPROJ = 10, USER_L_PROJEKTANLAGE = 'Y'", 0},
+        {"USER_PROJ = 30, USER_N_STARTPROJ = NULL", -1}, // no longer assigned
+    };
+    for (const Case& c : cases) {
+        startSession(c.settings);
+        EXPECT_EQ(FillProjectList(*dm, session).startPosition, c.position) << c.settings;
+    }
+}
+
+TEST_F(BookingTest, MonthValuesFollowTheServerDate) {
+    startSession("USER_L_MONATSSOLL = 'Y', USER_L_PROJEKTANLAGE = 'Y', USER_ACTIVE = 'Y'");
+    const QDate today = serverNow().date();
+    RunTick(*dm, session, *booking, today, false, kGroupStandard);
+    EXPECT_EQ(session.monthValuesDate, today);
+    // A booking of yesterday appears in the month values only when the date changes.
+    session.monthWorkedMinutes = -1;
+    RunTick(*dm, session, *booking, today, false, kGroupStandard);
+    EXPECT_EQ(session.monthWorkedMinutes, -1) << "the same day: not read again";
+    session.monthValuesDate = today.addDays(-1);
+    RunTick(*dm, session, *booking, today, false, kGroupStandard);
+    EXPECT_NE(session.monthWorkedMinutes, -1) << "read anew for the new day";
+    EXPECT_EQ(session.monthValuesDate, today);
+}

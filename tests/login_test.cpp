@@ -413,20 +413,46 @@ protected:
 TEST_F(SingleLogin, SecondLoginSignsTheFirstOff) {
     addUser(1, "anna", "pw");
     // First workstation.
-    EXPECT_FALSE(ClaimSingleLogin(*dm, 1, sleeper));
+    UserSession first;
+    first.userNr = 1;
+    EXPECT_FALSE(ClaimSingleLogin(*dm, first, sleeper));
     EXPECT_TRUE(waits.empty());
     EXPECT_TRUE(messages.entries().empty());
-    EXPECT_TRUE(MarkUserLoggedIn(*dm, 1));
+    EXPECT_TRUE(MarkUserLoggedIn(*dm, first));
     EXPECT_EQ(userColumns(), "0YN");
+    EXPECT_TRUE(PublishPresence(*dm, first));
     database->exec("update USERS set USER_STATUS = 2 where USER_NR = 1");
 
     // Second workstation, own connection.
     TDM1 second;
     database->connect(second);
-    EXPECT_TRUE(ClaimSingleLogin(second, 1, sleeper));
+    UserSession newer = first;
+    EXPECT_TRUE(ClaimSingleLogin(second, newer, sleeper));
+    EXPECT_NE(newer.sessionStamp, first.sessionStamp) << "every login has its own stamp";
     EXPECT_EQ(waits, std::vector<int>{4000});
     EXPECT_EQ(userColumns(), "0YY") << "the first session reads its kill mark";
-    EXPECT_TRUE(MarkUserLoggedIn(second, 1));
+    EXPECT_FALSE(PublishPresence(*dm, first)) << "the older session is no longer the user's";
+    EXPECT_TRUE(MarkUserLoggedIn(second, newer));
+    EXPECT_EQ(userColumns(), "0YN");
+    EXPECT_TRUE(PublishPresence(second, newer));
+}
+
+TEST_F(SingleLogin, ASessionWithoutSignOfLifeIsTakenOverWithoutWaiting) {
+    addUser(1, "anna", "pw");
+    UserSession crashed;
+    crashed.userNr = 1;
+    ClaimSingleLogin(*dm, crashed, sleeper);
+    MarkUserLoggedIn(*dm, crashed);
+    database->exec("update USERS set USER_STATUS = 1 where USER_NR = 1");
+    // The client was killed a minute ago: its row still says "logged in, In Arbeit".
+    database->exec("update USERSESSIONS set SESSION_SEEN = dateadd(-60 second to CURRENT_TIMESTAMP)");
+
+    UserSession next;
+    next.userNr = 1;
+    EXPECT_TRUE(ClaimSingleLogin(*dm, next, sleeper)) << "the old session is signed off";
+    EXPECT_TRUE(waits.empty()) << "nobody is left to notice the mark";
+    EXPECT_TRUE(messages.entries().empty());
+    EXPECT_TRUE(MarkUserLoggedIn(*dm, next));
     EXPECT_EQ(userColumns(), "0YN");
 }
 
@@ -435,19 +461,21 @@ TEST_F(SingleLogin, FailuresAreReportedAndStartUpGoesOn) {
     database->exec("create exception HX_FAIL 'fault'");
     database->exec("create trigger HX_USERS_FAIL for USERS before update as begin exception HX_FAIL; end");
     test::TestDatabase::reprepare(*dm);
-    EXPECT_FALSE(ClaimSingleLogin(*dm, 1, sleeper));
+    UserSession session;
+    session.userNr = 1;
+    EXPECT_FALSE(ClaimSingleLogin(*dm, session, sleeper));
     EXPECT_EQ(messages.texts(), std::vector<QString>{QStringLiteral(
                                     "(Fehler 003) User-Status kann nicht gespeichert werden!")});
     EXPECT_TRUE(waits.empty()) << "nothing marked, nobody to wait for";
     messages.clear();
-    EXPECT_FALSE(MarkUserLoggedIn(*dm, 1));
+    EXPECT_FALSE(MarkUserLoggedIn(*dm, session));
     EXPECT_EQ(messages.texts(), std::vector<QString>{QStringLiteral(
                                     "(Fehler 004) User-Status kann nicht gespeichert werden!")});
     EXPECT_EQ(userColumns(), "0YN");
 
     messages.clear();
     dm->IBDatabase1.disconnect();
-    EXPECT_FALSE(ClaimSingleLogin(*dm, 1, sleeper));
+    EXPECT_FALSE(ClaimSingleLogin(*dm, session, sleeper));
     EXPECT_EQ(messages.texts(), std::vector<QString>{QString::fromUtf8(
                                     "(Fehler 002) Usereintrag kann nicht geöffnet werden!")});
     EXPECT_TRUE(waits.empty());

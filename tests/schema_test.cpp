@@ -120,6 +120,7 @@ const std::vector<TableColumns>& tablesAndColumns() {
                      weekdays("KONF_USER_PAUSE_%1")},
         {"USERPROJ", {"USERPROJ_USER_NR", "USERPROJ_PROJ_NR", "USERPROJ_SHORTCUT"}},
         {"SHOWUSERS", {"SHOWUSERS_USER_NR", "SHOWUSERS_USER_SHOW"}},
+        {"USERSESSIONS", {"SESSION_USER_NR", "SESSION_STAMP", "SESSION_SEEN"}},
         {"GROUPS", {"GROUP_NR", "GROUP_NAME"}},
         {"GROUPSVISIBILITY", {"GRVS_N_NR", "GRVS_N_VISNR", "GRVS_TIMESTAMP"}},
         {"MAILS", {"MAILS_USER_NR", "MAILS_ABSENDER", "MAILS_TIMESTAMP", "MAILS_BLOB", "MAILS_GELESEN"}},

@@ -32,13 +32,41 @@ int nextBookingNr(db::Transaction& transaction) {
     return nr;
 }
 
-void advanceBooking(db::Transaction& transaction, int dataNr, const QString& closeCode) {
-    db::Statement u(
-        transaction,
-        QStringLiteral("update DATA set DATA_MANUELL =:DATA_MANUELL, DATA_DATE_BIS = "
-                       "CURRENT_DATE, DATA_ZEIT_BIS = CURRENT_TIME where DATA_NR = :OLD_DATA_NR"));
-    u.set(QStringLiteral("DATA_MANUELL"), closeCode).set(QStringLiteral("OLD_DATA_NR"), dataNr);
-    u.execute();
+const QString kChooseProject = QStringLiteral("Bitte wählen Sie zuerst ein Projekt aus!");
+const QString kBookingDeleted =
+    QStringLiteral("Ihre laufende Buchung wurde an anderer Stelle gelöscht!\r\nEs wird keine Zeit mehr "
+                   "gebucht, Ihr Status ist jetzt \"Abwesend\".");
+const QString kFehler017 = QStringLiteral("(Fehler 017) Data-Eintrag kann nicht gelesen werden!");
+const QString kFehler018 = QStringLiteral("(Fehler 018) Data-Eintrag kann nicht gespeichert werden!");
+const QString kFehler019 = QStringLiteral("(Fehler 019) Data-Eintrag kann nicht gespeichert werden!");
+
+// How far the server's clock may run ahead of the workstation's monotonic clock between two
+// advances before the difference counts as a jump.
+constexpr qint64 kClockJumpSeconds = 60;
+
+// Wall-clock values of the server as plain numbers: no time zone of this process may shift them.
+QDateTime wallClock(const QDate& date, const QTime& time) {
+    return QDateTime(date, time, Qt::UTC);
+}
+QDateTime wallClock(const db::Value& timestamp) {
+    const QDateTime t = timestamp.toDateTime();
+    return wallClock(t.date(), t.time());
+}
+
+int insertBooking(db::Transaction& tr, int userNr, int projNr, int status, const std::optional<QTime>& from,
+                  const QString* closeCode) {
+    const int dataNr = nextBookingNr(tr);
+    db::Statement ins(tr, QStringLiteral("insert into DATA (DATA_NR,DATA_USER, DATA_PROJ, DATA_STATUS, "
+                                         "DATA_DATE_VON, DATA_ZEIT_VON, DATA_DATE_BIS, DATA_ZEIT_BIS, "
+                                         "DATA_MANUELL)\nvalues(:val0, :val1, :val2, :DATA_STATUS, CURRENT_DATE, ") +
+                              (from ? QStringLiteral(":val4") : QStringLiteral("CURRENT_TIME")) +
+                              QStringLiteral(", CURRENT_DATE, CURRENT_TIME, :DATA_MANUELL)"));
+    ins.set(QStringLiteral("val0"), dataNr).set(QStringLiteral("val1"), userNr);
+    ins.set(QStringLiteral("val2"), projNr).set(QStringLiteral("DATA_STATUS"), status);
+    if (from) ins.set(QStringLiteral("val4"), *from);
+    ins.set(QStringLiteral("DATA_MANUELL"), closeCode ? db::Value(*closeCode) : db::Value());
+    ins.execute();
+    return dataNr;
 }
 
 } // namespace
@@ -97,40 +125,166 @@ void Booking::setActiveSince(const QString& text) {
     emit activeSinceChanged(text);
 }
 
-// ---------------------------------------------------------------- status and project
+// ---------------------------------------------------------------- advancing the open booking
 
-bool Booking::writeStatusRows(const QString& closeCode, int projNr, int status) {
-    return runOperation(
-        dm_.IBTransMain,
-        Failure::report(QStringLiteral("(Fehler 008) User-Status kann nicht gespeichert werden!")), [&] {
-            if (projNr != 0) {
-                db::Statement u(dm_.IBTransMain,
-                                QStringLiteral("update USERS set USER_STATUS = :var0, USER_PROJ =:var1 "
-                                               "where USER_NR =:var2"));
-                u.set(0, status).set(1, projNr).set(2, session_.userNr);
-                u.execute();
-            } else {
-                db::Statement u(dm_.IBTransMain,
-                                QStringLiteral("update USERS set USER_STATUS = :var0 where USER_NR =:var1"));
-                u.set(0, status).set(1, session_.userNr);
-                u.execute();
-            }
-            if (state_.openBooking != 0) advanceBooking(dm_.IBTransMain, state_.openBooking, closeCode);
-        });
+Booking::Advance Booking::advanceOpenBooking(db::Transaction& tr, const std::optional<QString>& closeCode,
+                                             bool continuing) {
+    // The server's clock must have moved like the workstation's monotonic clock since the last
+    // advance; the usual case is then one update. Unknown last advance: no bound.
+    const QDateTime earliest =
+        lastAdvance_.isValid() ? lastAdvance_.addSecs(-1) : wallClock(QDate(1900, 1, 1), QTime(0, 0));
+    const QDateTime latest = lastAdvance_.isValid()
+                                 ? lastAdvance_.addMSecs(sinceAdvance_.elapsed() + kClockJumpSeconds * 1000)
+                                 : wallClock(QDate(9999, 12, 31), QTime(0, 0));
+    Advance result;
+    failedStep_ = kFehler019;
+    {
+        db::Statement u(tr, (closeCode ? QStringLiteral("update DATA set DATA_MANUELL =:DATA_MANUELL, ")
+                                       : QStringLiteral("update DATA set ")) +
+                                QStringLiteral("DATA_DATE_BIS = CURRENT_DATE, DATA_ZEIT_BIS = CURRENT_TIME  "
+                                               "where DATA_NR = :OLD_DATA_NR and DATA_DATE_VON = CURRENT_DATE "
+                                               "and DATA_ZEIT_VON <= CURRENT_TIME and CURRENT_TIMESTAMP "
+                                               "between :EARLIEST and :LATEST and ") +
+                                CurrentSessionCondition(QStringLiteral("DATA_USER")) +
+                                QStringLiteral(" returning DATA_DATE_BIS, DATA_ZEIT_BIS"));
+        if (closeCode) u.set(QStringLiteral("DATA_MANUELL"), *closeCode);
+        u.set(QStringLiteral("OLD_DATA_NR"), state_.openBooking);
+        u.set(QStringLiteral("EARLIEST"), earliest).set(QStringLiteral("LATEST"), latest);
+        u.set(QStringLiteral("SESSION_STAMP"), session_.sessionStamp);
+        u.execute();
+        if (!u.field(QStringLiteral("DATA_DATE_BIS")).isNull()) {
+            result.end = wallClock(u.field(QStringLiteral("DATA_DATE_BIS")).toDate(),
+                                   u.field(QStringLiteral("DATA_ZEIT_BIS")).toTime());
+            return result;
+        }
+    }
+
+    // Nothing advanced: the booking is gone, another login took over, it began on an earlier day,
+    // or the clock jumped.
+    failedStep_ = kFehler017;
+    db::Statement q(tr, QStringLiteral("select DATA.*, CURRENT_TIMESTAMP as JETZT, (select "
+                                       "iif(SESSION_STAMP is distinct from :SESSION_STAMP, 'Y', 'N') from "
+                                       "USERSESSIONS where SESSION_USER_NR = DATA_USER) as ABGELOEST "
+                                       "from DATA where DATA_NR = :var0"));
+    q.set(QStringLiteral("SESSION_STAMP"), session_.sessionStamp).set(QStringLiteral("var0"), state_.openBooking);
+    if (!q.open()) {
+        result.kind = Advance::Kind::Deleted;
+        return result;
+    }
+    if (q.field(QStringLiteral("ABGELOEST")).toString() == QStringLiteral("Y")) {
+        result.kind = Advance::Kind::Superseded;
+        return result;
+    }
+    const QDate from = q.field(QStringLiteral("DATA_DATE_VON")).toDate();
+    const int projNr = q.field(QStringLiteral("DATA_PROJ")).toInt();
+    const int status = q.field(QStringLiteral("DATA_STATUS")).toInt();
+    const QDateTime now = wallClock(q.field(QStringLiteral("JETZT")));
+    q.close();
+    const bool jumped = now < earliest || now > latest;
+    const QString* code = closeCode && !continuing ? &*closeCode : nullptr;
+
+    if (!jumped && from < now.date()) {
+        // Past midnight: the booking ends at the end of its day and goes on from 00:00:00.
+        failedStep_ = kFehler018;
+        db::Statement u(tr, QStringLiteral("update DATA set DATA_DATE_BIS = :DATA_DATE_BIS, DATA_ZEIT_BIS = "
+                                           ":DATA_ZEIT_BIS where DATA_NR = :OLD_DATA_NR"));
+        u.set(QStringLiteral("DATA_DATE_BIS"), from).set(QStringLiteral("DATA_ZEIT_BIS"), QTime(23, 59, 59));
+        u.set(QStringLiteral("OLD_DATA_NR"), state_.openBooking);
+        u.execute();
+        failedStep_ = kInsertFailed;
+        result.continuation = insertBooking(tr, session_.userNr, projNr, status, QTime(0, 0), code);
+    } else if (continuing) {
+        // The clock jumped (or went back before the booking's start): the booking keeps the end of
+        // its last advance and goes on from now.
+        failedStep_ = kInsertFailed;
+        result.continuation = insertBooking(tr, session_.userNr, projNr, status, std::nullopt, nullptr);
+    }
+    result.kind = continuing ? Advance::Kind::Continued : Advance::Kind::Ended;
+    return result;
 }
 
-bool Booking::WriteUserStatus(const QString& closeCode) {
+void Booking::advanced(const Advance& advance) {
+    switch (advance.kind) {
+    case Advance::Kind::Advanced:
+        lastAdvance_ = advance.end;
+        sinceAdvance_.start();
+        break;
+    case Advance::Kind::Continued:
+        bookingOpened(advance.continuation);
+        break;
+    case Advance::Kind::Ended:
+    case Advance::Kind::Deleted:
+        state_.openBooking = 0;
+        lastAdvance_ = {};
+        break;
+    case Advance::Kind::Superseded:
+        supersede();
+        break;
+    }
+}
+
+void Booking::supersede() {
+    if (superseded_) return;
+    superseded_ = true;
+    Timer2.stop();
+    emit supersededDetected();
+}
+
+// ---------------------------------------------------------------- status and project
+
+bool Booking::writeStatusRows(const QString& closeCode, int projNr, int status, bool continuing,
+                              const Failure& failure) {
+    if (superseded_) return false;
+    bool current = true;
+    Advance advance;
+    advance.kind = Advance::Kind::Ended;
+    const bool booking = state_.openBooking != 0;
+    const bool written = runOperation(dm_.IBTransMain, failure, [&] {
+        // Only the user's current login publishes; the returned number says whether it is.
+        db::Statement u(dm_.IBTransMain,
+                        (projNr != 0 ? QStringLiteral("update USERS set USER_STATUS = :var0, USER_PROJ =:var1 "
+                                                      "where USER_NR =:var2 and ")
+                                     : QStringLiteral("update USERS set USER_STATUS = :var0 where USER_NR =:var2 "
+                                                      "and ")) +
+                            CurrentSessionCondition(QStringLiteral("USER_NR")) +
+                            QStringLiteral(" returning USER_NR"));
+        u.set(QStringLiteral("var0"), status).set(QStringLiteral("var2"), session_.userNr);
+        if (projNr != 0) u.set(QStringLiteral("var1"), projNr);
+        u.set(QStringLiteral("SESSION_STAMP"), session_.sessionStamp);
+        u.execute();
+        current = !u.field(QStringLiteral("USER_NR")).isNull();
+        if (current && booking) advance = advanceOpenBooking(dm_.IBTransMain, closeCode, continuing);
+    });
+    if (!written) return false;
+    if (!current) {
+        supersede();
+        return false;
+    }
+    if (projNr != 0) session_.currentProject = projNr;
+    if (!booking) return true;
+    advanced(advance);
+    if (advance.kind == Advance::Kind::Deleted && continuing) bookingDeletedElsewhere();
+    return advance.kind != Advance::Kind::Superseded;
+}
+
+bool Booking::WriteUserStatus(const QString& closeCode, bool quiet) {
     if (selectedText().isEmpty()) {
         // Nothing to publish: fall back to "Abwesend".
-        if (state_.status != Abwesend) leaveBooking(closeCode);
+        if (state_.status != Abwesend) {
+            if (!quiet) Messages::show(kChooseProject);
+            leaveBooking(closeCode);
+        }
         return false;
     }
     const int projNr = selectedProjectNr();
     if (projNr == 0) {
-        Messages::show(QStringLiteral("(Fehler 027) Projektnummer wurde nicht gefunden!"));
+        if (!quiet) Messages::show(QStringLiteral("(Fehler 027) Projektnummer wurde nicht gefunden!"));
         return false;
     }
-    return writeStatusRows(closeCode, projNr, state_.status);
+    return writeStatusRows(
+        closeCode, projNr, state_.status, false,
+        quiet ? Failure::quiet()
+              : Failure::report(QStringLiteral("(Fehler 008) User-Status kann nicht gespeichert werden!")));
 }
 
 void Booking::leaveBooking(const QString& closeCode) {
@@ -138,8 +292,11 @@ void Booking::leaveBooking(const QString& closeCode) {
     // An ordinary leave keeps the booking's end at its last advance (at most one tick ago); a
     // sign-off by a question advances it to now with its close code.
     if (closeCode == CloseCode::ordinary) state_.openBooking = 0;
-    writeStatusRows(closeCode, selectedText().isEmpty() ? 0 : selectedProjectNr(), Abwesend);
+    writeStatusRows(closeCode, selectedText().isEmpty() ? 0 : selectedProjectNr(), Abwesend, false,
+                    Failure::report(QStringLiteral("(Fehler 008) User-Status kann nicht gespeichert werden!")));
+    if (superseded_) return;
     state_.openBooking = 0;
+    lastAdvance_ = {};
     setActiveSince({});
     emit statusChanged(Abwesend);
     emit colleaguesRefreshRequested();
@@ -147,18 +304,21 @@ void Booking::leaveBooking(const QString& closeCode) {
     if (session_.noteOnPreviousBooking) NoteOnPreviousBooking();
 }
 
+void Booking::bookingDeletedElsewhere() {
+    // An administrator's correction removed the booking that was running: say so, book nothing.
+    state_.openBooking = 0;
+    Messages::show(kBookingDeleted);
+    leaveBooking(CloseCode::ordinary);
+}
+
 void Booking::fallBackToAbsent() {
     // A wanted booking could not be opened: show "Abwesend" rather than a status that books nothing.
     // The failure was shown already; this last write is tried without a second message.
     state_.status = Abwesend;
-    runOperation(dm_.IBTransMain, Failure::quiet(), [&] {
-        db::Statement u(dm_.IBTransMain,
-                        QStringLiteral("update USERS set USER_STATUS = :var0 where USER_NR =:var1"));
-        u.set(0, int(Abwesend)).set(1, session_.userNr);
-        u.execute();
-        if (state_.openBooking != 0) advanceBooking(dm_.IBTransMain, state_.openBooking, CloseCode::ordinary);
-    });
+    writeStatusRows(CloseCode::ordinary, 0, Abwesend, false, Failure::quiet());
+    if (superseded_) return;
     state_.openBooking = 0;
+    lastAdvance_ = {};
     setActiveSince({});
     emit statusChanged(Abwesend);
     emit colleaguesRefreshRequested();
@@ -166,7 +326,7 @@ void Booking::fallBackToAbsent() {
 }
 
 bool Booking::OpenBooking(bool newBookingWanted) {
-    if (state_.status == Abwesend) return false;
+    if (state_.status == Abwesend || superseded_) return false;
     if (selectedText().isEmpty()) {
         leaveBooking(CloseCode::ordinary);
         return false;
@@ -208,6 +368,7 @@ bool Booking::OpenBooking(bool newBookingWanted) {
 
 void Booking::bookingOpened(int dataNr) {
     state_.openBooking = dataNr;
+    lastAdvance_ = {};
     runOperation(
         dm_.IBTransMain,
         Failure::report(QStringLiteral("(Fehler 013) Data-Eintrag kann nicht gelesen werden!")), [&] {
@@ -216,6 +377,9 @@ void Booking::bookingOpened(int dataNr) {
             q.set(QStringLiteral("OLD_DATA_NR"), dataNr);
             if (!q.open()) db::throwClientError(db::kClientNoRow, QStringLiteral("Buchung fehlt"));
             const QTime from = q.field(QStringLiteral("DATA_ZEIT_VON")).toTime();
+            lastAdvance_ = wallClock(q.field(QStringLiteral("DATA_DATE_BIS")).toDate(),
+                                     q.field(QStringLiteral("DATA_ZEIT_BIS")).toTime());
+            sinceAdvance_.start();
             q.close();
             setActiveSince(QStringLiteral("aktiv seit  ") + from.toString(QStringLiteral("HH:mm:ss")));
         });
@@ -224,16 +388,28 @@ void Booking::bookingOpened(int dataNr) {
 }
 
 void Booking::SetStatus(int status) {
+    if (superseded_) return;
     if (status == Abwesend) {
         leaveBooking(CloseCode::ordinary);
         return;
     }
     const int old = state_.status;
     state_.status = status;
-    WriteUserStatus(CloseCode::ordinary);
-    if (state_.status == Abwesend) return; // no project selected: fell back
+    if (selectedText().isEmpty()) {
+        WriteUserStatus(CloseCode::ordinary); // says to choose a project, falls back
+        return;
+    }
+    const int projNr = selectedProjectNr();
+    if (projNr == 0) {
+        Messages::show(QStringLiteral("(Fehler 027) Projektnummer wurde nicht gefunden!"));
+    } else {
+        // Between "In Arbeit" and "Bitte nicht stören" the booking goes on.
+        writeStatusRows(CloseCode::ordinary, projNr, status, old != Abwesend,
+                        Failure::report(QStringLiteral("(Fehler 008) User-Status kann nicht gespeichert werden!")));
+    }
+    if (state_.status == Abwesend || superseded_) return; // fell back
     OpenBooking(old == Abwesend);
-    if (state_.status == Abwesend) return; // the booking could not be opened
+    if (state_.status == Abwesend || superseded_) return; // the booking could not be opened
     emit statusChanged(status);
     emit colleaguesRefreshRequested();
     emit trayHintChanged(trayHint());
@@ -245,16 +421,18 @@ void Booking::StatusButtonPressed() {
 }
 
 void Booking::ChangeProject() {
+    if (superseded_) return;
     const bool working = state_.status != Abwesend;
     WriteUserStatus(CloseCode::ordinary);
-    if (working && state_.status == Abwesend) return; // fell back, note included
+    if (superseded_ || (working && state_.status == Abwesend)) return; // fell back, note included
     OpenBooking(true);
-    if (working && state_.status == Abwesend) return;
+    if (superseded_ || (working && state_.status == Abwesend)) return;
     emit trayHintChanged(trayHint());
     if (session_.noteOnPreviousBooking) NoteOnPreviousBooking();
 }
 
 void Booking::ReturnToLastProject() {
+    if (superseded_) return;
     int projNr = 0;
     QString note;
     runOperation(dm_.IBTransMain, Failure::quiet(), [&] {
@@ -338,6 +516,7 @@ bool Booking::askQuestion(const QString& text, int automaticAnswerMs) {
 
 Booking::HeartbeatResult Booking::Heartbeat() {
     asked_ = false;
+    if (superseded_) return HeartbeatResult::Superseded;
     if (state_.status == Abwesend || state_.openBooking == 0) return HeartbeatResult::Skipped;
 
     db::Transaction& tr = dm_.IBTransactionTimer;
@@ -356,7 +535,7 @@ Booking::HeartbeatResult Booking::Heartbeat() {
         tr.rollbackQuietly();
         AutoSignOff(closeCode);
         emit beep();
-        return HeartbeatResult::SignedOff;
+        return superseded_ ? HeartbeatResult::Superseded : HeartbeatResult::SignedOff;
     };
 
     // Limits are seconds of the day and may pass midnight; such a limit is not reached that day.
@@ -381,95 +560,29 @@ Booking::HeartbeatResult Booking::Heartbeat() {
         state_.endOfWork = QTime(23, 59, 59);
     }
 
-    bool present = true;
-    QDate from, to;
-    int projNr = 0, status = state_.status;
-    runOperation(tr, Failure::raise(QString()), [&] {
-        // The usual case in one request: the booking still ends on its start day and is advanced.
-        // Only when that finds nothing is the booking read to tell a split from a deleted row.
-        bool advanced = false;
-        const bool ran =
-            runStep(QStringLiteral("(Fehler 019) Data-Eintrag kann nicht gespeichert werden!"), [&] {
-                db::Statement u(
-                    tr, QStringLiteral("update DATA set DATA_DATE_BIS = CURRENT_DATE, DATA_ZEIT_BIS = "
-                                       "CURRENT_TIME  where DATA_NR = :OLD_DATA_NR and DATA_DATE_VON >= "
-                                       "DATA_DATE_BIS returning DATA_NR"));
-                u.set(QStringLiteral("OLD_DATA_NR"), state_.openBooking);
-                u.execute();
-                advanced = !u.field(QStringLiteral("DATA_NR")).isNull();
-            });
-        if (advanced || !ran) return;
-        runStep(QStringLiteral("(Fehler 017) Data-Eintrag kann nicht gelesen werden!"), [&] {
-            db::Statement q(tr, QStringLiteral("select * from DATA where DATA_NR = :var0"));
-            q.set(0, state_.openBooking);
-            present = q.open();
-            if (present) {
-                from = q.field(QStringLiteral("DATA_DATE_VON")).toDate();
-                to = q.field(QStringLiteral("DATA_DATE_BIS")).toDate();
-                projNr = q.field(QStringLiteral("DATA_PROJ")).toInt();
-                status = q.field(QStringLiteral("DATA_STATUS")).toInt();
-            }
-            q.close();
-        });
-        if (!present || from < to) return;
-        runStep(QStringLiteral("(Fehler 019) Data-Eintrag kann nicht gespeichert werden!"), [&] {
-            db::Statement u(tr,
-                            QStringLiteral("update DATA set DATA_DATE_BIS = CURRENT_DATE, DATA_ZEIT_BIS = "
-                                           "CURRENT_TIME  where DATA_NR = :OLD_DATA_NR"));
-            u.set(QStringLiteral("OLD_DATA_NR"), state_.openBooking);
-            u.execute();
-        });
-    });
-
-    if (!present) {
-        // The booking was deleted elsewhere: nothing is booked any more.
-        leaveBooking(CloseCode::ordinary);
+    // One transaction: the advance, or the split at midnight or after a clock jump, is written
+    // whole or not at all; after a failure the next tick tries again.
+    Advance advance;
+    if (!runOperation(tr, Failure::quiet(), [&] { advance = advanceOpenBooking(tr, std::nullopt, true); })) {
+        Messages::show(failedStep_);
+        return HeartbeatResult::Advanced;
+    }
+    advanced(advance);
+    switch (advance.kind) {
+    case Advance::Kind::Deleted:
+        bookingDeletedElsewhere();
         return HeartbeatResult::Left;
+    case Advance::Kind::Superseded:
+        return HeartbeatResult::Superseded;
+    default:
+        return HeartbeatResult::Advanced;
     }
-    if (from < to) splitAtMidnight(from, projNr, status);
-    return HeartbeatResult::Advanced;
-}
-
-bool Booking::splitAtMidnight(const QDate& startDay, int projNr, int status) {
-    // The end of the old booking and the start of the new one are written together or not at all;
-    // after a failure the split is tried again on the next tick.
-    db::Transaction& tr = dm_.IBTransactionTimer;
-    QString failure;
-    int dataNr = 0;
-    const bool split = runOperation(tr, Failure::quiet(), [&] {
-        failure = QStringLiteral("(Fehler 018) Data-Eintrag kann nicht gespeichert werden!");
-        db::Statement u(tr, QStringLiteral("update DATA set DATA_DATE_BIS = :DATA_DATE_BIS, DATA_ZEIT_BIS = "
-                                           ":DATA_ZEIT_BIS where DATA_NR = :OLD_DATA_NR"));
-        u.set(QStringLiteral("DATA_DATE_BIS"), startDay)
-            .set(QStringLiteral("DATA_ZEIT_BIS"), QTime(23, 59, 59));
-        u.set(QStringLiteral("OLD_DATA_NR"), state_.openBooking);
-        u.execute();
-
-        failure = kGenIdFailed;
-        dataNr = nextBookingNr(tr);
-
-        failure = kInsertFailed;
-        db::Statement ins(tr, QStringLiteral("insert into DATA (DATA_NR,DATA_USER, DATA_PROJ, DATA_STATUS, "
-                                             "DATA_DATE_VON, DATA_ZEIT_VON, DATA_DATE_BIS, DATA_ZEIT_BIS)\n"
-                                             "values(:val0, :val1, :val2, :DATA_STATUS, CURRENT_DATE, :val4, "
-                                             "CURRENT_DATE, CURRENT_TIME)"));
-        ins.set(QStringLiteral("val0"), dataNr).set(QStringLiteral("val1"), session_.userNr);
-        ins.set(QStringLiteral("val2"), projNr).set(QStringLiteral("DATA_STATUS"), status);
-        ins.set(QStringLiteral("val4"), QTime(0, 0));
-        ins.execute();
-    });
-    if (!split) {
-        Messages::show(failure);
-        return false;
-    }
-    bookingOpened(dataNr);
-    return true;
 }
 
 void Booking::AutoSignOff(const QString& closeCode) {
     // The booking ends now with the close code, in the same transaction that publishes "Abwesend".
     if (state_.status != Abwesend) leaveBooking(closeCode);
-    emit mainTimerRestartRequested();
+    if (!superseded_) emit mainTimerRestartRequested();
 }
 
 void Booking::ResyncAfterEdit() {

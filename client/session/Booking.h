@@ -1,11 +1,15 @@
 #pragma once
 
+#include "Operation.h"
 #include "UserSession.h"
 
+#include <QDateTime>
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 #include <QTime>
 #include <QTimer>
+#include <optional>
 #include <vector>
 
 namespace hx::client {
@@ -52,8 +56,9 @@ class Booking : public QObject {
     Q_OBJECT
 public:
     // Skipped: nothing open. Left: the open booking was deleted elsewhere, now "Abwesend".
-    // SignedOff: a question was answered No; the tick ends.
-    enum class HeartbeatResult { Skipped, Advanced, Left, SignedOff };
+    // SignedOff: a question was answered No; the tick ends. Superseded: a newer login of the user
+    // took over; nothing was written and the client ends.
+    enum class HeartbeatResult { Skipped, Advanced, Left, SignedOff, Superseded };
 
     Booking(TDM1& dm, UserSession& session, QObject* parent = nullptr);
 
@@ -76,7 +81,8 @@ public:
     QString trayHint() const;
 
     // Publishes status and selected project and advances the open booking with the close code.
-    bool WriteUserStatus(const QString& closeCode);
+    // Quiet: failures are rolled back without a message (suspend, end of the session).
+    bool WriteUserStatus(const QString& closeCode, bool quiet = false);
     // Starts a booking for the selected project when a status is set and a new one is wanted.
     bool OpenBooking(bool newBookingWanted);
     // A status button was clicked.
@@ -98,6 +104,8 @@ public:
     void ResyncAfterEdit();
     // First tick with automatic sign-in: the start project (when listed) and "In Arbeit".
     void AutoSignIn();
+    // A newer login of the user took over: this session writes nothing more.
+    bool superseded() const { return superseded_; }
 
     // Automatic answer No to an open question (projects: 60 s, end of working time: 5 min).
     QTimer Timer2;
@@ -115,13 +123,31 @@ signals:
     void beep();
     void mainTimerRestartRequested();
     void automaticAnswerFired(); // window placement is saved and the main window shown
+    void supersededDetected();   // a write found a newer login of the user; the client ends
 
 private:
-    bool writeStatusRows(const QString& closeCode, int projNr, int status);
+    // How bringing the open booking up to now went. Continued: a split at midnight or a clock jump
+    // left the booking at midnight or at its last advance and opened its continuation from there.
+    // Ended: the same for a booking that ends here; the piece after midnight is closed now.
+    struct Advance {
+        enum class Kind { Advanced, Continued, Ended, Deleted, Superseded };
+        Kind kind = Kind::Advanced;
+        QDateTime end;        // Advanced: the end written (server time)
+        int continuation = 0; // Continued: the booking that goes on
+    };
+    // Brings the open booking up to now inside the transaction; no row ever spans two dates and
+    // no end lies before its start. closeCode: written to DATA_MANUELL (none: the heartbeat).
+    // continuing: the booking goes on afterwards. On failure failedStep_ holds the step's message.
+    Advance advanceOpenBooking(db::Transaction& tr, const std::optional<QString>& closeCode, bool continuing);
+    // After the commit: the booking state follows what the advance did.
+    void advanced(const Advance& advance);
+    bool writeStatusRows(const QString& closeCode, int projNr, int status, bool continuing,
+                         const Failure& failure);
     void leaveBooking(const QString& closeCode);
+    void bookingDeletedElsewhere();
     void fallBackToAbsent();
+    void supersede();
     bool askQuestion(const QString& text, int automaticAnswerMs);
-    bool splitAtMidnight(const QDate& startDay, int projNr, int status);
     void bookingOpened(int dataNr);
     void setActiveSince(const QString& text);
     void select(int position);
@@ -135,6 +161,12 @@ private:
     int projectAnswerMs_ = 60000;
     int endOfWorkAnswerMs_ = 5 * 60000;
     bool asked_ = false;
+    bool superseded_ = false;
+    // The server time of the open booking's last advance and the monotonic time since: a server
+    // clock that moved otherwise (sleep without notice, clock set, daylight saving) is a jump.
+    QDateTime lastAdvance_;
+    QElapsedTimer sinceAdvance_;
+    QString failedStep_;
 };
 
 } // namespace hx::client

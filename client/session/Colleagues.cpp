@@ -53,13 +53,23 @@ std::vector<Colleague> ReadColleagues(db::Transaction& tr, const UserSession& se
     // The transaction is a snapshot (concurrency, as both callers' are): a count with the same
     // condition in it always equals the number of rows the list yields, so the list is read once
     // and is its own count.
+    // A colleague whose client has shown no sign of life for a while (killed, power cut) is shown
+    // absent although his row still says otherwise.
+    const auto status = [](const QString& row) {
+        return QStringLiteral("iif(exists(select 1 from USERSESSIONS where SESSION_USER_NR = %1.USER_NR and "
+                              "SESSION_SEEN < dateadd(%2 second to CURRENT_TIMESTAMP)), 0, %1.USER_STATUS) "
+                              "as USER_STATUS")
+            .arg(row)
+            .arg(-kSessionStaleSeconds);
+    };
     std::vector<Colleague> colleagues;
     runStep(kFehler020, [&] {
         db::Statement q(
-            tr, standard ? QStringLiteral("select USER_NR, USER_NAME, USER_STATUS, USER_ACTIVE from (\n") +
+            tr, standard ? QStringLiteral("select USER_NR, USER_NAME, %1, USER_ACTIVE from (\n")
+                                   .arg(status(QStringLiteral("u"))) +
                                standardSet + QStringLiteral(") u\norder by USER_NAME")
-                         : QStringLiteral("select USER_NR, USER_NAME, USER_STATUS, USER_ACTIVE  from "
-                                          "USERS\n") +
+                         : QStringLiteral("select USER_NR, USER_NAME, %1, USER_ACTIVE  from USERS\n")
+                                   .arg(status(QStringLiteral("USERS"))) +
                                condition + QStringLiteral("order by USER_NAME"));
         bind(q);
         for (q.open(); !q.eof(); q.next())
@@ -86,8 +96,11 @@ QString ColleagueInfoTip(TDM1& dm, int userNr) {
     if (!runOperation(
             tr, Failure::report(QStringLiteral("(Fehler 025) Username wurde nicht gefunden!")), [&] {
                 db::Statement q(
-                    tr, QStringLiteral("select USER_STATUS, USER_PROJ from USERS where USER_NR =:var0 and "
-                                       "USER_DELETED = 'N' and USER_DISABLED = 'N' "));
+                    tr, QStringLiteral("select iif(exists(select 1 from USERSESSIONS where SESSION_USER_NR = "
+                                       "USER_NR and SESSION_SEEN < dateadd(%1 second to CURRENT_TIMESTAMP)), 0, "
+                                       "USER_STATUS) as USER_STATUS, USER_PROJ from USERS where USER_NR =:var0 "
+                                       "and USER_DELETED = 'N' and USER_DISABLED = 'N' ")
+                            .arg(-kSessionStaleSeconds));
                 q.set(0, userNr);
                 if ((found = q.open())) {
                     status = q.field(QStringLiteral("USER_STATUS")).toInt();

@@ -87,6 +87,7 @@ void fillSession(const UserRow& row, UserSession& session) {
     session.noteOnPreviousBooking = optionalFlag("USER_AUTONOTIZ2");
     session.faxUser = optionalFlag("USER_FAX");
     session.changeDays = row.value(QStringLiteral("USER_CHANGE_DAYS")).toInt();
+    session.currentProject = row.value(QStringLiteral("USER_PROJ")).toInt();
     session.projectQuestionMinutes = row.value(QStringLiteral("USER_PROJ_ASK_TIME")).toInt();
     for (int d = 0; d < 7; ++d) {
         const QTime end =

@@ -57,17 +57,25 @@ TickReadings ReadTickValues(TDM1& dm, const UserSession& session, const QDate& t
             // The user's marks, today's hours and the due to-dos come in one request; in the
             // snapshot of IBTransMain that reads the same as the three statements one by one.
             // The row of RDB$DATABASE is there even when the user's row is not.
+            // The session's stamp tells whether a newer login took over; without a stamp row (a
+            // session from before stamps) the sign-off mark alone tells it.
             db::Statement q(
                 dm.IBTransMain,
-                QStringLiteral("select u.USER_KILLED, u.USER_ACTIVE,\n") +
+                QStringLiteral("select u.USER_KILLED, u.USER_ACTIVE, CURRENT_DATE as HEUTE,\n"
+                               "(select iif(SESSION_STAMP is distinct from :SESSION_STAMP, 'Y', 'N') from "
+                               "USERSESSIONS where SESSION_USER_NR = :USER_NR) as ABGELOEST,\n") +
                     (withHours ? u'(' + todayHoursSql(session) + QStringLiteral(") as Stunden,\n")
                                : QString()) +
                     u'(' + kDueTodosSql + QStringLiteral(") as anz\n") +
                     QStringLiteral("from RDB$DATABASE left join USERS u on u.USER_NR = :USER_NR"));
             q.set(QStringLiteral("USER_NR"), session.userNr).set(QStringLiteral("selber"), session.userNr);
+            q.set(QStringLiteral("SESSION_STAMP"), session.sessionStamp);
             if (withHours) q.set(QStringLiteral("usr"), session.userNr).set(QStringLiteral("datum"), today);
             q.open();
-            readings.marks.killed = YNToBool(q.field(QStringLiteral("USER_KILLED")));
+            const db::Value superseded = q.field(QStringLiteral("ABGELOEST"));
+            readings.marks.killed = superseded.isNull() ? YNToBool(q.field(QStringLiteral("USER_KILLED")))
+                                                        : YNToBool(superseded);
+            readings.serverDate = q.field(QStringLiteral("HEUTE")).toDate();
             // Only an explicit 'N' signs the session off.
             readings.marks.active = q.field(QStringLiteral("USER_ACTIVE")).toString() != QStringLiteral("N");
             if (!readings.marks.signedOff()) {
@@ -112,7 +120,17 @@ TickResult RunTick(TDM1& dm, UserSession& session, Booking& booking, const QDate
     }
     result.readings = ReadTickValues(dm, session, today, withHours, groupCode);
     if (result.readings.marks.signedOff()) return result;
+    // A client left running over midnight shows the new month; the first tick takes the date.
+    const QDate serverDate = result.readings.serverDate;
+    if (session.monthValuesDate.isValid() && serverDate.isValid() && serverDate != session.monthValuesDate &&
+        session.showMonthValues)
+        LoadMonthValues(dm, session);
+    if (serverDate.isValid()) session.monthValuesDate = serverDate;
     result.heartbeat = booking.Heartbeat();
+    if (result.heartbeat == Booking::HeartbeatResult::Superseded) {
+        result.readings.marks.killed = true;
+        return result;
+    }
     if (result.heartbeat == Booking::HeartbeatResult::SignedOff) return result;
     // A question of the heartbeat may have stood for minutes: then the list is read anew.
     if (result.readings.colleagues && !booking.askedQuestion())

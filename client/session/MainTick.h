@@ -15,7 +15,7 @@ struct UserSession;
 
 // What the main timer reads of the user's row on every tick.
 struct SignOffMarks {
-    bool killed = false; // USER_KILLED: a new login of the same user elsewhere
+    bool killed = false; // a newer login of the same user elsewhere took over
     bool active = true;  // USER_ACTIVE: 'N' signs the session off
     bool signedOff() const { return killed || !active; }
 };
@@ -26,6 +26,7 @@ struct TickReadings {
     SignOffMarks marks;
     std::optional<db::Decimal> hoursToday;
     int dueTodos = 0;
+    QDate serverDate;
     std::optional<std::vector<Colleague>> colleagues; // when asked for and not signed off
 };
 

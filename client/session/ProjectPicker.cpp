@@ -8,6 +8,7 @@ namespace hx::client {
 
 ProjectListContent FillProjectList(TDM1& dm, const UserSession& session) {
     ProjectListContent content;
+    int currentPosition = -1;
     runOperation(
         dm.IBTrans1,
         Failure::raise(QStringLiteral("Fehler(), Vorgang konnte nicht abgeschlossen werden!\r\n\r\n")), [&] {
@@ -23,11 +24,15 @@ ProjectListContent FillProjectList(TDM1& dm, const UserSession& session) {
                 const int projNr = q.field(QStringLiteral("PROJ_NR")).toInt();
                 if (session.startProject != 0 && projNr == session.startProject)
                     content.startPosition = int(content.projects.size());
+                else if (session.currentProject != 0 && projNr == session.currentProject)
+                    currentPosition = int(content.projects.size());
                 content.projects.push_back({{q.field(QStringLiteral("PROJ_NAME")).toString(), projNr},
                                             q.field(QStringLiteral("USERPROJ_SHORTCUT")).toString()});
             }
             q.close();
         });
+    // Without a start project the project the user last worked on.
+    if (content.startPosition < 0) content.startPosition = currentPosition;
     return content;
 }
 

@@ -17,7 +17,7 @@ struct AssignedProject {
 
 struct ProjectListContent {
     std::vector<AssignedProject> projects; // by name, case-insensitive
-    int startPosition = -1;                // position of the user's start project, -1 if not listed
+    int startPosition = -1;                // the start project's position, else the current project's
 };
 
 // The user's assigned projects that are neither deleted nor inactive. Errors are raised with the

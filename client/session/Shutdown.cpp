@@ -14,11 +14,15 @@ namespace hx::client {
 namespace {
 
 void markLoggedOff(TDM1& dm, const Booking& booking, const UserSession& session, const Failure& failure) {
+    // A session that a newer login took over leaves the user's row to that login.
+    if (booking.superseded()) return;
     runOperation(dm.IBTransMain, failure, [&] {
-        db::Statement q(
-            dm.IBTransMain,
-            QStringLiteral("update USERS set USER_STATUS =:var0, USER_ACTIVE =:var1 where USER_NR =:var2"));
+        db::Statement q(dm.IBTransMain,
+                        QStringLiteral("update USERS set USER_STATUS =:var0, USER_ACTIVE =:var1 where USER_NR "
+                                       "=:var2 and ") +
+                            CurrentSessionCondition(QStringLiteral("USER_NR")));
         q.set(0, booking.status()).set(1, QStringLiteral("N")).set(2, session.userNr);
+        q.set(QStringLiteral("SESSION_STAMP"), session.sessionStamp);
         q.execute();
     });
 }
@@ -45,25 +49,7 @@ void OnWindowsQueryEndSession(TDM1& dm, Booking& booking, const UserSession& ses
 void OnPowerEnd(TDM1& dm, Booking& booking, const UserSession& session) {
     if (!dm.IBDatabase1.connected()) return;
     const int projNr = booking.selectedText().isEmpty() ? 0 : booking.selectedProjectNr();
-    if (projNr > 0 && session.userNr > 0) {
-        runOperation(dm.IBTransMain, Failure::quiet(), [&] {
-            db::Statement u(dm.IBTransMain,
-                            QStringLiteral("update USERS set USER_STATUS = :var0, USER_PROJ =:var1 "
-                                           "where USER_NR =:var2"));
-            u.set(0, booking.status()).set(1, projNr).set(2, session.userNr);
-            u.execute();
-            if (booking.openBooking() != 0) {
-                db::Statement d(
-                    dm.IBTransMain,
-                    QStringLiteral(
-                        "update DATA set DATA_MANUELL =:DATA_MANUELL, DATA_DATE_BIS = "
-                        "CURRENT_DATE, DATA_ZEIT_BIS = CURRENT_TIME where DATA_NR = :OLD_DATA_NR"));
-                d.set(QStringLiteral("DATA_MANUELL"), CloseCode::ordinary)
-                    .set(QStringLiteral("OLD_DATA_NR"), booking.openBooking());
-                d.execute();
-            }
-        });
-    }
+    if (projNr > 0 && session.userNr > 0) booking.WriteUserStatus(CloseCode::ordinary, true);
     markLoggedOff(dm, booking, session, Failure::quiet());
 }
 

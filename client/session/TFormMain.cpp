@@ -201,6 +201,11 @@ TFormMain::TFormMain(TDM1& dm, QStringList arguments, QWidget* parent)
 
     Timer1.setObjectName(QStringLiteral("Timer1"));
     connect(&Timer1, &QTimer::timeout, this, &TFormMain::MainTick);
+    // The sign of life runs also while Timer1 waits for a modal window.
+    TimerPresence.setObjectName(QStringLiteral("TimerPresence"));
+    connect(&TimerPresence, &QTimer::timeout, this, [this] {
+        if (!ending_) PublishPresence(dm_, session_);
+    });
     TimerFax.setObjectName(QStringLiteral("TimerFax"));
     connect(&TimerFax, &QTimer::timeout, this, [this] { CheckFaxFolder(false); });
 
@@ -219,6 +224,11 @@ TFormMain::TFormMain(TDM1& dm, QStringList arguments, QWidget* parent)
         showNormal();
     });
     connect(&booking_, &Booking::beep, this, [] { QApplication::beep(); });
+    connect(&booking_, &Booking::supersededDetected, this, [this] {
+        SignOffMarks marks;
+        marks.killed = true;
+        signOff(SignOffMessage(marks));
+    });
     connect(&booking_, &Booking::informationSound, this, [] { QApplication::beep(); });
 
     connect(qApp, &QGuiApplication::commitDataRequest, this, &TFormMain::commitData);
@@ -285,8 +295,9 @@ bool TFormMain::runStartup() {
     fillProjectList();
     fillGroupList();
     restorePlacement();
-    ClaimSingleLogin(dm_, session_.userNr);
-    MarkUserLoggedIn(dm_, session_.userNr);
+    ClaimSingleLogin(dm_, session_);
+    MarkUserLoggedIn(dm_, session_);
+    TimerPresence.start(kPresenceIntervalMs);
     RadioButton1->setChecked(true);
     booking_.SetStatus(Abwesend);
     RefreshColleagues();
@@ -545,8 +556,10 @@ void TFormMain::BringToForeground() {
 
 void TFormMain::signOff(const QString& message) {
     // The session is over: no more bookings from this workstation.
+    if (ending_) return;
     ending_ = true;
     Timer1.stop();
+    TimerPresence.stop();
     TimerFax.stop();
     QApplication::beep();
     QApplication::beep();

@@ -35,6 +35,7 @@ public:
 
     QTimer Timer1;
     QTimer TimerFax;
+    QTimer TimerPresence; // the session's sign of life
     const StartupSettings& settings() const { return startup_.settings(); }
     const UserSession& session() const { return session_; }
     Booking& booking() { return booking_; }

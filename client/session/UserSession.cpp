@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QTimer>
+#include <QUuid>
 #include <cmath>
 #include <thread>
 
@@ -80,45 +81,90 @@ void WaitMilliseconds(int milliseconds) {
     loop.exec();
 }
 
-bool ClaimSingleLogin(TDM1& dm, int userNr, const Sleeper& sleep) {
-    bool active = false;
-    runOperation(dm.IBTransMain,
-                 Failure::report(QStringLiteral("(Fehler 002) Usereintrag kann nicht geöffnet werden!")),
-                 [&] {
-                     db::Statement q(dm.IBTransMain,
-                                     QStringLiteral("select USER_ACTIVE from USERS where USER_NR=:var0"));
-                     q.set(0, userNr);
-                     active = q.open() && YNToBool(q.field(QStringLiteral("USER_ACTIVE")));
-                     q.close();
-                 });
+QString CurrentSessionCondition(const QString& userColumn) {
+    return QStringLiteral("not exists (select 1 from USERSESSIONS where SESSION_USER_NR = %1 and "
+                          "SESSION_STAMP is distinct from :SESSION_STAMP)")
+        .arg(userColumn);
+}
+
+namespace {
+
+// Writes the session's stamp, seen now.
+void writeSessionStamp(db::Transaction& tr, const UserSession& session) {
+    db::Statement s(tr, QStringLiteral("update or insert into USERSESSIONS (SESSION_USER_NR, SESSION_STAMP, "
+                                       "SESSION_SEEN) values (:nr, :stamp, CURRENT_TIMESTAMP) "
+                                       "matching (SESSION_USER_NR)"));
+    s.set(QStringLiteral("nr"), session.userNr).set(QStringLiteral("stamp"), session.sessionStamp);
+    s.execute();
+}
+
+} // namespace
+
+bool ClaimSingleLogin(TDM1& dm, UserSession& session, const Sleeper& sleep) {
+    session.sessionStamp = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    bool active = false, alive = false;
+    runOperation(
+        dm.IBTransMain, Failure::report(QStringLiteral("(Fehler 002) Usereintrag kann nicht geöffnet werden!")),
+        [&] {
+            // A session without a sign of life for a while ended without signing off.
+            db::Statement q(dm.IBTransMain,
+                            QStringLiteral("select USER_ACTIVE, (select iif(SESSION_SEEN < dateadd(%1 second "
+                                           "to CURRENT_TIMESTAMP), 'N', 'Y') from USERSESSIONS where "
+                                           "SESSION_USER_NR = USER_NR) as ALIVE from USERS where USER_NR=:var0")
+                                .arg(-kSessionStaleSeconds));
+            q.set(0, session.userNr);
+            if (q.open()) {
+                active = YNToBool(q.field(QStringLiteral("USER_ACTIVE")));
+                alive = q.field(QStringLiteral("ALIVE")).toString() != QStringLiteral("N");
+            }
+            q.close();
+        });
     if (!active) return false;
 
+    // The mark and the new stamp together: from now on the other session books nothing more.
     const bool marked = runOperation(
         dm.IBTransMain,
         Failure::report(QStringLiteral("(Fehler 003) User-Status kann nicht gespeichert werden!")), [&] {
             db::Statement u(dm.IBTransMain, QStringLiteral("update USERS set USER_STATUS =:var0, "
                                                            "USER_KILLED =:var1 where USER_NR =:var2"));
-            u.set(0, 0).set(1, QStringLiteral("Y")).set(2, userNr);
+            u.set(0, 0).set(1, QStringLiteral("Y")).set(2, session.userNr);
             u.execute();
+            writeSessionStamp(dm.IBTransMain, session);
         });
     // Without the mark the other session would not notice anything: no point in waiting for it.
-    if (!marked) return false;
+    // A session that is no longer alive has nobody to notice it.
+    if (!marked || !alive) return marked;
     Messages::show(
         QStringLiteral("Dieser Username ist bereits angemeldet!\r\nBitte warten, User wird abgemeldet!"));
     sleep(4000);
     return true;
 }
 
-bool MarkUserLoggedIn(TDM1& dm, int userNr) {
+bool MarkUserLoggedIn(TDM1& dm, UserSession& session) {
+    if (session.sessionStamp.isEmpty()) session.sessionStamp = QUuid::createUuid().toString(QUuid::WithoutBraces);
     return runOperation(
         dm.IBTransMain,
         Failure::report(QStringLiteral("(Fehler 004) User-Status kann nicht gespeichert werden!")), [&] {
             db::Statement u(dm.IBTransMain,
                             QStringLiteral("update USERS set USER_STATUS =:var0, USER_ACTIVE =:var1, "
                                            "USER_KILLED =:var2 where USER_NR =:var3"));
-            u.set(0, 0).set(1, QStringLiteral("Y")).set(2, QStringLiteral("N")).set(3, userNr);
+            u.set(0, 0).set(1, QStringLiteral("Y")).set(2, QStringLiteral("N")).set(3, session.userNr);
             u.execute();
+            writeSessionStamp(dm.IBTransMain, session);
         });
+}
+
+bool PublishPresence(TDM1& dm, const UserSession& session) {
+    bool current = false;
+    const bool written = runOperation(dm.IBTransactionPresence, Failure::quiet(), [&] {
+        db::Statement u(dm.IBTransactionPresence,
+                        QStringLiteral("update USERSESSIONS set SESSION_SEEN = CURRENT_TIMESTAMP where "
+                                       "SESSION_USER_NR = :nr and SESSION_STAMP = :stamp returning SESSION_USER_NR"));
+        u.set(QStringLiteral("nr"), session.userNr).set(QStringLiteral("stamp"), session.sessionStamp);
+        u.execute();
+        current = !u.field(QStringLiteral("SESSION_USER_NR")).isNull();
+    });
+    return written && current;
 }
 
 } // namespace hx::client

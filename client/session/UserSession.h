@@ -35,6 +35,7 @@ struct UserSession {
     bool noteOnPreviousBooking = false; // USER_AUTONOTIZ2
     bool faxUser = false;               // USER_FAX
     int changeDays = 0;                 // USER_CHANGE_DAYS
+    int currentProject = 0;             // USER_PROJ: the project last published
     int projectQuestionMinutes = 0;     // USER_PROJ_ASK_TIME, 0 = never ask
 
     // Start of the interval after which the project question comes.
@@ -47,6 +48,12 @@ struct UserSession {
 
     QString companyName1, companyName2;
     bool autoPause = false; // KONF_USER_AUTOPAUSE
+
+    // The stamp of this login in USERSESSIONS: while the stored stamp is another, a newer login
+    // of the user has taken over and this session books and publishes nothing more.
+    QString sessionStamp;
+    // The server's date when the month values were computed; they are computed anew when it changes.
+    QDate monthValuesDate;
 
     QString windowCaption() const { return QStringLiteral("HRX - ") + userName; }
     int targetMinutesOn(const QDate& day) const { return targetMinutes[day.dayOfWeek() - 1]; }
@@ -65,10 +72,24 @@ void ReadMonthValues(TDM1& dm, UserSession& session);
 using Sleeper = std::function<void(int milliseconds)>;
 void WaitMilliseconds(int milliseconds);
 
-// Signs off another running session of the same user: marks it killed and waits 4 seconds for
-// it to notice. True when another session was marked.
-bool ClaimSingleLogin(TDM1& dm, int userNr, const Sleeper& sleep = WaitMilliseconds);
-// Status 0, active, not killed.
-bool MarkUserLoggedIn(TDM1& dm, int userNr);
+// A running client shows every kPresenceIntervalMs that it is alive (PublishPresence); a session
+// not seen for kSessionStaleSeconds counts as ended: colleagues see it absent, and the next login
+// of its user takes over without waiting.
+inline constexpr int kPresenceIntervalMs = 15000;
+inline constexpr int kSessionStaleSeconds = 45;
+
+// SQL condition for statements on a row of the user (USER_NR or DATA_USER given as userColumn):
+// true while no other login of the user has taken over; parameter :SESSION_STAMP.
+QString CurrentSessionCondition(const QString& userColumn);
+
+// Gives the session a new login stamp and signs off another running session of the same user:
+// marks it killed, takes over the stamp and, when that session is alive, waits 4 seconds for it
+// to notice. True when another session was marked.
+bool ClaimSingleLogin(TDM1& dm, UserSession& session, const Sleeper& sleep = WaitMilliseconds);
+// Status 0, active, not killed; the session's stamp, seen now.
+bool MarkUserLoggedIn(TDM1& dm, UserSession& session);
+// Shows that the session is alive (its stamp only). False when another login has taken over or
+// the write failed; silent either way, the main tick tells the user.
+bool PublishPresence(TDM1& dm, const UserSession& session);
 
 } // namespace hx::client
