@@ -116,15 +116,46 @@ TEST_F(Faults, KilledClientLosesAtMostOneTickAndIsSignedOffAtNextStart) {
     EXPECT_EQ(database->scalar("select USER_ACTIVE from USERS where USER_NR = 5").toString(), "Y")
         << "a killed client could not sign off";
 
-    // The next start of the same user signs the stale session off and goes on.
+    // The running client showed its sign of life; the killed one no longer does. A minute later
+    // (set back here rather than waited for) its session counts as ended.
+    EXPECT_LE(database->scalar("select SESSION_SEEN from USERSESSIONS where SESSION_USER_NR = 5")
+                  .toDateTime()
+                  .secsTo(killedAt),
+              16);
+    database->exec("update USERSESSIONS set SESSION_SEEN = dateadd(-60 second to SESSION_SEEN)");
+
+    // The next start of the same user signs the ended session off without waiting and goes on.
+    QElapsedTimer started;
+    started.start();
     Client again(*database, "user5");
-    ASSERT_TRUE(
-        waitFor([&] { return again.errors().contains("Bitte warten, User wird abgemeldet!"); }, 15000))
-        << again.errors().toStdString();
     EXPECT_TRUE(waitFor(
         [&] { return database->scalar("select count(*) from DATA where DATA_USER = 5").toInt() == 2; },
         15000));
+    EXPECT_LT(started.elapsed(), 10000) << "no four-second wait for a session that no longer exists";
+    EXPECT_FALSE(again.errors().contains("Bitte warten, User wird abgemeldet!")) << again.errors().toStdString();
     EXPECT_EQ(again.process.state(), QProcess::Running);
+}
+
+TEST_F(Faults, TwoClientsOfOneUserNeverBookTheSameTime) {
+    Client first(*database, "user5");
+    ASSERT_TRUE(waitFor([&] { return booking(5); }, 15000)) << first.errors().toStdString();
+    Client second(*database, "user5");
+    EXPECT_TRUE(first.process.waitForFinished(15000)) << "the older client ends";
+    EXPECT_TRUE(first.errors().contains("USER wurde an einer anderen Stelle erneut angemeldet!"))
+        << first.errors().toStdString();
+    ASSERT_TRUE(waitFor(
+        [&] { return database->scalar("select count(*) from DATA where DATA_USER = 5").toInt() == 2; },
+        15000))
+        << second.errors().toStdString();
+    QThread::msleep(3500);
+    // The older booking ends before the newer one starts.
+    EXPECT_EQ(database->scalar("select count(*) from DATA a join DATA b on b.DATA_USER = a.DATA_USER and "
+                               "b.DATA_NR > a.DATA_NR where a.DATA_USER = 5 and (a.DATA_DATE_BIS + "
+                               "a.DATA_ZEIT_BIS) > (b.DATA_DATE_VON + b.DATA_ZEIT_VON)")
+                  .toInt(),
+              0);
+    EXPECT_EQ(second.process.state(), QProcess::Running);
+    EXPECT_EQ(database->scalar("select USER_ACTIVE from USERS where USER_NR = 5").toString(), "Y");
 }
 
 TEST_F(Faults, SleepSignalEndsTheClientWithTheBookingAdvanced) {

@@ -344,6 +344,28 @@ TEST_F(MainTickTest, OrdinaryUserSeesHisGroupAndHisContacts) {
     EXPECT_TRUE(messages.entries().empty());
 }
 
+TEST_F(MainTickTest, ColleaguesWithoutSignOfLifeAreShownAbsent) {
+    // bert (2, In Arbeit) was killed a minute ago; dora (4, Bitte nicht stören) is alive; finn's
+    // client is from before sessions were recorded.
+    database->exec("insert into USERSESSIONS (SESSION_USER_NR, SESSION_STAMP, SESSION_SEEN) values "
+                   "(2, 'a', dateadd(-60 second to CURRENT_TIMESTAMP))");
+    database->exec("insert into USERSESSIONS (SESSION_USER_NR, SESSION_STAMP, SESSION_SEEN) values "
+                   "(4, 'b', dateadd(-20 second to CURRENT_TIMESTAMP))");
+    database->exec("update USERS set USER_PROJ = 10 where USER_NR in (2, 4)");
+    session.groupNr = 1;
+    for (int groupCode : {kGroupStandard, kGroupAll}) {
+        session.admin = groupCode == kGroupAll;
+        std::map<int, int> status;
+        for (const Colleague& c : RefreshColleagues(*dm, session, groupCode))
+            status[c.userNr] = c.status;
+        EXPECT_EQ(status[2], 0) << groupCode;
+        EXPECT_EQ(status[4], 2) << groupCode;
+    }
+    EXPECT_EQ(ColleagueInfoTip(*dm, 2), QStringLiteral("Abwesend"));
+    EXPECT_EQ(ColleagueInfoTip(*dm, 4), QStringLiteral("Alpha"));
+    EXPECT_TRUE(messages.entries().empty());
+}
+
 TEST_F(MainTickTest, AdministratorChoosesWhomToSee) {
     struct Case {
         bool admin, seesEverybody;
