@@ -2,6 +2,7 @@
 // the overlap rule, insert, change, delete and note in the client and the admin variant, typed
 // times, project numbers, day totals with and without automatic pause, and the window itself.
 #include "BookingEdits.h"
+#include "BookingNote.h"
 #include "Clock.h"
 #include "DataModule.h"
 #include "DayEvaluation.h"
@@ -43,6 +44,8 @@ const QString kOutside = QStringLiteral(
     "Datum liegt außerhalb des zulässigen Bereiches!\r\nBitte wenden Sie sich an Ihren Administrator.");
 const QString kOverlapText = QStringLiteral("In diesem Zeitraum ist schon ein Eintrag vorhanden!");
 const QString kNoServerDate = QStringLiteral("(Fehler 665) - Serverdatum kann nicht ermittelt werden!");
+const QString kGone =
+    QStringLiteral("Die Buchung existiert nicht mehr!\r\nSie wurde inzwischen an anderer Stelle gelöscht.");
 const QString kFromTo = QStringLiteral("\"Zeit von\" muss kleiner als \"Zeit bis\" sein!");
 
 constexpr int kAnna = 5; // USER_CHANGE_DAYS 3
@@ -310,6 +313,51 @@ TEST_F(DayEvaluationTest, DialogsInsertChangeAndAnnotateWithTheirMarks) {
             database->scalar(QString("select DATA_TEXT from DATA where DATA_NR = %1").arg(nr)).toString(),
             "Kunde angerufen");
         EXPECT_TRUE(messages.texts().empty()) << messages.texts().front().toStdString();
+    }
+}
+
+// A booking deleted by another program after the dialog loaded it: the change and the note say so
+// and write nothing, in the client and in the admin variant.
+TEST_F(DayEvaluationTest, ChangeAndNoteOfABookingDeletedElsewhereSayItIsGone) {
+    db::Attachment adminDatabase;
+    adminDatabase.connect(database->path(), database->user(), database->password());
+    db::Transaction adminTransaction(adminDatabase, db::TransactionParams::readCommittedNowait(),
+                                     "IBTransaction1");
+    struct Case {
+        const char* name;
+        BookingEditor editor;
+    } cases[] = {{"client", client()}, {"admin", BookingEditor::forAdmin(adminTransaction, kAnna, kAdmin)}};
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        database->exec("delete from DATA");
+        messages.clear();
+        book(1, kAnna, kAlpha, today, "09:00:00", today, "10:00:00", "alt");
+        book(2, kAnna, kBeta, today, "10:00:00", today, "11:00:00", "alt");
+
+        TFormAuswertung_Change change(c.editor, {1, today, t("09:00"), t("10:00"), kAlpha, "Alpha"});
+        change.show();
+        TFormNotiz note(c.editor.noteTransaction(), "Beta", 2, nullptr, c.editor.variant());
+        note.show();
+        EXPECT_EQ(note.MemoNotiz->text(), "alt");
+        database->exec("delete from DATA"); // elsewhere, after both were loaded
+
+        change.DateTimePicker2->setText("10:30:00");
+        change.bSpeichern->click();
+        EXPECT_EQ(change.result(), QDialog::Rejected);
+        note.MemoNotiz->setText("neu");
+        note.bSpeichern->click();
+        EXPECT_EQ(note.result(), QDialog::Rejected);
+        EXPECT_EQ(messages.texts(), (std::vector<QString>{kGone, kGone}));
+        EXPECT_EQ(count("1=1"), 0) << "nothing written";
+
+        // The same saves on bookings that still exist report nothing.
+        messages.clear();
+        book(1, kAnna, kAlpha, today, "09:00:00", "10:00:00");
+        EXPECT_EQ(c.editor.buchung_aendern({1, today, t("09:00"), t("10:00"), kAlpha, "Alpha"}, t("09:00"),
+                                           t("10:30"), kAlpha),
+                  BookingEditor::ChangeOutcome::Saved);
+        EXPECT_EQ(notiz_speichern(c.editor.noteTransaction(), 1, "neu"), NoteSave::Saved);
+        EXPECT_TRUE(messages.texts().empty());
     }
 }
 
