@@ -1,14 +1,11 @@
 // The client as a process under faults: killed while booking, the server going away, and the
 // workstation going to sleep.
 #include "PasswordHash.h"
+#include "PrivateBus.h"
 #include "TestDatabase.h"
 
 #include <QCoreApplication>
-#include <QDBusConnection>
-#include <QDBusMessage>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
@@ -158,47 +155,45 @@ TEST_F(Faults, TwoClientsOfOneUserNeverBookTheSameTime) {
     EXPECT_EQ(database->scalar("select USER_ACTIVE from USERS where USER_NR = 5").toString(), "Y");
 }
 
-TEST_F(Faults, SleepSignalEndsTheClientWithTheBookingAdvanced) {
-    // A private bus plays the system bus; a stand-in for logind announces the sleep.
-    QTemporaryDir busDir;
-    const QString config = busDir.filePath("bus.conf");
-    QFile file(config);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(
-        QString(
-            "<busconfig><type>system</type><listen>unix:path=%1</listen><auth>EXTERNAL</auth>"
-            "<policy context=\"default\"><allow user=\"*\"/><allow own=\"*\"/><allow send_destination=\"*\"/>"
-            "<allow receive_sender=\"*\"/><allow eavesdrop=\"true\"/></policy></busconfig>")
-            .arg(busDir.filePath("socket"))
-            .toUtf8());
-    file.close();
-    QProcess bus;
-    bus.start("dbus-daemon", {"--config-file=" + config, "--nofork", "--nopidfile"});
-    ASSERT_TRUE(bus.waitForStarted());
-    const QString address = "unix:path=" + busDir.filePath("socket");
-    ASSERT_TRUE(waitFor([&] { return QFile::exists(busDir.filePath("socket")); }, 5000));
-
+TEST_F(Faults, SleepWaitsUntilTheBookingIsEndedAndTheClientEnds) {
+    // A private bus plays the system bus; a stand-in for logind hands out the delay lock and
+    // announces the sleep.
+    test::PrivateBus bus;
+    ASSERT_TRUE(bus.running());
+    test::LogindStandIn logind(bus.address());
+    ASSERT_TRUE(logind.registered());
     QProcessEnvironment env;
-    env.insert("DBUS_SYSTEM_BUS_ADDRESS", address);
+    env.insert("DBUS_SYSTEM_BUS_ADDRESS", bus.address());
     Client client(*database, "user6", env);
-    ASSERT_TRUE(waitFor([&] { return booking(6); }, 15000)) << client.errors().toStdString();
+    ASSERT_TRUE(waitFor([&] { return booking(6) && logind.locksHandedOut() == 1; }, 15000))
+        << client.errors().toStdString();
+    EXPECT_EQ(logind.request(0), "sleep/Horavia/delay");
     database->exec(
         "update DATA set DATA_ZEIT_VON = '00:00:01', DATA_ZEIT_BIS = '00:00:02' where DATA_USER = 6");
 
-    QDBusConnection logind = QDBusConnection::connectToBus(address, "logind");
-    ASSERT_TRUE(logind.isConnected());
-    ASSERT_TRUE(logind.registerService("org.freedesktop.login1"));
-    QDBusMessage sleep = QDBusMessage::createSignal("/org/freedesktop/login1",
-                                                    "org.freedesktop.login1.Manager", "PrepareForSleep");
-    sleep << true;
-    ASSERT_TRUE(logind.send(sleep));
-    EXPECT_TRUE(client.process.waitForFinished(5000)) << client.errors().toStdString();
+    // The user's row is held here, so the client's writes before sleeping wait for it.
+    db::Transaction hold(database->attachment(), db::TransactionParams::concurrencyWait());
+    hold.start();
+    db::Statement(hold, "update USERS set USER_STATUS = USER_STATUS where USER_NR = 6").execute();
+    logind.prepareForSleep(true);
+    ASSERT_TRUE(waitFor(
+        [&] {
+            return database
+                       ->scalar("select count(*) from MON$STATEMENTS where MON$STATE = 1 and "
+                                "MON$ATTACHMENT_ID <> CURRENT_CONNECTION and MON$SQL_TEXT starting with "
+                                "'update USERS set USER_STATUS = ?, USER_PROJ'")
+                       .toInt() == 1;
+        },
+        10000))
+        << client.errors().toStdString();
+    EXPECT_FALSE(logind.released(0)) << "the workstation does not sleep while the writes wait";
+    hold.rollback();
+
+    ASSERT_TRUE(waitFor([&] { return logind.released(0); }, 10000));
+    // Given back only when the booking's end and the sign-off were written.
     EXPECT_EQ(database->scalar("select USER_ACTIVE from USERS where USER_NR = 6").toString(), "N");
-    EXPECT_LE(secondsBehind(6, serverNow()), 2)
-        << "the booking was advanced when the workstation went to sleep";
-    QDBusConnection::disconnectFromBus("logind");
-    bus.kill();
-    bus.waitForFinished();
+    EXPECT_LE(secondsBehind(6, serverNow()), 2) << "the booking ends when the workstation goes to sleep";
+    EXPECT_TRUE(client.process.waitForFinished(5000)) << client.errors().toStdString();
 }
 
 TEST_F(Faults, ServerGoingAwayEndsBothClientsWithoutLosingBookings) {

@@ -2,6 +2,7 @@
 // the overlap rule, insert, change, delete and note in the client and the admin variant, typed
 // times, project numbers, day totals with and without automatic pause, and the window itself.
 #include "BookingEdits.h"
+#include "BookingNote.h"
 #include "Clock.h"
 #include "DataModule.h"
 #include "DayEvaluation.h"
@@ -43,6 +44,8 @@ const QString kOutside = QStringLiteral(
     "Datum liegt außerhalb des zulässigen Bereiches!\r\nBitte wenden Sie sich an Ihren Administrator.");
 const QString kOverlapText = QStringLiteral("In diesem Zeitraum ist schon ein Eintrag vorhanden!");
 const QString kNoServerDate = QStringLiteral("(Fehler 665) - Serverdatum kann nicht ermittelt werden!");
+const QString kGone =
+    QStringLiteral("Die Buchung existiert nicht mehr!\r\nSie wurde inzwischen an anderer Stelle gelöscht.");
 const QString kFromTo = QStringLiteral("\"Zeit von\" muss kleiner als \"Zeit bis\" sein!");
 
 constexpr int kAnna = 5; // USER_CHANGE_DAYS 3
@@ -313,6 +316,51 @@ TEST_F(DayEvaluationTest, DialogsInsertChangeAndAnnotateWithTheirMarks) {
     }
 }
 
+// A booking deleted by another program after the dialog loaded it: the change and the note say so
+// and write nothing, in the client and in the admin variant.
+TEST_F(DayEvaluationTest, ChangeAndNoteOfABookingDeletedElsewhereSayItIsGone) {
+    db::Attachment adminDatabase;
+    adminDatabase.connect(database->path(), database->user(), database->password());
+    db::Transaction adminTransaction(adminDatabase, db::TransactionParams::readCommittedNowait(),
+                                     "IBTransaction1");
+    struct Case {
+        const char* name;
+        BookingEditor editor;
+    } cases[] = {{"client", client()}, {"admin", BookingEditor::forAdmin(adminTransaction, kAnna, kAdmin)}};
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        database->exec("delete from DATA");
+        messages.clear();
+        book(1, kAnna, kAlpha, today, "09:00:00", today, "10:00:00", "alt");
+        book(2, kAnna, kBeta, today, "10:00:00", today, "11:00:00", "alt");
+
+        TFormAuswertung_Change change(c.editor, {1, today, t("09:00"), t("10:00"), kAlpha, "Alpha"});
+        change.show();
+        TFormNotiz note(c.editor.noteTransaction(), "Beta", 2, nullptr, c.editor.variant());
+        note.show();
+        EXPECT_EQ(note.MemoNotiz->text(), "alt");
+        database->exec("delete from DATA"); // elsewhere, after both were loaded
+
+        change.DateTimePicker2->setText("10:30:00");
+        change.bSpeichern->click();
+        EXPECT_EQ(change.result(), QDialog::Rejected);
+        note.MemoNotiz->setText("neu");
+        note.bSpeichern->click();
+        EXPECT_EQ(note.result(), QDialog::Rejected);
+        EXPECT_EQ(messages.texts(), (std::vector<QString>{kGone, kGone}));
+        EXPECT_EQ(count("1=1"), 0) << "nothing written";
+
+        // The same saves on bookings that still exist report nothing.
+        messages.clear();
+        book(1, kAnna, kAlpha, today, "09:00:00", "10:00:00");
+        EXPECT_EQ(c.editor.buchung_aendern({1, today, t("09:00"), t("10:00"), kAlpha, "Alpha"}, t("09:00"),
+                                           t("10:30"), kAlpha),
+                  BookingEditor::ChangeOutcome::Saved);
+        EXPECT_EQ(notiz_speichern(c.editor.noteTransaction(), 1, "neu"), NoteSave::Saved);
+        EXPECT_TRUE(messages.texts().empty());
+    }
+}
+
 TEST_F(DayEvaluationTest, TypedInputIsCheckedBeforeAnythingIsWritten) {
     book(1, kAnna, kAlpha, today, "09:00:00", "10:00:00");
     struct Case {
@@ -446,7 +494,7 @@ TEST_F(DayEvaluationTest, DayTotalsWithAndWithoutAutomaticPause) {
         SCOPED_TRACE(testing::Message()
                      << DateText(c.day).toStdString() << (c.autoPause ? " with" : " without"));
         database->exec(QString("update KONF set KONF_USER_AUTOPAUSE = '%1'").arg(c.autoPause ? "Y" : "N"));
-        DayEvaluation evaluation(*dm, kAnna, c.autoPause);
+        DayEvaluation evaluation(*dm, kAnna, 3, c.autoPause);
         evaluation.laden_tag_uebersicht(c.day);
         EXPECT_EQ(evaluation.hours().rescaled(2).toString(), c.hours);
         EXPECT_EQ(evaluation.pause().has_value(), c.pause != nullptr);
@@ -458,7 +506,7 @@ TEST_F(DayEvaluationTest, DayTotalsWithAndWithoutAutomaticPause) {
     }
     EXPECT_TRUE(messages.texts().empty());
 
-    DayEvaluation evaluation(*dm, kAnna, false);
+    DayEvaluation evaluation(*dm, kAnna, 3, false);
     evaluation.laden_tag_details(friday);
     ASSERT_EQ(evaluation.details().size(), 2u);
     EXPECT_EQ(evaluation.details()[0].dataNr, 7) << "ordered by start day";
@@ -530,19 +578,12 @@ TEST_F(DayEvaluationTest, WindowShowsTodayAndEditsItsBookings) {
     EXPECT_EQ(list->index(0, 5).data().toString(), QString::fromUtf8("Frühschicht"))
         << "the list was reloaded";
 
-    // Delete: Cancel keeps the row, OK deletes it; no change window applies.
+    // The change window 0 refuses the delete too, before asking.
+    messages.clear();
     window.cxGrid2->setCurrentIndex(list->index(0, 0));
-    messages.queueAnswer(false);
     window.bLoeschen->click();
+    EXPECT_EQ(messages.texts(), std::vector<QString>{kOutside});
     EXPECT_EQ(count("DATA_NR = 1"), 1);
-    messages.queueAnswer(true);
-    window.bLoeschen->click();
-    EXPECT_EQ(count("DATA_NR = 1"), 0);
-    EXPECT_EQ(list->rowCount(), 2);
-    EXPECT_TRUE(messages.contains("Datensatz löschen?"));
-
-    window.PageControl1->setCurrentWidget(window.TabUebersicht);
-    EXPECT_EQ(window.lStunden->text(), "1,50 Stunden");
 }
 
 // The window with a change window: an insert while the list is open shows at once, a double-click
@@ -584,6 +625,73 @@ TEST_F(DayEvaluationTest, WindowInsertAndChangeReloadTheList) {
     EXPECT_EQ(list->index(0, 2).data().toString(), "05:30:00");
     EXPECT_EQ(row(1), "4/05:30:00.0000/08:00:00.0000/M/-");
     EXPECT_TRUE(messages.texts().empty());
+
+    // Delete: Cancel keeps the row, OK deletes it.
+    window.cxGrid2->setCurrentIndex(list->index(0, 0));
+    messages.queueAnswer(false);
+    window.bLoeschen->click();
+    EXPECT_EQ(count("DATA_NR = 1"), 1);
+    messages.queueAnswer(true);
+    window.bLoeschen->click();
+    EXPECT_EQ(count("DATA_NR = 1"), 0);
+    EXPECT_EQ(list->rowCount(), 1);
+    EXPECT_EQ(messages.texts(), (std::vector<QString>{"Datensatz löschen?", "Datensatz löschen?"}));
+    window.PageControl1->setCurrentWidget(window.TabUebersicht);
+    EXPECT_EQ(window.lStunden->text(), "1,50 Stunden");
+}
+
+// The workstation's clock set back or forward: the window still shows the server's today, and
+// its delete keeps to the change window counted from the server's date.
+TEST_F(DayEvaluationTest, WindowAndDeleteGoByTheServerDateWhateverTheWorkstationClock) {
+    const QDate yesterday = today.addDays(-1), monthAgo = today.addDays(-30);
+    struct Case {
+        int clockDays; // workstation clock against the server date
+        int changeDays;
+        bool deletable; // the booking from yesterday night to today
+    } cases[] = {
+        {-30, 1, true}, {0, 1, true}, {30, 1, true}, {-30, 0, false}, {30, 0, false}, {-1, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "clock " << c.clockDays << " days, change days " << c.changeDays);
+        database->exec("delete from DATA");
+        messages.clear();
+        book(1, kAnna, kAlpha, yesterday, "22:00:00", today, "01:00:00");
+        book(2, kAnna, kBeta, today, "08:00:00", today, "09:00:00");
+        book(3, kAnna, kBeta, monthAgo, "08:00:00", monthAgo, "10:00:00");
+        Clock::set(QDateTime(today.addDays(c.clockDays), QTime(12, 0)));
+
+        TFormAuswertung window(*dm, kAnna, c.changeDays, false);
+        window.show();
+        EXPECT_EQ(window.lStunden->text(), "4,00 Stunden") << "the server's today";
+        window.PageControl1->setCurrentWidget(window.TabDetails);
+        QAbstractItemModel* list = window.cxGrid2->model();
+        ASSERT_EQ(list->rowCount(), 2);
+        EXPECT_EQ(list->index(0, 1).data().toString(), DateText(yesterday));
+        QTimer::singleShot(0, [&] {
+            auto* insert = qobject_cast<TFormAuswertung_Insert*>(QApplication::activeModalWidget());
+            ASSERT_NE(insert, nullptr);
+            EXPECT_EQ(insert->DateEdit1->text(), DateText(today));
+            insert->reject();
+        });
+        window.bEinfuegenClick();
+
+        window.cxGrid2->setCurrentIndex(list->index(0, 0));
+        messages.queueAnswer(true);
+        window.bLoeschen->click();
+        EXPECT_EQ(count("DATA_NR = 1"), c.deletable ? 0 : 1);
+        EXPECT_EQ(messages.texts(),
+                  c.deletable ? std::vector<QString>{"Datensatz löschen?"} : std::vector<QString>{kOutside});
+
+        // A booking of a day outside the window is never deleted, whatever the clock says.
+        messages.clear();
+        DayEvaluation evaluation(*dm, kAnna, c.changeDays, false);
+        EXPECT_EQ(evaluation.today(), today);
+        evaluation.laden_tag_details(monthAgo);
+        ASSERT_EQ(evaluation.details().size(), 1u);
+        EXPECT_FALSE(evaluation.buchung_loeschen(evaluation.details().front()));
+        EXPECT_EQ(count("DATA_NR = 3"), 1);
+        EXPECT_EQ(messages.texts(), std::vector<QString>{kOutside});
+    }
 }
 
 } // namespace

@@ -260,6 +260,7 @@ BookingEditor::ChangeOutcome BookingEditor::buchung_aendern(const BookingRef& bo
         Messages::show(kChangeNoProjectNr);
         return ChangeOutcome::Failed;
     }
+    int changed = 0;
     const bool saved = runOperation(edits_, Failure::report(kChangeFailed), [&] {
         db::Statement q(
             edits_, admin ? QStringLiteral("update DATA set DATA_ZEIT_VON = :DATA_ZEIT_VON, DATA_ZEIT_BIS = "
@@ -276,8 +277,14 @@ BookingEditor::ChangeOutcome BookingEditor::buchung_aendern(const BookingRef& bo
             q.set(QStringLiteral("DATA_PROJ"), *projNr);
         q.set(QStringLiteral("OLD_DATA_NR"), booking.dataNr);
         q.execute();
+        changed = q.rowsAffected();
     });
-    return saved ? ChangeOutcome::Saved : ChangeOutcome::Failed;
+    if (!saved) return ChangeOutcome::Failed;
+    if (changed == 0) {
+        Messages::show(kBookingGone);
+        return ChangeOutcome::Failed;
+    }
+    return ChangeOutcome::Saved;
 }
 
 } // namespace hx::evaluation

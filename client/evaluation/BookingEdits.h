@@ -17,6 +17,10 @@ class TDM1;
 
 namespace hx::evaluation {
 
+// Shown when a booking to change or annotate was deleted elsewhere after it was loaded.
+inline const QString kBookingGone =
+    QStringLiteral("Die Buchung existiert nicht mehr!\r\nSie wurde inzwischen an anderer Stelle gelöscht.");
+
 // Who edits bookings: the employee in the client (own bookings inside the change window, marks
 // 'I' and 'M') or an administrator in the admin program (any user's bookings, no change window,
 // mark 'A' and the administrator's number in DATA_CHANGEUSER).
@@ -106,7 +110,7 @@ public:
     enum class ChangeOutcome {
         Refused, // a check refused it (message shown); the dialog stays open
         Saved,
-        Failed, // the save failed (message shown); the dialog closes
+        Failed, // the save failed or the booking is gone (message shown); the dialog closes
     };
     // The save of the change dialog: new times (seconds kept) and, in the client, the project
     // chosen (nullopt: none). The admin variant keeps the project and marks the row 'A'.

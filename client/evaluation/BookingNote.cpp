@@ -1,5 +1,7 @@
 #include "BookingNote.h"
 
+#include "BookingEdits.h"
+#include "Messages.h"
 #include "Operation.h"
 #include "db/Connection.h"
 
@@ -18,8 +20,9 @@ std::optional<QString> notiz_laden(db::Transaction& transaction, int dataNr) {
     return ok ? std::optional<QString>(text) : std::nullopt;
 }
 
-bool notiz_speichern(db::Transaction& transaction, int dataNr, const QString& text) {
-    return runOperation(
+NoteSave notiz_speichern(db::Transaction& transaction, int dataNr, const QString& text) {
+    int changed = 0;
+    const bool saved = runOperation(
         transaction, Failure::report(QStringLiteral("Notiz zum Data-Eintrag kann nicht gespeichert werden!")),
         [&] {
             db::Statement q(transaction,
@@ -33,7 +36,14 @@ bool notiz_speichern(db::Transaction& transaction, int dataNr, const QString& te
             q.set(QStringLiteral("DATA_TEXT"), line.left(kNoteLength));
             q.set(QStringLiteral("OLD_DATA_NR"), dataNr);
             q.execute();
+            changed = q.rowsAffected();
         });
+    if (!saved) return NoteSave::Failed;
+    if (changed == 0) {
+        Messages::show(kBookingGone);
+        return NoteSave::BookingGone;
+    }
+    return NoteSave::Saved;
 }
 
 } // namespace hx::evaluation

@@ -1,6 +1,7 @@
 #include "DayEvaluation.h"
 
 #include "DataModule.h"
+#include "Funktionen.h"
 #include "Messages.h"
 #include "Operation.h"
 #include "db/Connection.h"
@@ -48,8 +49,12 @@ std::optional<std::vector<ProjectTotal>> ChartHoursByProject(db::Transaction& tr
     return ok ? std::optional(std::move(rows)) : std::nullopt;
 }
 
-DayEvaluation::DayEvaluation(client::TDM1& dm, int userNr, bool autoPause)
-    : dm_(dm), userNr_(userNr), autoPause_(autoPause) {}
+DayEvaluation::DayEvaluation(client::TDM1& dm, int userNr, int changeDays, bool autoPause)
+    : dm_(dm), userNr_(userNr), changeDays_(changeDays), autoPause_(autoPause) {}
+
+QDate DayEvaluation::today() const {
+    return ServerDate(dm_);
+}
 
 void DayEvaluation::laden_tag_uebersicht(const QDate& day) {
     db::Transaction& tr = dm_.IBTransaction2;
@@ -126,8 +131,10 @@ DayBooking DayBooking::fromRow(const db::Statement& q) {
     return b;
 }
 
-bool DayEvaluation::buchung_loeschen(int dataNr) {
-    return evaluation::buchung_loeschen(dm_.IBTransaction1, dataNr);
+bool DayEvaluation::buchung_loeschen(const DayBooking& booking) {
+    if (!BookingEditor::forClient(dm_, userNr_, changeDays_).changeAllowed(booking.dateFrom)) return false;
+    if (!Messages::ask(QStringLiteral("Datensatz löschen?"))) return false;
+    return evaluation::buchung_loeschen(dm_.IBTransaction1, booking.dataNr);
 }
 
 bool DayEvaluation::checkTimes(const DayBooking& booking) {

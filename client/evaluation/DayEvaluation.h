@@ -51,10 +51,13 @@ std::optional<std::vector<ProjectTotal>> ChartHoursByProject(db::Transaction& tr
 // The logged-in user's day: total hours less the automatic pause, hours per project, the chart's
 // figures and the list of the day's bookings. A day's bookings are those that start or end on it,
 // and a booking past midnight counts its full length. Lists run on IBTransaction2, the delete on
-// IBTransaction1.
+// IBTransaction1. Today is the server's date; the workstation's clock decides nothing here.
 class DayEvaluation {
 public:
-    DayEvaluation(client::TDM1& dm, int userNr, bool autoPause);
+    DayEvaluation(client::TDM1& dm, int userNr, int changeDays, bool autoPause);
+
+    // The server's date (ServerDate); the zero date when it cannot be read.
+    QDate today() const;
 
     bool autoPause() const { return autoPause_; }
 
@@ -63,8 +66,9 @@ public:
     void laden_tag_uebersicht(const QDate& day);
     // The day's bookings by start date, end time and number; message 103 when unreadable.
     void laden_tag_details(const QDate& day);
-    // Deletes the booking (no change window); message 211 on failure.
-    bool buchung_loeschen(int dataNr);
+    // Deletes the booking when its day lies inside the change window (by the server's date) and
+    // the user confirms; the change-window message, or message 211 when the delete fails.
+    bool buchung_loeschen(const DayBooking& booking);
     // The check of Enter in the booking list: false (with its message) when the row ends before it
     // starts.
     static bool checkTimes(const DayBooking& booking);
@@ -80,6 +84,7 @@ public:
 private:
     client::TDM1& dm_;
     int userNr_;
+    int changeDays_;
     bool autoPause_;
     db::Decimal hours_;
     std::optional<db::Decimal> pause_;

@@ -1,6 +1,5 @@
 #include "TFormAuswertung.h"
 
-#include "Clock.h"
 #include "DataModule.h"
 #include "Funktionen.h"
 #include "Help.h"
@@ -89,7 +88,7 @@ ui::ReadOnlyTableModel* newBookingsModel(const DayEvaluation& evaluation, QObjec
 
 TFormAuswertung::TFormAuswertung(client::TDM1& dm, int userNr, int changeDays, bool autoPause,
                                  QWidget* parent)
-    : QDialog(parent), dm_(dm), evaluation_(dm, userNr, autoPause),
+    : QDialog(parent), dm_(dm), evaluation_(dm, userNr, changeDays, autoPause),
       editor_(BookingEditor::forClient(dm, userNr, changeDays)) {
     setObjectName(QStringLiteral("TFormAuswertung"));
     setWindowTitle(QStringLiteral("Tagesauswertung"));
@@ -205,7 +204,7 @@ void TFormAuswertung::showEvent(QShowEvent* event) {
 }
 
 void TFormAuswertung::laden_tag_uebersicht() {
-    evaluation_.laden_tag_uebersicht(Clock::today());
+    evaluation_.laden_tag_uebersicht(evaluation_.today());
     lStunden->setText(hoursText(evaluation_.hours()) + QStringLiteral(" Stunden"));
     lPause->setVisible(evaluation_.pause().has_value());
     if (evaluation_.pause())
@@ -223,7 +222,7 @@ void TFormAuswertung::laden_tag_uebersicht() {
 void TFormAuswertung::laden_tag_details() {
     const DayBooking* focused = focusedBooking();
     const int dataNr = focused ? focused->dataNr : 0;
-    evaluation_.laden_tag_details(Clock::today());
+    evaluation_.laden_tag_details(evaluation_.today());
     bookingsModel_->reload();
     const auto& details = evaluation_.details();
     const auto found = std::find_if(details.begin(), details.end(),
@@ -241,7 +240,7 @@ const DayBooking* TFormAuswertung::focusedBooking() const {
 void TFormAuswertung::bEinfuegenClick() {
     {
         TFormAuswertung_Insert insert(editor_, this);
-        insert.setDay(Clock::today());
+        insert.setDay(evaluation_.today());
         connect(&insert, &TFormAuswertung_Insert::inserted, this, [this] {
             if (PageControl1->currentWidget() == TabDetails) laden_tag_details();
         });
@@ -262,8 +261,8 @@ void TFormAuswertung::bAendernClick() {
 
 void TFormAuswertung::bLoeschenClick() {
     const DayBooking* booking = focusedBooking();
-    if (!booking || !Messages::ask(QStringLiteral("Datensatz löschen?"))) return;
-    evaluation_.buchung_loeschen(booking->dataNr);
+    if (!booking) return;
+    evaluation_.buchung_loeschen(*booking);
     laden_tag_details();
 }
 

@@ -23,7 +23,7 @@ namespace hx::evaluation {
 
 class ProjectHoursChart;
 
-// "Tagesauswertung": today's hours of the logged-in user (workstation clock) with the pause
+// "Tagesauswertung": today's hours of the logged-in user (the server's date) with the pause
 // deduction, per project as a grid and a chart, and today's bookings with insert, change, delete
 // and note. Modal; the opener stops its main timer while the window is open and re-checks the open
 // booking and the month values afterwards. Esc closes.

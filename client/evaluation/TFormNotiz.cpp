@@ -47,7 +47,16 @@ TFormNotiz::TFormNotiz(db::Transaction& transaction, QString NotizProjekt, int N
     connect(MemoNotiz, &QLineEdit::textChanged, this, &TFormNotiz::updateCounter);
     connect(MemoNotiz, &QLineEdit::returnPressed, bSpeichern, [this] { bSpeichern->setFocus(); });
     connect(bSpeichern, &QPushButton::clicked, this, [this] {
-        if (notiz_speichern(transaction_, dataNr_, MemoNotiz->text())) accept();
+        switch (notiz_speichern(transaction_, dataNr_, MemoNotiz->text())) {
+        case NoteSave::Saved:
+            accept();
+            break;
+        case NoteSave::BookingGone:
+            reject();
+            break;
+        case NoteSave::Failed:
+            break; // stays open
+        }
     });
     connect(bAbbrechen, &QPushButton::clicked, this, &QDialog::reject);
     if (!admin)

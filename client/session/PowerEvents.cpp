@@ -18,6 +18,7 @@ void onSignal(int) {
 } // namespace
 
 PowerEvents::PowerEvents(QObject* parent) : QObject(parent) {
+    sleepLock_.take();
     QDBusConnection bus = QDBusConnection::systemBus();
     if (bus.isConnected())
         bus.connect(QStringLiteral("org.freedesktop.login1"), QStringLiteral("/org/freedesktop/login1"),
@@ -45,7 +46,14 @@ PowerEvents::~PowerEvents() {
 }
 
 void PowerEvents::prepareForSleep(bool start) {
-    if (start) emit suspending();
+    if (start)
+        emit suspending();
+    else
+        sleepLock_.take();
+}
+
+void PowerEvents::releaseSleepLock() {
+    sleepLock_.release();
 }
 
 } // namespace hx::client

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SleepLock.h"
+
 #include <QObject>
 
 class QSocketNotifier;
@@ -17,6 +19,13 @@ public:
 signals:
     void suspending();
     void sessionEnding();
+
+public:
+    // The work due before sleeping is written (or failed): the workstation may go to sleep.
+    void releaseSleepLock();
+
+private:
+    SleepLock sleepLock_; // held from the start and again after each resume
 
 private slots:
     void prepareForSleep(bool start);

@@ -588,6 +588,7 @@ void TFormMain::OnPowerEnd() {
     booking_.Timer2.stop();
     TimerFax.stop();
     if (session_.userNr != 0) hx::client::OnPowerEnd(dm_, booking_, session_);
+    if (power_) power_->releaseSleepLock();
     closingAllowed_ = true;
     SavePlacement();
     endClient(EXIT_SUCCESS);
