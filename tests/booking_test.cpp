@@ -6,9 +6,9 @@
 #include "DataModule.h"
 #include "Login.h"
 #include "MainTick.h"
+#include "Messages.h"
 #include "ProjectPicker.h"
 #include "Shutdown.h"
-#include "Messages.h"
 #include "TestDatabase.h"
 
 #include <QCoreApplication>
@@ -792,10 +792,11 @@ TEST_F(BookingTest, EveryCloseTouchesOnlyTheOpenBookingAndNoRowSpansTwoDates) {
             booking->SetStatus(InArbeit);
             const int open = booking->openBooking();
             if (afterMidnight)
-                database->exec(QStringLiteral("update DATA set DATA_DATE_VON = CURRENT_DATE - 1, DATA_ZEIT_VON = "
-                                              "'23:59:00', DATA_DATE_BIS = CURRENT_DATE - 1, DATA_ZEIT_BIS = "
-                                              "'23:59:58' where DATA_NR = %1")
-                                   .arg(open));
+                database->exec(
+                    QStringLiteral("update DATA set DATA_DATE_VON = CURRENT_DATE - 1, DATA_ZEIT_VON = "
+                                   "'23:59:00', DATA_DATE_BIS = CURRENT_DATE - 1, DATA_ZEIT_BIS = "
+                                   "'23:59:58' where DATA_NR = %1")
+                        .arg(open));
             messages.clear();
             c.close();
             EXPECT_TRUE(messages.entries().empty());

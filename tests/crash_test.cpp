@@ -1,11 +1,12 @@
-// The client as a process under faults: killed while booking, the server going away, and the
-// workstation going to sleep.
+// The client as a process under faults: killed while booking, two clients of one user, the
+// server going away, the workstation going to sleep, and the clock changing under it.
 #include "PasswordHash.h"
 #include "PrivateBus.h"
 #include "TestDatabase.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
@@ -18,6 +19,7 @@ namespace {
 
 const QString kClient = QStringLiteral(HX_BIN_DIR "/Horavia");
 const QString kServerScript = QStringLiteral(HX_SOURCE_DIR "/tools/firebird-server.sh");
+const QString kFakeTime = QStringLiteral("/usr/lib/x86_64-linux-gnu/faketime/libfaketimeMT.so.1");
 
 // Waits up to ms for the condition, polling.
 template <class F> bool waitFor(F condition, int ms) {
@@ -129,7 +131,8 @@ TEST_F(Faults, KilledClientLosesAtMostOneTickAndIsSignedOffAtNextStart) {
         [&] { return database->scalar("select count(*) from DATA where DATA_USER = 5").toInt() == 2; },
         15000));
     EXPECT_LT(started.elapsed(), 10000) << "no four-second wait for a session that no longer exists";
-    EXPECT_FALSE(again.errors().contains("Bitte warten, User wird abgemeldet!")) << again.errors().toStdString();
+    EXPECT_FALSE(again.errors().contains("Bitte warten, User wird abgemeldet!"))
+        << again.errors().toStdString();
     EXPECT_EQ(again.process.state(), QProcess::Running);
 }
 
@@ -146,9 +149,10 @@ TEST_F(Faults, TwoClientsOfOneUserNeverBookTheSameTime) {
         << second.errors().toStdString();
     QThread::msleep(3500);
     // The older booking ends before the newer one starts.
-    EXPECT_EQ(database->scalar("select count(*) from DATA a join DATA b on b.DATA_USER = a.DATA_USER and "
-                               "b.DATA_NR > a.DATA_NR where a.DATA_USER = 5 and (a.DATA_DATE_BIS + "
-                               "a.DATA_ZEIT_BIS) > (b.DATA_DATE_VON + b.DATA_ZEIT_VON)")
+    EXPECT_EQ(database
+                  ->scalar("select count(*) from DATA a join DATA b on b.DATA_USER = a.DATA_USER and "
+                           "b.DATA_NR > a.DATA_NR where a.DATA_USER = 5 and (a.DATA_DATE_BIS + "
+                           "a.DATA_ZEIT_BIS) > (b.DATA_DATE_VON + b.DATA_ZEIT_VON)")
                   .toInt(),
               0);
     EXPECT_EQ(second.process.state(), QProcess::Running);
@@ -194,6 +198,61 @@ TEST_F(Faults, SleepWaitsUntilTheBookingIsEndedAndTheClientEnds) {
     EXPECT_EQ(database->scalar("select USER_ACTIVE from USERS where USER_NR = 6").toString(), "N");
     EXPECT_LE(secondsBehind(6, serverNow()), 2) << "the booking ends when the workstation goes to sleep";
     EXPECT_TRUE(client.process.waitForFinished(5000)) << client.errors().toStdString();
+}
+
+// The engine of an embedded database runs in the client's process and reads its (faked) clock, so
+// the bookings are written in the faked local time: a minute of work across Berlin's changes of
+// daylight saving time must sum to a minute, and no row may end before it starts.
+TEST_F(Faults, AMinuteAcrossTheChangesOfDaylightSavingTimeSumsToAMinute) {
+    if (test::TestTarget::server()) GTEST_SKIP() << "a server keeps its own clock";
+    if (!QFile::exists(kFakeTime)) GTEST_SKIP() << "libfaketime is missing";
+    struct Case {
+        int user;
+        const char* change;
+        QDateTime instant; // the change in UTC
+    } cases[] = {
+        {5, "autumn", QDateTime(QDate(2026, 10, 25), QTime(1, 0), Qt::UTC)}, // 03:00 -> 02:00
+        {6, "spring", QDateTime(QDate(2026, 3, 29), QTime(1, 0), Qt::UTC)},  // 02:00 -> 03:00
+    };
+    // Both clients run at once, each starting 20 seconds before its change.
+    std::vector<std::unique_ptr<Client>> clients;
+    for (const Case& c : cases) {
+        QProcessEnvironment env;
+        env.insert("TZ", "Europe/Berlin");
+        env.insert("LD_PRELOAD", kFakeTime);
+        // A relative offset: the local hour that the autumn change repeats is never named.
+        const qint64 offset = QDateTime::currentDateTimeUtc().secsTo(c.instant) - 20;
+        env.insert("FAKETIME", (offset >= 0 ? "+" : "") + QString::number(offset) + "s");
+        clients.push_back(std::make_unique<Client>(*database, QString("user%1").arg(c.user), env));
+    }
+    std::vector<QElapsedTimer> working(2);
+    for (size_t i = 0; i < 2; ++i) {
+        ASSERT_TRUE(waitFor([&] { return booking(cases[i].user); }, 20000)) << cases[i].change;
+        working[i].start();
+    }
+    QThread::msleep(60000);
+    for (auto& client : clients)
+        ::kill(client->process.processId(), SIGTERM);
+    for (size_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(cases[i].change);
+        ASSERT_TRUE(clients[i]->process.waitForFinished(10000));
+        const double worked = working[i].elapsed() / 1000.0;
+        db::Transaction tr(database->attachment(), db::TransactionParams::concurrencyWait());
+        db::Statement q(tr,
+                        QString("select DATA_DATE_VON, DATA_ZEIT_VON, DATA_DATE_BIS, DATA_ZEIT_BIS from DATA "
+                                "where DATA_USER = %1 order by DATA_NR")
+                            .arg(cases[i].user));
+        const auto rows = q.fetchAll();
+        tr.commit();
+        double seconds = 0;
+        for (const auto& row : rows) {
+            const QDateTime from(row[0].toDate(), row[1].toTime(), Qt::UTC);
+            const QDateTime to(row[2].toDate(), row[3].toTime(), Qt::UTC);
+            EXPECT_LE(from, to) << "a row ends before it starts";
+            seconds += from.secsTo(to);
+        }
+        EXPECT_NEAR(seconds, worked, 15) << rows.size() << " rows";
+    }
 }
 
 TEST_F(Faults, ServerGoingAwayEndsBothClientsWithoutLosingBookings) {

@@ -56,11 +56,12 @@ QDateTime wallClock(const db::Value& timestamp) {
 int insertBooking(db::Transaction& tr, int userNr, int projNr, int status, const std::optional<QTime>& from,
                   const QString* closeCode) {
     const int dataNr = nextBookingNr(tr);
-    db::Statement ins(tr, QStringLiteral("insert into DATA (DATA_NR,DATA_USER, DATA_PROJ, DATA_STATUS, "
-                                         "DATA_DATE_VON, DATA_ZEIT_VON, DATA_DATE_BIS, DATA_ZEIT_BIS, "
-                                         "DATA_MANUELL)\nvalues(:val0, :val1, :val2, :DATA_STATUS, CURRENT_DATE, ") +
-                              (from ? QStringLiteral(":val4") : QStringLiteral("CURRENT_TIME")) +
-                              QStringLiteral(", CURRENT_DATE, CURRENT_TIME, :DATA_MANUELL)"));
+    db::Statement ins(
+        tr, QStringLiteral("insert into DATA (DATA_NR,DATA_USER, DATA_PROJ, DATA_STATUS, "
+                           "DATA_DATE_VON, DATA_ZEIT_VON, DATA_DATE_BIS, DATA_ZEIT_BIS, "
+                           "DATA_MANUELL)\nvalues(:val0, :val1, :val2, :DATA_STATUS, CURRENT_DATE, ") +
+                (from ? QStringLiteral(":val4") : QStringLiteral("CURRENT_TIME")) +
+                QStringLiteral(", CURRENT_DATE, CURRENT_TIME, :DATA_MANUELL)"));
     ins.set(QStringLiteral("val0"), dataNr).set(QStringLiteral("val1"), userNr);
     ins.set(QStringLiteral("val2"), projNr).set(QStringLiteral("DATA_STATUS"), status);
     if (from) ins.set(QStringLiteral("val4"), *from);
@@ -139,14 +140,15 @@ Booking::Advance Booking::advanceOpenBooking(db::Transaction& tr, const std::opt
     Advance result;
     failedStep_ = kFehler019;
     {
-        db::Statement u(tr, (closeCode ? QStringLiteral("update DATA set DATA_MANUELL =:DATA_MANUELL, ")
-                                       : QStringLiteral("update DATA set ")) +
-                                QStringLiteral("DATA_DATE_BIS = CURRENT_DATE, DATA_ZEIT_BIS = CURRENT_TIME  "
-                                               "where DATA_NR = :OLD_DATA_NR and DATA_DATE_VON = CURRENT_DATE "
-                                               "and DATA_ZEIT_VON <= CURRENT_TIME and CURRENT_TIMESTAMP "
-                                               "between :EARLIEST and :LATEST and ") +
-                                CurrentSessionCondition(QStringLiteral("DATA_USER")) +
-                                QStringLiteral(" returning DATA_DATE_BIS, DATA_ZEIT_BIS"));
+        db::Statement u(tr,
+                        (closeCode ? QStringLiteral("update DATA set DATA_MANUELL =:DATA_MANUELL, ")
+                                   : QStringLiteral("update DATA set ")) +
+                            QStringLiteral("DATA_DATE_BIS = CURRENT_DATE, DATA_ZEIT_BIS = CURRENT_TIME  "
+                                           "where DATA_NR = :OLD_DATA_NR and DATA_DATE_VON = CURRENT_DATE "
+                                           "and DATA_ZEIT_VON <= CURRENT_TIME and CURRENT_TIMESTAMP "
+                                           "between :EARLIEST and :LATEST and ") +
+                            CurrentSessionCondition(QStringLiteral("DATA_USER")) +
+                            QStringLiteral(" returning DATA_DATE_BIS, DATA_ZEIT_BIS"));
         if (closeCode) u.set(QStringLiteral("DATA_MANUELL"), *closeCode);
         u.set(QStringLiteral("OLD_DATA_NR"), state_.openBooking);
         u.set(QStringLiteral("EARLIEST"), earliest).set(QStringLiteral("LATEST"), latest);
@@ -166,7 +168,8 @@ Booking::Advance Booking::advanceOpenBooking(db::Transaction& tr, const std::opt
                                        "iif(SESSION_STAMP is distinct from :SESSION_STAMP, 'Y', 'N') from "
                                        "USERSESSIONS where SESSION_USER_NR = DATA_USER) as ABGELOEST "
                                        "from DATA where DATA_NR = :var0"));
-    q.set(QStringLiteral("SESSION_STAMP"), session_.sessionStamp).set(QStringLiteral("var0"), state_.openBooking);
+    q.set(QStringLiteral("SESSION_STAMP"), session_.sessionStamp)
+        .set(QStringLiteral("var0"), state_.openBooking);
     if (!q.open()) {
         result.kind = Advance::Kind::Deleted;
         return result;
@@ -241,13 +244,13 @@ bool Booking::writeStatusRows(const QString& closeCode, int projNr, int status, 
     const bool booking = state_.openBooking != 0;
     const bool written = runOperation(dm_.IBTransMain, failure, [&] {
         // Only the user's current login publishes; the returned number says whether it is.
-        db::Statement u(dm_.IBTransMain,
-                        (projNr != 0 ? QStringLiteral("update USERS set USER_STATUS = :var0, USER_PROJ =:var1 "
-                                                      "where USER_NR =:var2 and ")
-                                     : QStringLiteral("update USERS set USER_STATUS = :var0 where USER_NR =:var2 "
-                                                      "and ")) +
-                            CurrentSessionCondition(QStringLiteral("USER_NR")) +
-                            QStringLiteral(" returning USER_NR"));
+        db::Statement u(
+            dm_.IBTransMain,
+            (projNr != 0 ? QStringLiteral("update USERS set USER_STATUS = :var0, USER_PROJ =:var1 "
+                                          "where USER_NR =:var2 and ")
+                         : QStringLiteral("update USERS set USER_STATUS = :var0 where USER_NR =:var2 "
+                                          "and ")) +
+                CurrentSessionCondition(QStringLiteral("USER_NR")) + QStringLiteral(" returning USER_NR"));
         u.set(QStringLiteral("var0"), status).set(QStringLiteral("var2"), session_.userNr);
         if (projNr != 0) u.set(QStringLiteral("var1"), projNr);
         u.set(QStringLiteral("SESSION_STAMP"), session_.sessionStamp);
@@ -292,8 +295,9 @@ void Booking::leaveBooking(const QString& closeCode) {
     // An ordinary leave keeps the booking's end at its last advance (at most one tick ago); a
     // sign-off by a question advances it to now with its close code.
     if (closeCode == CloseCode::ordinary) state_.openBooking = 0;
-    writeStatusRows(closeCode, selectedText().isEmpty() ? 0 : selectedProjectNr(), Abwesend, false,
-                    Failure::report(QStringLiteral("(Fehler 008) User-Status kann nicht gespeichert werden!")));
+    writeStatusRows(
+        closeCode, selectedText().isEmpty() ? 0 : selectedProjectNr(), Abwesend, false,
+        Failure::report(QStringLiteral("(Fehler 008) User-Status kann nicht gespeichert werden!")));
     if (superseded_) return;
     state_.openBooking = 0;
     lastAdvance_ = {};
@@ -404,8 +408,9 @@ void Booking::SetStatus(int status) {
         Messages::show(QStringLiteral("(Fehler 027) Projektnummer wurde nicht gefunden!"));
     } else {
         // Between "In Arbeit" and "Bitte nicht stören" the booking goes on.
-        writeStatusRows(CloseCode::ordinary, projNr, status, old != Abwesend,
-                        Failure::report(QStringLiteral("(Fehler 008) User-Status kann nicht gespeichert werden!")));
+        writeStatusRows(
+            CloseCode::ordinary, projNr, status, old != Abwesend,
+            Failure::report(QStringLiteral("(Fehler 008) User-Status kann nicht gespeichert werden!")));
     }
     if (state_.status == Abwesend || superseded_) return; // fell back
     OpenBooking(old == Abwesend);

@@ -64,13 +64,13 @@ std::vector<Colleague> ReadColleagues(db::Transaction& tr, const UserSession& se
     };
     std::vector<Colleague> colleagues;
     runStep(kFehler020, [&] {
-        db::Statement q(
-            tr, standard ? QStringLiteral("select USER_NR, USER_NAME, %1, USER_ACTIVE from (\n")
-                                   .arg(status(QStringLiteral("u"))) +
-                               standardSet + QStringLiteral(") u\norder by USER_NAME")
-                         : QStringLiteral("select USER_NR, USER_NAME, %1, USER_ACTIVE  from USERS\n")
-                                   .arg(status(QStringLiteral("USERS"))) +
-                               condition + QStringLiteral("order by USER_NAME"));
+        db::Statement q(tr, standard
+                                ? QStringLiteral("select USER_NR, USER_NAME, %1, USER_ACTIVE from (\n")
+                                          .arg(status(QStringLiteral("u"))) +
+                                      standardSet + QStringLiteral(") u\norder by USER_NAME")
+                                : QStringLiteral("select USER_NR, USER_NAME, %1, USER_ACTIVE  from USERS\n")
+                                          .arg(status(QStringLiteral("USERS"))) +
+                                      condition + QStringLiteral("order by USER_NAME"));
         bind(q);
         for (q.open(); !q.eof(); q.next())
             colleagues.push_back({q.field(QStringLiteral("USER_NR")).toInt(),
@@ -96,11 +96,12 @@ QString ColleagueInfoTip(TDM1& dm, int userNr) {
     if (!runOperation(
             tr, Failure::report(QStringLiteral("(Fehler 025) Username wurde nicht gefunden!")), [&] {
                 db::Statement q(
-                    tr, QStringLiteral("select iif(exists(select 1 from USERSESSIONS where SESSION_USER_NR = "
-                                       "USER_NR and SESSION_SEEN < dateadd(%1 second to CURRENT_TIMESTAMP)), 0, "
-                                       "USER_STATUS) as USER_STATUS, USER_PROJ from USERS where USER_NR =:var0 "
-                                       "and USER_DELETED = 'N' and USER_DISABLED = 'N' ")
-                            .arg(-kSessionStaleSeconds));
+                    tr,
+                    QStringLiteral("select iif(exists(select 1 from USERSESSIONS where SESSION_USER_NR = "
+                                   "USER_NR and SESSION_SEEN < dateadd(%1 second to CURRENT_TIMESTAMP)), 0, "
+                                   "USER_STATUS) as USER_STATUS, USER_PROJ from USERS where USER_NR =:var0 "
+                                   "and USER_DELETED = 'N' and USER_DISABLED = 'N' ")
+                        .arg(-kSessionStaleSeconds));
                 q.set(0, userNr);
                 if ((found = q.open())) {
                     status = q.field(QStringLiteral("USER_STATUS")).toInt();

@@ -73,8 +73,8 @@ TickReadings ReadTickValues(TDM1& dm, const UserSession& session, const QDate& t
             if (withHours) q.set(QStringLiteral("usr"), session.userNr).set(QStringLiteral("datum"), today);
             q.open();
             const db::Value superseded = q.field(QStringLiteral("ABGELOEST"));
-            readings.marks.killed = superseded.isNull() ? YNToBool(q.field(QStringLiteral("USER_KILLED")))
-                                                        : YNToBool(superseded);
+            readings.marks.killed =
+                superseded.isNull() ? YNToBool(q.field(QStringLiteral("USER_KILLED"))) : YNToBool(superseded);
             readings.serverDate = q.field(QStringLiteral("HEUTE")).toDate();
             // Only an explicit 'N' signs the session off.
             readings.marks.active = q.field(QStringLiteral("USER_ACTIVE")).toString() != QStringLiteral("N");

@@ -17,10 +17,11 @@ void markLoggedOff(TDM1& dm, const Booking& booking, const UserSession& session,
     // A session that a newer login took over leaves the user's row to that login.
     if (booking.superseded()) return;
     runOperation(dm.IBTransMain, failure, [&] {
-        db::Statement q(dm.IBTransMain,
-                        QStringLiteral("update USERS set USER_STATUS =:var0, USER_ACTIVE =:var1 where USER_NR "
-                                       "=:var2 and ") +
-                            CurrentSessionCondition(QStringLiteral("USER_NR")));
+        db::Statement q(
+            dm.IBTransMain,
+            QStringLiteral("update USERS set USER_STATUS =:var0, USER_ACTIVE =:var1 where USER_NR "
+                           "=:var2 and ") +
+                CurrentSessionCondition(QStringLiteral("USER_NR")));
         q.set(0, booking.status()).set(1, QStringLiteral("N")).set(2, session.userNr);
         q.set(QStringLiteral("SESSION_STAMP"), session.sessionStamp);
         q.execute();

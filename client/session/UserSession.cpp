@@ -103,22 +103,23 @@ void writeSessionStamp(db::Transaction& tr, const UserSession& session) {
 bool ClaimSingleLogin(TDM1& dm, UserSession& session, const Sleeper& sleep) {
     session.sessionStamp = QUuid::createUuid().toString(QUuid::WithoutBraces);
     bool active = false, alive = false;
-    runOperation(
-        dm.IBTransMain, Failure::report(QStringLiteral("(Fehler 002) Usereintrag kann nicht geöffnet werden!")),
-        [&] {
-            // A session without a sign of life for a while ended without signing off.
-            db::Statement q(dm.IBTransMain,
-                            QStringLiteral("select USER_ACTIVE, (select iif(SESSION_SEEN < dateadd(%1 second "
-                                           "to CURRENT_TIMESTAMP), 'N', 'Y') from USERSESSIONS where "
-                                           "SESSION_USER_NR = USER_NR) as ALIVE from USERS where USER_NR=:var0")
-                                .arg(-kSessionStaleSeconds));
-            q.set(0, session.userNr);
-            if (q.open()) {
-                active = YNToBool(q.field(QStringLiteral("USER_ACTIVE")));
-                alive = q.field(QStringLiteral("ALIVE")).toString() != QStringLiteral("N");
-            }
-            q.close();
-        });
+    runOperation(dm.IBTransMain,
+                 Failure::report(QStringLiteral("(Fehler 002) Usereintrag kann nicht geöffnet werden!")),
+                 [&] {
+                     // A session without a sign of life for a while ended without signing off.
+                     db::Statement q(
+                         dm.IBTransMain,
+                         QStringLiteral("select USER_ACTIVE, (select iif(SESSION_SEEN < dateadd(%1 second "
+                                        "to CURRENT_TIMESTAMP), 'N', 'Y') from USERSESSIONS where "
+                                        "SESSION_USER_NR = USER_NR) as ALIVE from USERS where USER_NR=:var0")
+                             .arg(-kSessionStaleSeconds));
+                     q.set(0, session.userNr);
+                     if (q.open()) {
+                         active = YNToBool(q.field(QStringLiteral("USER_ACTIVE")));
+                         alive = q.field(QStringLiteral("ALIVE")).toString() != QStringLiteral("N");
+                     }
+                     q.close();
+                 });
     if (!active) return false;
 
     // The mark and the new stamp together: from now on the other session books nothing more.
@@ -141,7 +142,8 @@ bool ClaimSingleLogin(TDM1& dm, UserSession& session, const Sleeper& sleep) {
 }
 
 bool MarkUserLoggedIn(TDM1& dm, UserSession& session) {
-    if (session.sessionStamp.isEmpty()) session.sessionStamp = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    if (session.sessionStamp.isEmpty())
+        session.sessionStamp = QUuid::createUuid().toString(QUuid::WithoutBraces);
     return runOperation(
         dm.IBTransMain,
         Failure::report(QStringLiteral("(Fehler 004) User-Status kann nicht gespeichert werden!")), [&] {
@@ -157,9 +159,10 @@ bool MarkUserLoggedIn(TDM1& dm, UserSession& session) {
 bool PublishPresence(TDM1& dm, const UserSession& session) {
     bool current = false;
     const bool written = runOperation(dm.IBTransactionPresence, Failure::quiet(), [&] {
-        db::Statement u(dm.IBTransactionPresence,
-                        QStringLiteral("update USERSESSIONS set SESSION_SEEN = CURRENT_TIMESTAMP where "
-                                       "SESSION_USER_NR = :nr and SESSION_STAMP = :stamp returning SESSION_USER_NR"));
+        db::Statement u(
+            dm.IBTransactionPresence,
+            QStringLiteral("update USERSESSIONS set SESSION_SEEN = CURRENT_TIMESTAMP where "
+                           "SESSION_USER_NR = :nr and SESSION_STAMP = :stamp returning SESSION_USER_NR"));
         u.set(QStringLiteral("nr"), session.userNr).set(QStringLiteral("stamp"), session.sessionStamp);
         u.execute();
         current = !u.field(QStringLiteral("SESSION_USER_NR")).isNull();
