@@ -4,7 +4,10 @@
 #include "PrivateRoot.h"
 
 #include <QFile>
+#include <clocale>
+#include <cstring>
 #include <dlfcn.h>
+#include <langinfo.h>
 #include <mutex>
 
 namespace hx::db {
@@ -16,6 +19,11 @@ Firebird::IMaster* masterInterface = nullptr;
 std::once_flag loadOnce;
 
 void load() {
+    // The engine converts the UTF-8 file names it is given into the locale's character set; file
+    // names are UTF-8 on this system (as Qt assumes), so the locale's must be too.
+    const auto utf8 = [] { return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0; };
+    if (!utf8()) std::setlocale(LC_CTYPE, "");
+    if (!utf8()) std::setlocale(LC_CTYPE, "C.UTF-8");
     if (!qEnvironmentVariableIsSet("FIREBIRD")) {
         const QString root = PrivateRoot::prepare(PrivateRoot::location());
         if (!root.isEmpty()) {
