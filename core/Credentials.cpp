@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QHash>
 #include <QRandomGenerator>
+#include <cerrno>
 #include <stdexcept>
 
 namespace hx {
@@ -21,21 +22,36 @@ struct KeyCoding {
 constexpr KeyCoding kUserCoding{"a", 143, 317, 3};
 constexpr KeyCoding kPasswordCoding{"b", 211, 158, 5};
 
-int groupValue(const QString& value, qsizetype position) {
+// Why hrx.pss cannot be used, in the words the failure handler shows.
+[[noreturn]] void fail(const QString& path, const QString& what) {
+    throw std::runtime_error(
+        QStringLiteral("Die Zugangsdatei %1 %2").arg(QDir::toNativeSeparators(path), what).toStdString());
+}
+
+int groupValue(const QString& path, const KeyCoding& coding, const QString& value, qsizetype position) {
     const QString group = value.mid(position, 3);
+    if (group.size() < 3)
+        fail(path, QStringLiteral("ist beschädigt: der Eintrag \"%1\" ist unvollständig.")
+                       .arg(QLatin1String(coding.key)));
     bool ok = false;
     const int n = group.toInt(&ok);
-    if (!ok || group.size() != 3 || group.startsWith(u'-') || group.startsWith(u'+'))
-        throw std::runtime_error(
-            QStringLiteral("'%1' ist kein gültiger Integerwert").arg(group).toStdString());
+    if (!ok || group.startsWith(u'-') || group.startsWith(u'+'))
+        fail(path, QStringLiteral("ist beschädigt: der Eintrag \"%1\" enthält \"%2\" statt dreistelliger "
+                                  "Zahlen.")
+                       .arg(QLatin1String(coding.key), group));
     return n;
 }
 
-QString decode(const QString& value, const KeyCoding& coding) {
-    const int length = groupValue(value, 0) - coding.lengthOffset;
+QString decode(const QString& path, const QString& value, const KeyCoding& coding) {
+    const int length = groupValue(path, coding, value, 0) - coding.lengthOffset;
     QString text;
-    for (int i = 0; i < length; ++i)
-        text += QChar(groupValue(value, 3 * (coding.firstCharGroup + i)) - coding.charOffset);
+    for (int i = 0; i < length; ++i) {
+        const int code = groupValue(path, coding, value, 3 * (coding.firstCharGroup + i)) - coding.charOffset;
+        if (code < 1 || code > 0xFF)
+            fail(path, QStringLiteral("ist beschädigt: der Eintrag \"%1\" enthält ungültige Zeichen.")
+                           .arg(QLatin1String(coding.key)));
+        text += QChar(code);
+    }
     return text;
 }
 
@@ -58,11 +74,15 @@ bool encodable(const QString& text, const KeyCoding& coding) {
 
 // The keys of one section of an INI file (read afresh every time).
 QHash<QString, QString> readSection(const QString& path, const QString& section) {
-    QHash<QString, QString> values;
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) return values;
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        fail(path, errno == EACCES ? QStringLiteral("kann nicht gelesen werden: keine Leseberechtigung.")
+                                   : QStringLiteral("kann nicht gelesen werden."));
+    const QByteArray content = file.readAll();
+    if (content.trimmed().isEmpty()) fail(path, QStringLiteral("ist leer."));
+    QHash<QString, QString> values;
     bool inSection = false;
-    for (const QString& raw : QString::fromLatin1(file.readAll()).split(u'\n')) {
+    for (const QString& raw : QString::fromLatin1(content).split(u'\n')) {
         const QString line = raw.trimmed();
         if (line.startsWith(u'['))
             inSection = line.compare(u'[' + section + u']', Qt::CaseInsensitive) == 0;
@@ -70,6 +90,14 @@ QHash<QString, QString> readSection(const QString& path, const QString& section)
             values.insert(line.section(u'=', 0, 0).trimmed().toLower(), line.section(u'=', 1).trimmed());
     }
     return values;
+}
+
+QString readKey(const QString& path, const QHash<QString, QString>& values, const KeyCoding& coding) {
+    const auto it = values.find(QLatin1String(coding.key));
+    if (it == values.end())
+        fail(path, QStringLiteral("ist beschädigt: der Eintrag \"%1\" im Abschnitt [FB] fehlt.")
+                       .arg(QLatin1String(coding.key)));
+    return decode(path, *it, coding);
 }
 
 } // namespace
@@ -83,8 +111,7 @@ DbCredentials ReadCredentialsFile(const QString& folder) {
     const QString path = QDir(folder).filePath(QLatin1String(kCredentialsFileName));
     if (!QFile::exists(path)) return defaultCredentials();
     const QHash<QString, QString> values = readSection(path, QStringLiteral("FB"));
-    return {decode(values.value(QStringLiteral("a")), kUserCoding),
-            decode(values.value(QStringLiteral("b")), kPasswordCoding)};
+    return {readKey(path, values, kUserCoding), readKey(path, values, kPasswordCoding)};
 }
 
 bool WriteCredentialsFile(const QString& folder, const DbCredentials& credentials) {

@@ -15,8 +15,9 @@ struct DbCredentials {
 DbCredentials defaultCredentials();
 
 // Reads hrx.pss from folder (INI section "FB", keys "a" and "b", scrambled as three-digit groups).
-// Without the file: defaultCredentials(). A value that is not a run of digit groups throws
-// std::runtime_error with the conversion's message.
+// Without the file: defaultCredentials(). A file that cannot be read or is damaged (empty, a key
+// missing, cut short or not a run of digit groups) throws std::runtime_error with a German message
+// that names the file and the fault.
 DbCredentials ReadCredentialsFile(const QString& folder);
 
 // Writes hrx.pss into folder in the same layout; false when it exists already or cannot be written.

@@ -9,12 +9,43 @@
 
 namespace hx {
 
+namespace {
+
+const QString kCannotOpen = QStringLiteral("Datenbank kann nicht geöffnet werden!\r\n\r\n");
+
+// Both programs write from their first step on: a database they cannot write is refused at once.
+db::DbError readOnlyError(const QString& path, const QString& cause) {
+    return db::DbError({db::kClientReadOnlyDatabase},
+                       kCannotOpen + QStringLiteral("Die Datenbank %1 ist schreibgeschützt!\r\n%2\r\nHoravia "
+                                                    "braucht Schreibzugriff auf die Datenbank.")
+                                         .arg(path, cause),
+                       true);
+}
+
+} // namespace
+
 void ConnectDatabase(db::Attachment& database, const QString& path, const DbCredentials& credentials) {
     try {
         database.disconnect();
         database.connect(path, credentials.user, credentials.password);
     } catch (const db::DbError& e) {
-        throw e.withPrefix(QStringLiteral("Datenbank kann nicht geöffnet werden!\r\n\r\n"));
+        if (e.hasCode(db::kNoWriteAccess))
+            throw readOnlyError(
+                path, QStringLiteral("Die Datei darf von diesem Benutzer nicht beschrieben werden."));
+        throw e.withPrefix(kCannotOpen);
+    }
+    bool readOnly = false;
+    try {
+        readOnly = database.readOnly();
+    } catch (const db::DbError& e) {
+        database.disconnect();
+        throw e.withPrefix(kCannotOpen);
+    }
+    if (readOnly) {
+        database.disconnect();
+        throw readOnlyError(
+            path,
+            QStringLiteral("Sie ist als schreibgeschützt markiert (aufzuheben mit gfix -mode read_write)."));
     }
 }
 

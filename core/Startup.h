@@ -12,7 +12,9 @@ class Attachment;
 }
 
 // Connects with the account, character set ISO8859_1 and dialect 3. On failure the error is
-// raised again with "Datenbank kann nicht geöffnet werden!\r\n\r\n" before its text.
+// raised again with "Datenbank kann nicht geöffnet werden!\r\n\r\n" before its text. A database that
+// cannot be written (file or folder not writable, or marked read-only) is refused with a client-side
+// error (kClientReadOnlyDatabase) that names it.
 void ConnectDatabase(db::Attachment& database, const QString& path, const DbCredentials& credentials);
 
 // Major version of the Firebird client library; throws when it is not installed.

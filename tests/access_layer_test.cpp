@@ -1,10 +1,16 @@
 // The database layer against a real database: parameters, types, transactions, errors.
 #include "DataModule.h"
+#include "DatabaseSetup.h"
 #include "Messages.h"
 #include "Operation.h"
 #include "TestDatabase.h"
 #include "db/DbError.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QUuid>
 #include <gtest/gtest.h>
 
 using namespace hx;
@@ -284,6 +290,39 @@ TEST(AccessLayerPaths, ServerAndEmbeddedPathsAreTellApart) {
     EXPECT_TRUE(Attachment::isServerPath("server:/var/lib/horavia/hrx.fdb"));
     EXPECT_TRUE(Attachment::isServerPath("127.0.0.1/3051:/data/x.fdb"));
     EXPECT_TRUE(Attachment::isServerPath("inet://host/data/x.fdb"));
+}
+
+TEST(AccessLayerPaths, FoldersWithUmlautsHoldDatabases) {
+    HX_REQUIRE_TARGET();
+    QTemporaryDir dir;
+    const QString name = QString::fromUtf8("zeit-%1.fdb").arg(QUuid::createUuid().toString(QUuid::Id128));
+    QString path;
+    DbCredentials account{"SYSDBA", "masterkey"};
+    if (test::TestTarget::server()) {
+        path = qEnvironmentVariable("HORAVIA_TEST_SERVER") + QString::fromUtf8("/Büro-Übersicht-") + name;
+        account = {qEnvironmentVariable("HORAVIA_TEST_SERVER_USER", "SYSDBA"),
+                   qEnvironmentVariable("HORAVIA_TEST_SERVER_PASSWORD")};
+    } else {
+        ASSERT_TRUE(QDir(dir.path()).mkdir(QString::fromUtf8("Büro")));
+        path = dir.filePath(QString::fromUtf8("Büro/") + name);
+    }
+    Attachment created;
+    database::CreateDatabase(created, path, account);
+    created.disconnect();
+    // The file lies where it was named (for the server when its folder is on this machine).
+    const QString file = test::TestTarget::server() ? path.section(u':', 1) : path;
+    if (QFileInfo::exists(QFileInfo(file).path())) EXPECT_TRUE(QFile::exists(file)) << file.toStdString();
+    Attachment opened;
+    opened.connect(path, account.user, account.password);
+    {
+        Transaction tr(opened, TransactionParams::concurrencyWait());
+        Statement q(tr, "select count(*) from KONF");
+        ASSERT_TRUE(q.open());
+        EXPECT_EQ(q.field(0).toInt(), 1);
+        q.close();
+        tr.commit();
+    }
+    opened.dropDatabase();
 }
 
 TEST(AccessLayerErrors, MissingAndGarbledFilesGiveGdsCodes) {

@@ -244,6 +244,33 @@ TEST_F(BookingTest, HeartbeatAdvancesOnlyTheOpenBooking) {
     EXPECT_FALSE(dm->IBTransactionTimer.active());
 }
 
+TEST_F(BookingTest, BookingHeldByAnotherProgramStopsTheHeartbeatOnlyForTheLockTimeOut) {
+    booking->SetStatus(InArbeit);
+    endBookingsEarly();
+    // An administrator edits the open booking and keeps the edit open.
+    db::Attachment admin;
+    admin.connect(database->path(), database->user(), database->password());
+    db::Transaction edit(admin, db::TransactionParams::readCommittedNowait(), "Admin");
+    db::Statement hold(edit, "update DATA set DATA_TEXT = 'in Bearbeitung' where DATA_NR = :nr");
+    hold.set("nr", booking->openBooking());
+    hold.execute();
+    messages.clear();
+    booking->Heartbeat(); // returns once the lock time-out has passed
+    EXPECT_EQ(messages.texts(), std::vector<QString>{QStringLiteral(
+                                    "(Fehler 019) Data-Eintrag kann nicht gespeichert werden!")});
+    EXPECT_FALSE(dm->IBTransactionTimer.active());
+    edit.rollback();
+    EXPECT_EQ(rows()[0].to.time(), QTime(0, 0, 2)) << "not advanced while held";
+
+    messages.clear();
+    EXPECT_EQ(booking->Heartbeat(), Booking::HeartbeatResult::Advanced);
+    const auto r = rows();
+    ASSERT_EQ(r.size(), 1u);
+    EXPECT_NOW(r[0].to);
+    EXPECT_EQ(booking->status(), InArbeit);
+    EXPECT_TRUE(messages.entries().empty());
+}
+
 TEST_F(BookingTest, MidnightSplitsTheBookingIntoTwoDays) {
     booking->SetStatus(InArbeit);
     booking->SetStatus(BitteNichtStoeren);

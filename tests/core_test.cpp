@@ -13,6 +13,9 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <linux/capability.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 using namespace hx;
 
@@ -42,7 +45,7 @@ TEST(Credentials, RoundTripKeepsLayoutAndRefusesOverwrite) {
     EXPECT_EQ(read.password, account.password);
 }
 
-TEST(Credentials, MissingFileGivesDefaultAccountAndBadValuesFail) {
+TEST(Credentials, MissingFileGivesDefaultAccountAndShortLengthsEmptyValues) {
     QTemporaryDir dir;
     qunsetenv("HORAVIA_DB_USER");
     qunsetenv("HORAVIA_DB_PASSWORD");
@@ -56,11 +59,68 @@ TEST(Credentials, MissingFileGivesDefaultAccountAndBadValuesFail) {
     writeFile(dir.filePath("hrx.pss"), "[FB]\na=000\nb=100\n");
     EXPECT_EQ(ReadCredentialsFile(dir.path()).user, "");
     EXPECT_EQ(ReadCredentialsFile(dir.path()).password, "");
+}
 
-    for (const char* garbled : {"[FB]\na=ab1\nb=100\n", "[FB]\na=150\nb=100\n", "[FB]\nb=100\n"}) {
-        QFile::remove(dir.filePath("hrx.pss"));
-        writeFile(dir.filePath("hrx.pss"), garbled);
-        EXPECT_THROW(ReadCredentialsFile(dir.path()), std::runtime_error) << garbled;
+// Drops the file-permission override of root for the life of the object (no effect for others).
+class WithoutFileOverride {
+public:
+    WithoutFileOverride() {
+        header_.version = _LINUX_CAPABILITY_VERSION_3;
+        syscall(SYS_capget, &header_, saved_);
+        __user_cap_data_struct reduced[2] = {saved_[0], saved_[1]};
+        reduced[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+        syscall(SYS_capset, &header_, reduced);
+    }
+    ~WithoutFileOverride() { syscall(SYS_capset, &header_, saved_); }
+
+private:
+    __user_cap_header_struct header_{};
+    __user_cap_data_struct saved_[2]{};
+};
+
+TEST(Credentials, DamagedFilesAreNamedWithTheirFault) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("hrx.pss");
+    const QString valid = "[FB]\na=146000000" + QString("%1").arg(int('s') + 317) +
+                          QString("%1").arg(int('y') + 317) + QString("%1").arg(int('s') + 317) + "\nb=100\n";
+    struct Case {
+        const char* name;
+        QByteArray content;
+        QFile::Permissions permissions;
+        QString fault;
+    } cases[] = {
+        {"empty", "", QFile::ReadOwner | QFile::WriteOwner, "ist leer."},
+        {"only blanks", "\r\n  \r\n", QFile::ReadOwner | QFile::WriteOwner, "ist leer."},
+        {"no read permission", valid.toLatin1(), QFile::WriteOwner,
+         "kann nicht gelesen werden: keine Leseberechtigung."},
+        {"garbage", QByteArray("\x7f\x45\x4c\x46\x02\x01garbage", 14), QFile::ReadOwner,
+         QString::fromUtf8("ist beschädigt: der Eintrag \"a\" im Abschnitt [FB] fehlt.")},
+        {"other section", "[XY]\na=146\nb=100\n", QFile::ReadOwner,
+         QString::fromUtf8("ist beschädigt: der Eintrag \"a\" im Abschnitt [FB] fehlt.")},
+        {"password missing", "[FB]\na=143\n", QFile::ReadOwner,
+         QString::fromUtf8("ist beschädigt: der Eintrag \"b\" im Abschnitt [FB] fehlt.")},
+        {"letters in a group", "[FB]\na=1x7\nb=100\n", QFile::ReadOwner,
+         QString::fromUtf8("ist beschädigt: der Eintrag \"a\" enthält \"1x7\" statt dreistelliger Zahlen.")},
+        {"truncated", valid.left(valid.indexOf("\nb=") - 4).toLatin1() + "\nb=100\n", QFile::ReadOwner,
+         QString::fromUtf8("ist beschädigt: der Eintrag \"a\" ist unvollständig.")},
+        {"value cut to nothing", "[FB]\na=\nb=100\n", QFile::ReadOwner,
+         QString::fromUtf8("ist beschädigt: der Eintrag \"a\" ist unvollständig.")},
+        {"codes outside the characters", "[FB]\na=144000000100\nb=100\n", QFile::ReadOwner,
+         QString::fromUtf8("ist beschädigt: der Eintrag \"a\" enthält ungültige Zeichen.")},
+    };
+    writeFile(path, valid.toLatin1());
+    ASSERT_EQ(ReadCredentialsFile(dir.path()).user, "sys") << "the intact file of the cases";
+    for (const Case& c : cases) {
+        QFile::remove(path);
+        writeFile(path, c.content);
+        QFile::setPermissions(path, c.permissions);
+        WithoutFileOverride asUser;
+        try {
+            ReadCredentialsFile(dir.path());
+            ADD_FAILURE() << c.name << ": read without complaint";
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(QString::fromUtf8(e.what()), "Die Zugangsdatei " + path + " " + c.fault) << c.name;
+        }
     }
 }
 

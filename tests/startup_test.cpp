@@ -9,6 +9,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 using namespace hx;
 
@@ -34,10 +35,14 @@ QProcessEnvironment environment(const test::TestDatabase* database) {
     return env;
 }
 
-Result run(const QString& program, const QStringList& args, const test::TestDatabase* database = nullptr) {
+Result run(const QString& program, const QStringList& args, const test::TestDatabase* database = nullptr,
+           const QStringList& prefix = {}, const QProcessEnvironment& env = {}) {
     QProcess p;
-    p.setProcessEnvironment(environment(database));
-    p.start(program, args);
+    p.setProcessEnvironment(env.isEmpty() ? environment(database) : env);
+    if (prefix.isEmpty())
+        p.start(program, args);
+    else
+        p.start(prefix[0], prefix.mid(1) + QStringList{program} + args);
     Result r;
     r.finished = p.waitForFinished(30000);
     if (!r.finished) p.kill(), p.waitForFinished();
@@ -115,7 +120,10 @@ TEST_F(StartupOnDatabase, GarbledCredentialsFileEndsTheClient) {
     const Result r = run(copy, {database->path(), "anna", "anna"}, database.get());
     ASSERT_TRUE(r.finished);
     EXPECT_NE(r.exitCode, 0);
-    EXPECT_TRUE(r.errors.contains("'1x7' ist kein gültiger Integerwert")) << r.errors.toStdString();
+    EXPECT_TRUE(r.errors.contains(QString::fromUtf8("Die Zugangsdatei %1 ist beschädigt: der Eintrag \"a\" "
+                                                    "enthält \"1x7\" statt dreistelliger Zahlen.")
+                                      .arg(pss.fileName())))
+        << r.errors.toStdString();
 }
 
 TEST_F(StartupOnDatabase, OtherSchemaVersionsEndBothProgramsWithoutChanges) {
@@ -166,6 +174,53 @@ TEST_F(StartupOnDatabase, OtherSchemaVersionsEndBothProgramsWithoutChanges) {
                                     "HRX-Admin in der Version 3.2.00.\r\n\r\nStarten Sie Horavia-Client, "
                                     "um ein internes Datenbank-Update durchzuführen.")))
         << admin.errors.toStdString();
+}
+
+TEST_F(StartupOnDatabase, ReadOnlyDatabasesEndBothProgramsWithTheirReason) {
+    if (test::TestTarget::server()) GTEST_SKIP() << "marks a file of this machine";
+    database->attachment().disconnect();
+    const QString path = database->path();
+    const auto gfix = [&](const char* mode) {
+        return QProcess::execute(
+            "gfix", {"-mode", mode, "-user", database->user(), "-password", database->password(), path});
+    };
+    const auto expectRefused = [&](const Result& r, const QString& file, const QString& reason) {
+        ASSERT_TRUE(r.finished);
+        EXPECT_NE(r.exitCode, 0);
+        EXPECT_TRUE(r.errors.contains(
+            QString::fromUtf8("Die Datenbank %1 ist schreibgeschützt!\n%2").arg(file, reason)))
+            << r.errors.toStdString();
+        EXPECT_FALSE(r.errors.contains("(Fehler")) << "nothing is tried on it";
+    };
+    // Marked read-only in the database itself (holds for every user, root included).
+    ASSERT_EQ(gfix("read_only"), 0);
+    const QString marked =
+        QString::fromUtf8("Sie ist als schreibgeschützt markiert (aufzuheben mit gfix -mode read_write).");
+    expectRefused(run(kClient, {path, "anna", "anna"}, database.get()), path, marked);
+    expectRefused(run(kAdmin, {path, "admin", "admin"}, database.get()), path, marked);
+    ASSERT_EQ(gfix("read_write"), 0);
+
+    // A file the user may not write: root may write every file, so the programs run as another user.
+    QTemporaryDir dir;
+    const QString copy = dir.filePath("nur-lesen.fdb");
+    ASSERT_TRUE(QFile::copy(path, copy));
+    ASSERT_TRUE(QFile::setPermissions(copy, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    QStringList prefix;
+    QProcessEnvironment env = environment(database.get());
+    if (::geteuid() == 0) {
+        ASSERT_TRUE(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                                          QFile::ReadOther | QFile::ExeOther));
+        ASSERT_EQ(QProcess::execute("chown", {"65534:65534", dir.path()}), 0);
+        prefix = QStringList{"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+        // Its own folders: the engine configuration of this process belongs to root.
+        for (const char* name : {"FIREBIRD", "FIREBIRD_LOCK", "XDG_RUNTIME_DIR", "XDG_CACHE_HOME"})
+            env.remove(name);
+        env.insert("HOME", dir.path());
+    }
+    const QString unwritable =
+        QString::fromUtf8("Die Datei darf von diesem Benutzer nicht beschrieben werden.");
+    expectRefused(run(kClient, {copy, "anna", "anna"}, nullptr, prefix, env), copy, unwritable);
+    expectRefused(run(kAdmin, {copy, "admin", "admin"}, nullptr, prefix, env), copy, unwritable);
 }
 
 TEST_F(StartupOnDatabase, ClientAndAdminShareOneDatabaseAtTheSameTime) {

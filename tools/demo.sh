@@ -5,6 +5,7 @@
 #                          created with horavia-setup if it does not exist yet
 #
 # Without DISPLAY or WAYLAND_DISPLAY the program runs under xvfb-run -a (invisible).
+# Runs as a normal user: only missing packages are installed as root (through sudo).
 set -euo pipefail
 
 if [ $# -gt 1 ]; then
@@ -20,6 +21,10 @@ fi
 cd "$(dirname "$(readlink -f "${BASH_SOURCE[0]}")")/.."
 
 bash tools/install-deps.sh
+if [ -e build ] && [ ! -w build ]; then
+  echo "build/ gehört einem anderen Benutzer: bitte entfernen oder in einer eigenen Kopie arbeiten." >&2
+  exit 1
+fi
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j2
 

@@ -11,10 +11,9 @@
 #   HORAVIA_TEST_SERVER_PASSWORD  SYSDBA password to set and use (default: horavia-test)
 #
 # Test databases go into DATA_DIR and are reached as 127.0.0.1:$DATA_DIR/<name>.fdb.
-# The server uses the default lock directory /tmp/firebird, which embedded processes of the
-# test suite (running as root) share at the same time for their own files: Firebird running as
-# root hands its shared files in /tmp/firebird to the firebird user, only fb_rename_guard and
-# the log file stay root-owned, and those are fixed before every start.
+# The server uses the default lock directory /tmp/firebird; the programs and tests run their
+# embedded engine with a lock folder of their own. Embedded use as root by other tools (isql-fb,
+# gfix) leaves root-owned fb_rename_guard and log files behind: they are fixed before every start.
 set -euo pipefail
 
 readonly PASSWORD="${HORAVIA_TEST_SERVER_PASSWORD:-horavia-test}"

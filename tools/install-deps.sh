@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Installs every Debian package Horavia needs to build, run and test. Safe to run again.
+# Run as root or as a normal user with sudo; nothing is done when every package is there.
 set -euo pipefail
 packages=(
   build-essential cmake pkg-config
@@ -13,8 +14,17 @@ for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
 if [ ${#missing[@]} -gt 0 ]; then
-  [ "$(id -u)" -eq 0 ] || { echo "Bitte als root ausführen (fehlende Pakete: ${missing[*]})" >&2; exit 1; }
-  export DEBIAN_FRONTEND=noninteractive
-  apt-get update -q
-  apt-get install -y -q --no-install-recommends "${missing[@]}"
+  # Installing packages is the only step that needs root; a normal user is asked through sudo.
+  sudo=()
+  if [ "$(id -u)" -ne 0 ]; then
+    command -v sudo >/dev/null 2>&1 || {
+      echo "Fehlende Pakete: ${missing[*]}" >&2
+      echo "Bitte als root installieren: $0 (oder apt-get install ${missing[*]})" >&2
+      exit 1
+    }
+    echo "Fehlende Pakete werden mit sudo installiert: ${missing[*]}" >&2
+    sudo=(sudo)
+  fi
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -q
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi

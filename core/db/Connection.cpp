@@ -1,6 +1,7 @@
 #include "Connection.h"
 
 #include "DbError.h"
+#include "EngineGuard.h"
 #include "FbClient.h"
 
 #include <QHash>
@@ -170,15 +171,18 @@ void Attachment::attach(const QString& path, const QString& user, const QString&
         dpb->insertString(&status, isc_dpb_lc_ctype, "ISO8859_1");
         dpb->insertInt(&status, isc_dpb_sql_dialect, kDialect);
         // A plain path must be opened by the engine in this process, never through a server.
-        dpb->insertString(&status, isc_dpb_config,
-                          isServerPath(path) ? "Providers=Remote" : "Providers=Engine12");
+        const bool embedded = !isServerPath(path);
+        dpb->insertString(&status, isc_dpb_config, embedded ? "Providers=Engine12" : "Providers=Remote");
+        // File names travel as UTF-8, whatever the connection's character set.
+        dpb->insertTag(&status, isc_dpb_utf8_filename);
         if (create) {
             dpb->insertString(&status, isc_dpb_set_db_charset, "ISO8859_1");
             dpb->insertInt(&status, isc_dpb_page_size, 8192);
         }
         status.check();
+        if (embedded && !create) refuseForeignEngines(path, FbClient::lockFolder());
         IProvider* provider = master->getDispatcher();
-        const QByteArray file = encodeLatin1(path);
+        const QByteArray file = path.toUtf8();
         const auto length = dpb->getBufferLength(&status);
         const auto buffer = dpb->getBuffer(&status);
         handle_ = create ? provider->createDatabase(&status, file.constData(), length, buffer)
@@ -187,12 +191,31 @@ void Attachment::attach(const QString& path, const QString& user, const QString&
         dpb->dispose();
         dpb = nullptr;
         status.check();
+        // An engine with other locks that came in at the same moment: leave the file to it.
+        if (embedded) refuseForeignEngines(path, FbClient::lockFolder());
         path_ = path;
     } catch (...) {
+        if (handle_) {
+            Status detachStatus;
+            handle_->detach(&detachStatus);
+            if (detachStatus.failed()) handle_->release();
+        }
         if (dpb) dpb->dispose();
         handle_ = nullptr;
         throw;
     }
+}
+
+bool Attachment::readOnly() const {
+    const unsigned char items[] = {isc_info_db_read_only, isc_info_end};
+    unsigned char answer[16] = {};
+    Status status;
+    handle()->getInfo(&status, sizeof items, items, sizeof answer, answer);
+    status.check();
+    // item, two bytes of length (little-endian), then the value
+    if (answer[0] != isc_info_db_read_only) return false;
+    const unsigned length = answer[1] | answer[2] << 8;
+    return length > 0 && length <= sizeof answer - 3 && answer[3] != 0;
 }
 
 void Attachment::executeImmediate(Transaction& transaction, const QString& sql) {
@@ -261,6 +284,8 @@ void Transaction::start() {
             tpb->insertTag(&status, isc_tpb_rec_version);
         }
         tpb->insertTag(&status, params_.wait ? isc_tpb_wait : isc_tpb_nowait);
+        if (params_.wait && params_.lockTimeoutSeconds > 0)
+            tpb->insertInt(&status, isc_tpb_lock_timeout, params_.lockTimeoutSeconds);
         if (!status.failed())
             handle_ = att->startTransaction(&status, tpb->getBufferLength(&status), tpb->getBuffer(&status));
         tpb->dispose();

@@ -30,6 +30,8 @@ public:
     // Drops the connected database file.
     void dropDatabase();
     bool connected() const { return handle_ != nullptr; }
+    // The database is marked read-only (gfix -mode read_only).
+    bool readOnly() const;
     const QString& path() const { return path_; }
 
     static bool isServerPath(const QString& path);
@@ -66,10 +68,19 @@ struct TransactionParams {
     enum class Isolation { ServerDefault, Concurrency, ReadCommittedRecVersion };
     Isolation isolation = Isolation::ServerDefault;
     bool wait = true;
+    // Seconds a waiting statement waits for a lock before it fails with an update conflict;
+    // 0: as long as the lock is held.
+    int lockTimeoutSeconds = 0;
+
+    // A row that another program holds (an administrator editing it) stops a waiting operation
+    // only this long; it then fails with its message and the next run tries again.
+    static constexpr int kLockTimeoutSeconds = 5;
 
     static TransactionParams serverDefault() { return {}; }
-    static TransactionParams concurrencyWait() { return {Isolation::Concurrency, true}; }
-    static TransactionParams readCommittedWait() { return {Isolation::ReadCommittedRecVersion, true}; }
+    static TransactionParams concurrencyWait() { return {Isolation::Concurrency, true, kLockTimeoutSeconds}; }
+    static TransactionParams readCommittedWait() {
+        return {Isolation::ReadCommittedRecVersion, true, kLockTimeoutSeconds};
+    }
     static TransactionParams readCommittedNowait() { return {Isolation::ReadCommittedRecVersion, false}; }
 };
 

@@ -10,6 +10,8 @@ namespace hx::db {
 inline constexpr long kNetworkError = 335544721; // connection to the server lost
 inline constexpr long kUpdateConflict = 335544336;
 inline constexpr long kUniqueKeyViolation = 335544665;
+// At attach: the engine may not write the database file.
+inline constexpr long kNoWriteAccess = 335544352;
 
 // A database error: the gds codes of the status vector and the text the server gave.
 // Errors raised by this layer itself (bad parameter names, characters that the connection
@@ -46,6 +48,8 @@ enum ClientErrorCode : long {
     kClientNotConnected = 6,
     kClientLibraryMissing = 7,
     kClientNoRow = 8,
+    kClientDatabaseInUse = 9,
+    kClientReadOnlyDatabase = 10,
 };
 
 [[noreturn]] void throwClientError(ClientErrorCode code, const QString& text);

@@ -1,20 +1,14 @@
 #include "FbClient.h"
 
 #include "DbError.h"
+#include "PrivateRoot.h"
 
-#include <QByteArray>
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
-#include <QUuid>
-#include <cstdlib>
+#include <clocale>
+#include <cstring>
 #include <dlfcn.h>
+#include <langinfo.h>
 #include <mutex>
-#include <unistd.h>
-
-#ifndef HX_FIREBIRD_ROOT
-#define HX_FIREBIRD_ROOT "/usr/lib/x86_64-linux-gnu/firebird/3.0"
-#endif
 
 namespace hx::db {
 
@@ -24,45 +18,19 @@ const QString libraryName = QStringLiteral("libfbclient.so.2");
 Firebird::IMaster* masterInterface = nullptr;
 std::once_flag loadOnce;
 
-const char* kPrivateConfig = "# Written by Horavia: embedded use shares database files between processes.\n"
-                             "ServerMode = SuperClassic\n"
-                             "Providers = Remote, Engine12\n";
-
-bool copyFile(const QString& from, const QString& to) {
-    return QFile::copy(from, to);
-}
-
-// Builds the private Firebird root next to the temporary folder (once per user and content),
-// so that the system installation stays untouched.
-QString preparePrivateRoot() {
-    const QString system = QString::fromUtf8(HX_FIREBIRD_ROOT);
-    const QString base =
-        QDir::tempPath() + QStringLiteral("/horavia-firebird-1-%1").arg(QString::number(getuid()));
-    if (QFileInfo::exists(base + QStringLiteral("/intl/libfbintl.so"))) return base;
-
-    // Build it under a unique name, then move it into place; a concurrent start may win the race.
-    const QString work = base + QStringLiteral(".") + QUuid::createUuid().toString(QUuid::Id128);
-    QDir().mkpath(work + QStringLiteral("/intl"));
-    QFile conf(work + QStringLiteral("/firebird.conf"));
-    bool ok = conf.open(QIODevice::WriteOnly) && conf.write(kPrivateConfig) > 0;
-    conf.close();
-    ok = ok && QFile::link(system + QStringLiteral("/plugins"), work + QStringLiteral("/plugins"));
-    ok = ok && QFile::link(system + QStringLiteral("/firebird.msg"), work + QStringLiteral("/firebird.msg"));
-    ok = ok && copyFile(system + QStringLiteral("/plugins.conf"), work + QStringLiteral("/plugins.conf"));
-    ok = ok &&
-         copyFile(system + QStringLiteral("/intl/fbintl.conf"), work + QStringLiteral("/intl/fbintl.conf"));
-    // The character-set module must be a real copy: loaded through a link it finds no configuration.
-    ok = ok &&
-         copyFile(system + QStringLiteral("/intl/libfbintl.so"), work + QStringLiteral("/intl/libfbintl.so"));
-    if (!ok || ::rename(QFile::encodeName(work).constData(), QFile::encodeName(base).constData()) != 0)
-        QDir(work).removeRecursively();
-    return QFileInfo::exists(base + QStringLiteral("/intl/libfbintl.so")) ? base : QString();
-}
-
 void load() {
+    // The engine converts the UTF-8 file names it is given into the locale's character set; file
+    // names are UTF-8 on this system (as Qt assumes), so the locale's must be too.
+    const auto utf8 = [] { return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0; };
+    if (!utf8()) std::setlocale(LC_CTYPE, "");
+    if (!utf8()) std::setlocale(LC_CTYPE, "C.UTF-8");
     if (!qEnvironmentVariableIsSet("FIREBIRD")) {
-        const QString root = preparePrivateRoot();
-        if (!root.isEmpty()) qputenv("FIREBIRD", QFile::encodeName(root));
+        const QString root = PrivateRoot::prepare(PrivateRoot::location());
+        if (!root.isEmpty()) {
+            qputenv("FIREBIRD", QFile::encodeName(root));
+            // The lock folder of this user's own: the system's /tmp/firebird may belong to a server.
+            qputenv("FIREBIRD_LOCK", QFile::encodeName(PrivateRoot::lockFolder(root)));
+        }
     }
     void* handle = dlopen(QFile::encodeName(libraryName).constData(), RTLD_NOW | RTLD_GLOBAL);
     if (!handle) return;
@@ -84,6 +52,11 @@ Firebird::IMaster* FbClient::master() {
 
 Firebird::IUtil* FbClient::util() {
     return master()->getUtilInterface();
+}
+
+QString FbClient::lockFolder() {
+    master();
+    return qEnvironmentVariable("FIREBIRD_LOCK", QStringLiteral("/tmp/firebird"));
 }
 
 int FbClient::clientMajorVersion() {

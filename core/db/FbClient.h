@@ -6,8 +6,8 @@
 namespace hx::db {
 
 // The Firebird client library, loaded on first use. Before loading, plain-file (embedded) use is
-// prepared: the engine runs as SuperClassic from a private configuration folder so that several
-// processes of this user can open the same database file at once.
+// prepared: the engine runs as SuperClassic from a private configuration folder, with a lock folder
+// there, so that several processes of this user can open the same database file at once.
 class FbClient {
 public:
     // The master interface; throws DbError (client side, kClientLibraryMissing) when the client
@@ -16,6 +16,8 @@ public:
     static Firebird::IUtil* util();
     // Major version of the client library (3 for Firebird 3); throws like master().
     static int clientMajorVersion();
+    // The lock folder of the embedded engine in this process.
+    static QString lockFolder();
 
     // Throws DbError when the status carries an error.
     static void check(Firebird::CheckStatusWrapper& status);
