@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -290,6 +291,64 @@ TEST_F(MainWindow, DeletingTheOpenBookingInTheDayEvaluationMakesTheUserAbsent) {
     EXPECT_EQ(window->booking().status(), Abwesend);
     EXPECT_TRUE(window->RadioButton1->isChecked());
     EXPECT_TRUE(window->Timer1.isActive());
+}
+
+TEST_F(MainWindow, OptionsMenuOpensTheEvaluationAndInsertWindows) {
+    start({database->path(), "anna", "geheim"});
+    QStringList entries;
+    for (const QAction* action : window->m_Optionen->actions())
+        if (!action->isSeparator()) entries << action->text();
+    EXPECT_EQ(entries,
+              QStringList({"Projekte", "zurück zum letzten Projekt", "Tagesauswertung", "Monatsauswertung",
+                           "Zeiten nachbuchen", "Notiz", "Ausblenden", "Beenden"}));
+
+    struct Case {
+        const char* text;
+        QKeySequence shortcut;
+        const char* window;
+        bool timerStopped; // windows that may change bookings hold the heartbeat
+    } cases[] = {
+        {"Tagesauswertung", QKeySequence(Qt::CTRL | Qt::Key_T), "hx::evaluation::TFormAuswertung", true},
+        {"Monatsauswertung", QKeySequence(Qt::CTRL | Qt::Key_M), "hx::evaluation::TForm_Auswertung_Monat",
+         true},
+        {"Zeiten nachbuchen", QKeySequence(Qt::CTRL | Qt::Key_Z), "hx::evaluation::TFormAuswertung_Insert",
+         false},
+    };
+    for (const Case& c : cases) {
+        for (const bool byShortcut : {true, false}) {
+            const std::string label = std::string(c.text) + (byShortcut ? " (shortcut)" : " (menu)");
+            QString opened;
+            bool timerActive = true;
+            QTimer closer; // closes the modal window once it stands
+            closer.setSingleShot(true);
+            QObject::connect(&closer, &QTimer::timeout, [&] {
+                for (QWidget* w : QApplication::topLevelWidgets()) {
+                    auto* dialog = qobject_cast<QDialog*>(w);
+                    if (!dialog || !dialog->isVisible() || !dialog->isModal()) continue;
+                    opened = dialog->metaObject()->className();
+                    timerActive = window->Timer1.isActive();
+                    dialog->reject();
+                }
+            });
+            if (byShortcut) {
+                window->activateWindow();
+                ASSERT_TRUE(QTest::qWaitForWindowActive(window.get())) << label;
+                closer.start(0);
+                QTest::keySequence(window.get(), c.shortcut);
+            } else {
+                QAction* entry = nullptr;
+                for (QAction* action : window->m_Optionen->actions())
+                    if (action->text() == c.text) entry = action;
+                ASSERT_NE(entry, nullptr) << label;
+                EXPECT_EQ(entry->shortcut(), c.shortcut) << label;
+                closer.start(0);
+                entry->trigger();
+            }
+            EXPECT_EQ(opened, c.window) << label;
+            EXPECT_EQ(timerActive, !c.timerStopped) << label;
+            EXPECT_TRUE(window->Timer1.isActive()) << label << ": the heartbeat goes on afterwards";
+        }
+    }
 }
 
 TEST_F(MainWindow, PlacementIsRestoredAndKeptOnScreen) {

@@ -142,6 +142,12 @@ TFormMain::TFormMain(TDM1& dm, QStringList arguments, QWidget* parent)
         ->setObjectName(QStringLiteral("m_Projekt"));
     m_Optionen->addAction(QStringLiteral("zurück zum letzten Projekt"), QKeySequence(Qt::CTRL | Qt::Key_L),
                           &booking_, &Booking::ReturnToLastProject);
+    m_Optionen->addAction(QStringLiteral("Tagesauswertung"), QKeySequence(Qt::CTRL | Qt::Key_T), this,
+                          &TFormMain::m_TagesauswertungClick);
+    m_Optionen->addAction(QStringLiteral("Monatsauswertung"), QKeySequence(Qt::CTRL | Qt::Key_M), this,
+                          &TFormMain::m_MonatsauswertungClick);
+    m_Optionen->addAction(QStringLiteral("Zeiten nachbuchen"), QKeySequence(Qt::CTRL | Qt::Key_Z), this,
+                          &TFormMain::Zeitennachbuchen1Click);
     m_Optionen->addAction(QStringLiteral("Notiz"), QKeySequence(Qt::CTRL | Qt::Key_N), &booking_,
                           &Booking::EditNote);
     m_Optionen->addSeparator();
