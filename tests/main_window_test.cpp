@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSettings>
+#include <QSystemTrayIcon>
 #include <QTemporaryDir>
 #include <QTest>
 #include <csignal>
@@ -161,21 +162,38 @@ TEST_F(MainWindow, SecondLoginOfTheSameUserEndsTheFirstClient) {
     second.m_BeendenClick();
 }
 
-TEST_F(MainWindow, ClosingHidesIntoTheTrayAndTheBookingGoesOn) {
+TEST_F(MainWindow, WithoutATrayClosingAndAusblendenMinimiseAndTheBookingGoesOn) {
+    ASSERT_FALSE(QSystemTrayIcon::isSystemTrayAvailable()) << "offscreen has no tray";
     start({database->path(), "anna", "geheim"});
     window->ComboBoxProjekt->setCurrentIndex(0);
     emit window->ComboBoxProjekt->activated(0);
     window->RadioButton2->click();
     int ended = -1;
     QObject::connect(window.get(), &TFormMain::clientEnds, [&](int code) { ended = code; });
-    EXPECT_FALSE(window->close()) << "the close button only hides";
-    EXPECT_TRUE(window->isHidden());
-    database->exec("update DATA set DATA_ZEIT_BIS = DATA_ZEIT_VON");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return count("DATA_ZEIT_BIS > DATA_ZEIT_VON") == 1; }, 8000))
-        << "the heartbeat goes on while hidden";
-    EXPECT_EQ(ended, -1);
+    QAction* hideEntry = nullptr;
+    for (QAction* action : window->m_Optionen->actions())
+        if (action->text() == "Ausblenden") hideEntry = action;
+    ASSERT_NE(hideEntry, nullptr);
+    EXPECT_EQ(hideEntry->shortcut(), QKeySequence(Qt::Key_Escape));
+
+    const std::pair<const char*, std::function<void()>> ways[] = {
+        {"close button",
+         [&] { EXPECT_FALSE(window->close()) << "the close button does not end the client"; }},
+        {"Ausblenden", [&] { hideEntry->trigger(); }},
+    };
+    for (const auto& [way, hide] : ways) {
+        window->ShowClient();
+        ASSERT_FALSE(window->isMinimized()) << way;
+        hide();
+        EXPECT_FALSE(window->isHidden()) << way << ": a hidden window could not come back";
+        EXPECT_TRUE(window->isMinimized()) << way;
+        database->exec("update DATA set DATA_ZEIT_BIS = DATA_ZEIT_VON");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return count("DATA_ZEIT_BIS > DATA_ZEIT_VON") == 1; }, 8000))
+            << way << ": the heartbeat goes on";
+        EXPECT_EQ(ended, -1) << way;
+    }
     window->ShowClient();
-    EXPECT_FALSE(window->isHidden());
+    EXPECT_FALSE(window->isMinimized());
 }
 
 TEST_F(MainWindow, SignOffByTheAdministratorEndsTheClient) {

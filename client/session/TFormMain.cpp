@@ -531,7 +531,12 @@ void TFormMain::showStatus(int status) {
 }
 
 void TFormMain::HideClient() {
-    hide();
+    // Without a tray a hidden window could not be brought back (nor "Beenden" reached): the
+    // window is minimised instead.
+    if (QSystemTrayIcon::isSystemTrayAvailable())
+        hide();
+    else
+        showMinimized();
 }
 
 void TFormMain::ShowClient() {
@@ -540,7 +545,10 @@ void TFormMain::ShowClient() {
 }
 
 void TFormMain::ToggleClient() {
-    setVisible(isHidden());
+    if (isHidden() || isMinimized())
+        ShowClient();
+    else
+        HideClient();
 }
 
 void TFormMain::BringToForeground() {
@@ -604,7 +612,7 @@ void TFormMain::closeEvent(QCloseEvent* event) {
         if (!ending_) m_BeendenClick();
         return;
     }
-    // Closing only hides the window into the tray; the booking goes on.
+    // Closing only hides the window into the tray (or minimises it); the booking goes on.
     event->ignore();
     HideClient();
 }
