@@ -5,6 +5,7 @@
 #include "TFormAuswertung.h"
 #include "TFormMain.h"
 #include "TFormNotiz.h"
+#include "TerminationSignals.h"
 #include "TestDatabase.h"
 
 #include <QApplication>
@@ -391,6 +392,7 @@ TEST_F(MainWindow, PlacementIsRestoredAndKeptOnScreen) {
 } // namespace
 
 int main(int argc, char** argv) {
+    TerminationSignals::install(); // as the client does
     // Window placements of this run go to a folder of their own.
     QTemporaryDir config;
     qputenv("XDG_CONFIG_HOME", config.path().toUtf8());

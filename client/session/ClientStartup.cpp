@@ -5,6 +5,7 @@
 #include "Messages.h"
 #include "Operation.h"
 #include "Startup.h"
+#include "TerminationSignals.h"
 #include "VersionCheck.h"
 #include "db/DbError.h"
 
@@ -60,6 +61,10 @@ void ClientStartup::readClientVersion() {
 
 void ClientStartup::connect(const QString& programFolder) {
     const DbCredentials credentials = ReadCredentialsFile(programFolder);
+    // The first attach of the process, whether it succeeds or not, replaces our signal handlers.
+    struct KeepSignalHandlers {
+        ~KeepSignalHandlers() { TerminationSignals::reinstall(); }
+    } keep;
     // Only the main connection: the calendar's second connection is made when a calendar window
     // needs it, so that a company server carries one connection per workstation, not two.
     ConnectDatabase(dm_.IBDatabase1, options_.databasePath, credentials);

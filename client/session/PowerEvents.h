@@ -2,27 +2,20 @@
 
 #include <QObject>
 
-class QSocketNotifier;
-
 namespace hx::client {
 
 // Reports that the workstation goes to sleep (logind's PrepareForSleep on the system bus, when
-// there is one) and that the process is asked to end (SIGTERM, SIGHUP: the desktop session ends).
+// there is one).
 class PowerEvents : public QObject {
     Q_OBJECT
 public:
     explicit PowerEvents(QObject* parent = nullptr);
-    ~PowerEvents() override;
 
 signals:
     void suspending();
-    void sessionEnding();
 
 private slots:
     void prepareForSleep(bool start);
-
-private:
-    QSocketNotifier* notifier_ = nullptr;
 };
 
 } // namespace hx::client

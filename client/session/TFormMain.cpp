@@ -18,6 +18,7 @@
 #include "TFormProjVerwaltung.h"
 #include "TFormProjekte.h"
 #include "TForm_Auswertung_Monat.h"
+#include "TerminationSignals.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -228,6 +229,8 @@ TFormMain::TFormMain(TDM1& dm, QStringList arguments, QWidget* parent)
     connect(&booking_, &Booking::informationSound, this, [] { QApplication::beep(); });
 
     connect(qApp, &QGuiApplication::commitDataRequest, this, &TFormMain::commitData);
+    connect(&TerminationSignals::instance(), &TerminationSignals::received, this,
+            &TFormMain::terminationRequested);
 }
 
 TFormMain::~TFormMain() = default;
@@ -250,6 +253,7 @@ void TFormMain::FormShow() {
     Timer1.stop();
     const bool ok = runStartup();
     QApplication::restoreOverrideCursor();
+    if (ending_) return; // ended while a start-up step stood
     if (!ok) {
         endClient(EXIT_FAILURE);
         return;
@@ -292,7 +296,9 @@ bool TFormMain::runStartup() {
     fillGroupList();
     restorePlacement();
     ClaimSingleLogin(dm_, session_.userNr);
+    if (ending_) return false;
     MarkUserLoggedIn(dm_, session_.userNr);
+    loggedIn_ = true;
     RadioButton1->setChecked(true);
     booking_.SetStatus(Abwesend);
     RefreshColleagues();
@@ -303,7 +309,6 @@ bool TFormMain::runStartup() {
     }
     power_ = new PowerEvents(this);
     connect(power_, &PowerEvents::suspending, this, &TFormMain::OnPowerEnd);
-    connect(power_, &PowerEvents::sessionEnding, this, &TFormMain::OnPowerEnd);
     return true;
 }
 
@@ -592,6 +597,15 @@ void TFormMain::OnPowerEnd() {
     closingAllowed_ = true;
     SavePlacement();
     endClient(EXIT_SUCCESS);
+}
+
+void TFormMain::terminationRequested() {
+    // The process is asked to end: the session this client holds is published like at a suspend;
+    // before that the client just ends. Either way the open windows and message boxes close.
+    if (loggedIn_ && !ending_)
+        OnPowerEnd();
+    else
+        endClient(loggedIn_ ? EXIT_SUCCESS : EXIT_FAILURE);
 }
 
 void TFormMain::commitData(QSessionManager&) {
