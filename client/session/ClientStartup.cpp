@@ -9,6 +9,7 @@
 #include "VersionCheck.h"
 #include "db/DbError.h"
 
+#include <algorithm>
 #include <pwd.h>
 #include <unistd.h>
 
@@ -119,7 +120,8 @@ FaxSettings ClientStartup::readFaxSettings() {
             if (!q.open())
                 db::throwClientError(db::kClientNoRow, QStringLiteral("Konfigurationszeile fehlt"));
             fax.on = YNToBool(q.field(QStringLiteral("KONF_FAX")));
-            fax.timerSeconds = std::max(60, q.field(QStringLiteral("KONF_FAX_TIMER")).toInt());
+            fax.timerSeconds = std::clamp(q.field(QStringLiteral("KONF_FAX_TIMER")).toInt(),
+                                          FaxSettings::kMinSeconds, FaxSettings::kMaxSeconds);
             fax.folder = q.field(QStringLiteral("KONF_FAX_DIR")).toString();
             q.close();
         });
