@@ -191,6 +191,49 @@ TEST_F(StartupSettingsTest, FaxTimerStaysBetweenAMinuteAndADay) {
     EXPECT_TRUE(messages.entries().empty());
 }
 
+TEST_F(Login, NamesTheUserColumnCannotHoldFailLikeAnUnknownName) {
+    const QString thirty(30, u'a');
+    addUser(1, thirty, "pw");
+    addUser(2, QString::fromUtf8("Jürgen"), "pw");
+    struct Case {
+        QString name;
+        bool autoLogin;
+        bool admitted;
+    } cases[] = {
+        {thirty, false, true},
+        {QString::fromUtf8("JÜRGEN"), false, true},
+        {thirty + u'a', false, false},
+        {QString(200, u'x'), false, false},
+        {QString::fromUtf8("Jürgen") + QString(40, u' '), false,
+         true}, // blanks beyond the column, as SQL compares
+        {QString::fromUtf8("Łukasz"), false, false},
+        {QString::fromUtf8("anna€"), false, false},
+        {QString::fromUtf8("😀"), false, false},
+        {thirty + u'a', true, false},
+        {QString::fromUtf8("Łukasz"), true, false},
+    };
+    for (const Case& c : cases) {
+        messages.clear();
+        session = {};
+        bool asked = false;
+        const LoginDialog dialog = [&](const LoginDialogRequest&) {
+            asked = true;
+            return std::optional<QString>("pw");
+        };
+        const std::string label = c.name.toStdString() + (c.autoLogin ? " (-ad)" : "");
+        StartOptions options;
+        options.userName = c.name;
+        options.password = "pw";
+        options.autoLogin = c.autoLogin;
+        EXPECT_EQ(LoginUser(*dm, options, session, dialog), c.admitted) << label;
+        EXPECT_EQ(messages.texts(), c.admitted ? std::vector<QString>{} : std::vector<QString>{kLoginFailed})
+            << label;
+        EXPECT_FALSE(asked && !c.admitted) << label << ": no dialog for a name nobody can have";
+        EXPECT_FALSE(dm->IBTransMain.active()) << label;
+    }
+    EXPECT_EQ(database->scalar("select count(*) from USERS").toInt(), 2) << "nobody was created";
+}
+
 TEST_F(Login, UnknownDeletedAndDisabledUsers) {
     addUser(1, "weg", "pw", "USER_DELETED", "'Y'");
     addUser(2, "gesperrt", "pw", "USER_DISABLED", "'Y'");
