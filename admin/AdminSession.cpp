@@ -4,6 +4,7 @@
 #include "Messages.h"
 #include "Operation.h"
 #include "Startup.h"
+#include "TerminationSignals.h"
 #include "VersionCheck.h"
 #include "db/DbError.h"
 
@@ -29,6 +30,10 @@ bool AdminSession::parseArguments(const QStringList& arguments) {
 }
 
 bool AdminSession::connect(const QString& programFolder) {
+    // The first attach of the process, whether it succeeds or not, replaces our signal handlers.
+    struct KeepSignalHandlers {
+        ~KeepSignalHandlers() { TerminationSignals::reinstall(); }
+    } keep;
     try {
         ConnectDatabase(IBDatabase1, databasePath_, ReadCredentialsFile(programFolder));
         return true;

@@ -3,6 +3,7 @@
 
 #include "Messages.h"
 #include "Startup.h"
+#include "TerminationSignals.h"
 
 #include <QApplication>
 
@@ -23,12 +24,16 @@ public:
 } // namespace
 
 int main(int argc, char** argv) {
+    hx::TerminationSignals::install(); // before anything can load the Firebird client library
     AdminApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Horavia Admin"));
     QApplication::setApplicationDisplayName(QStringLiteral("Horavia Admin"));
     QApplication::setOrganizationName(QStringLiteral("Norvale"));
     QApplication::setApplicationVersion(QStringLiteral(HX_PROGRAM_VERSION));
     hx::ui::installMessagePresenter();
+    // SIGTERM, SIGINT, SIGHUP: the program ends; open windows and message boxes close with it.
+    QObject::connect(&hx::TerminationSignals::instance(), &hx::TerminationSignals::received, &app,
+                     [] { QApplication::exit(EXIT_SUCCESS); });
 
     hx::admin::AdminSession session;
     hx::admin::TFormAdminMain main(session, QApplication::arguments().mid(1));

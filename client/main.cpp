@@ -1,8 +1,10 @@
 #include "HoraviaApplication.h"
 #include "TFormMain.h"
+#include "TerminationSignals.h"
 #include "WidgetMessages.h"
 
 int main(int argc, char** argv) {
+    hx::TerminationSignals::install(); // before anything can load the Firebird client library
     hx::client::HoraviaApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Horavia"));
     QApplication::setApplicationDisplayName(QStringLiteral("Horavia"));

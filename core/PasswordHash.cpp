@@ -4,6 +4,7 @@
 #include <QPasswordDigestor>
 #include <QRandomGenerator>
 #include <QStringList>
+#include <algorithm>
 
 namespace hx {
 
@@ -30,14 +31,19 @@ QString HashPassword(const QString& password) {
 
 bool IsPasswordHash(const QString& stored) {
     const QStringList parts = stored.split(u'$');
-    return parts.size() == 4 && parts[0] == kScheme && parts[1].toInt() > 0;
+    if (parts.size() != 4 || parts[0] != kScheme || parts[1].isEmpty()) return false;
+    // Any run of digits: a count too large for a number is still a hash, never a password in clear.
+    return std::all_of(parts[1].cbegin(), parts[1].cend(), [](QChar c) { return c >= u'0' && c <= u'9'; });
 }
 
 bool VerifyPasswordHash(const QString& password, const QString& stored) {
     if (!IsPasswordHash(stored)) return false;
     const QStringList parts = stored.split(u'$');
+    bool number = false;
+    const qlonglong iterations = parts[1].toLongLong(&number);
+    if (!number || iterations < 1 || iterations > kMaxPasswordHashIterations) return false;
     const QByteArray expected = QByteArray::fromBase64(parts[3].toLatin1());
-    const QByteArray actual = derive(password, QByteArray::fromBase64(parts[2].toLatin1()), parts[1].toInt());
+    const QByteArray actual = derive(password, QByteArray::fromBase64(parts[2].toLatin1()), int(iterations));
     if (expected.size() != actual.size() || expected.isEmpty()) return false;
     unsigned char diff = 0;
     for (qsizetype i = 0; i < actual.size(); ++i)

@@ -1,5 +1,5 @@
 // Login and user session against a real database: identification, passwords, "-ad" creation,
-// rights and targets, month values, single log-in.
+// rights and targets, month values, single log-in; the start-up's fax settings.
 #include "ClientStartup.h"
 #include "Clock.h"
 #include "DataModule.h"
@@ -10,7 +10,9 @@
 #include "UserSession.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QElapsedTimer>
+#include <QPasswordDigestor>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -131,6 +133,105 @@ TEST_F(Login, PasswordRules) {
     session = {};
     EXPECT_TRUE(login("user102", "geheim"));
     EXPECT_FALSE(login("user102", "geheim "));
+}
+
+TEST_F(Login, StoredIterationCountsAboveTheLimitNeverMatch) {
+    // A hash of the password with the given count (999,999,999 would hold the login up for half an
+    // hour: one above the limit shows the refusal).
+    const auto hashWith = [](int iterations, const QString& password) {
+        const QByteArray salt("0123456789abcdef");
+        const QByteArray key = QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256,
+                                                                  password.toUtf8(), salt, iterations, 32);
+        return QStringLiteral("pbkdf2-sha256$%1$%2$%3")
+            .arg(iterations)
+            .arg(QString::fromLatin1(salt.toBase64()), QString::fromLatin1(key.toBase64()));
+    };
+    const QString beyondNumbers = "pbkdf2-sha256$99999999999999999999$MDEy$a2tr";
+    struct Case {
+        const char* label;
+        QString stored;
+        QString typed;
+        bool admitted;
+    } cases[] = {
+        {"another count within the limit", hashWith(200000, "geheim"), "geheim", true},
+        {"one above the limit", hashWith(kMaxPasswordHashIterations + 1, "geheim"), "geheim", false},
+        {"a count beyond any number is no password in clear", beyondNumbers, beyondNumbers, false},
+    };
+    int nr = 200;
+    for (const Case& c : cases) {
+        ++nr;
+        addUser(nr, QStringLiteral("user%1").arg(nr), c.stored);
+        messages.clear();
+        session = {};
+        EXPECT_EQ(login(QStringLiteral("user%1").arg(nr), c.typed), c.admitted) << c.label;
+        EXPECT_EQ(messages.texts(), c.admitted ? std::vector<QString>{} : std::vector<QString>{kLoginFailed})
+            << c.label;
+        EXPECT_EQ(storedPassword(nr), c.stored) << c.label << ": the stored hash stays";
+    }
+}
+
+using StartupSettingsTest = Login;
+
+TEST_F(StartupSettingsTest, FaxTimerStaysBetweenAMinuteAndADay) {
+    database->exec("update KONF set KONF_FAX = 'Y', KONF_FAX_DIR = '/tmp'");
+    struct Case {
+        const char* stored;
+        int seconds;
+    } cases[] = {
+        {"NULL", 60},          {"-5", 60},       {"1", 60},
+        {"600", 600},          {"86400", 86400}, {"2147484", 86400}, // its milliseconds would not fit an int
+        {"2147483647", 86400},
+    };
+    for (const Case& c : cases) {
+        database->exec(QStringLiteral("update KONF set KONF_FAX_TIMER = %1").arg(c.stored));
+        const FaxSettings fax = ClientStartup(*dm).readFaxSettings();
+        EXPECT_TRUE(fax.on) << c.stored;
+        EXPECT_EQ(fax.timerSeconds, c.seconds) << c.stored;
+    }
+    EXPECT_TRUE(messages.entries().empty());
+}
+
+TEST_F(Login, NamesTheUserColumnCannotHoldFailLikeAnUnknownName) {
+    const QString thirty(30, u'a');
+    addUser(1, thirty, "pw");
+    addUser(2, QString::fromUtf8("Jürgen"), "pw");
+    struct Case {
+        QString name;
+        bool autoLogin;
+        bool admitted;
+    } cases[] = {
+        {thirty, false, true},
+        {QString::fromUtf8("JÜRGEN"), false, true},
+        {thirty + u'a', false, false},
+        {QString(200, u'x'), false, false},
+        {QString::fromUtf8("Jürgen") + QString(40, u' '), false,
+         true}, // blanks beyond the column, as SQL compares
+        {QString::fromUtf8("Łukasz"), false, false},
+        {QString::fromUtf8("anna€"), false, false},
+        {QString::fromUtf8("😀"), false, false},
+        {thirty + u'a', true, false},
+        {QString::fromUtf8("Łukasz"), true, false},
+    };
+    for (const Case& c : cases) {
+        messages.clear();
+        session = {};
+        bool asked = false;
+        const LoginDialog dialog = [&](const LoginDialogRequest&) {
+            asked = true;
+            return std::optional<QString>("pw");
+        };
+        const std::string label = c.name.toStdString() + (c.autoLogin ? " (-ad)" : "");
+        StartOptions options;
+        options.userName = c.name;
+        options.password = "pw";
+        options.autoLogin = c.autoLogin;
+        EXPECT_EQ(LoginUser(*dm, options, session, dialog), c.admitted) << label;
+        EXPECT_EQ(messages.texts(), c.admitted ? std::vector<QString>{} : std::vector<QString>{kLoginFailed})
+            << label;
+        EXPECT_FALSE(asked && !c.admitted) << label << ": no dialog for a name nobody can have";
+        EXPECT_FALSE(dm->IBTransMain.active()) << label;
+    }
+    EXPECT_EQ(database->scalar("select count(*) from USERS").toInt(), 2) << "nobody was created";
 }
 
 TEST_F(Login, UnknownDeletedAndDisabledUsers) {

@@ -5,10 +5,12 @@
 #include "TFormAuswertung.h"
 #include "TFormMain.h"
 #include "TFormNotiz.h"
+#include "TerminationSignals.h"
 #include "TestDatabase.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -18,6 +20,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSettings>
+#include <QSystemTrayIcon>
 #include <QTemporaryDir>
 #include <QTest>
 #include <csignal>
@@ -160,21 +163,38 @@ TEST_F(MainWindow, SecondLoginOfTheSameUserEndsTheFirstClient) {
     second.m_BeendenClick();
 }
 
-TEST_F(MainWindow, ClosingHidesIntoTheTrayAndTheBookingGoesOn) {
+TEST_F(MainWindow, WithoutATrayClosingAndAusblendenMinimiseAndTheBookingGoesOn) {
+    ASSERT_FALSE(QSystemTrayIcon::isSystemTrayAvailable()) << "offscreen has no tray";
     start({database->path(), "anna", "geheim"});
     window->ComboBoxProjekt->setCurrentIndex(0);
     emit window->ComboBoxProjekt->activated(0);
     window->RadioButton2->click();
     int ended = -1;
     QObject::connect(window.get(), &TFormMain::clientEnds, [&](int code) { ended = code; });
-    EXPECT_FALSE(window->close()) << "the close button only hides";
-    EXPECT_TRUE(window->isHidden());
-    database->exec("update DATA set DATA_ZEIT_BIS = DATA_ZEIT_VON");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return count("DATA_ZEIT_BIS > DATA_ZEIT_VON") == 1; }, 8000))
-        << "the heartbeat goes on while hidden";
-    EXPECT_EQ(ended, -1);
+    QAction* hideEntry = nullptr;
+    for (QAction* action : window->m_Optionen->actions())
+        if (action->text() == "Ausblenden") hideEntry = action;
+    ASSERT_NE(hideEntry, nullptr);
+    EXPECT_EQ(hideEntry->shortcut(), QKeySequence(Qt::Key_Escape));
+
+    const std::pair<const char*, std::function<void()>> ways[] = {
+        {"close button",
+         [&] { EXPECT_FALSE(window->close()) << "the close button does not end the client"; }},
+        {"Ausblenden", [&] { hideEntry->trigger(); }},
+    };
+    for (const auto& [way, hide] : ways) {
+        window->ShowClient();
+        ASSERT_FALSE(window->isMinimized()) << way;
+        hide();
+        EXPECT_FALSE(window->isHidden()) << way << ": a hidden window could not come back";
+        EXPECT_TRUE(window->isMinimized()) << way;
+        database->exec("update DATA set DATA_ZEIT_BIS = DATA_ZEIT_VON");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return count("DATA_ZEIT_BIS > DATA_ZEIT_VON") == 1; }, 8000))
+            << way << ": the heartbeat goes on";
+        EXPECT_EQ(ended, -1) << way;
+    }
     window->ShowClient();
-    EXPECT_FALSE(window->isHidden());
+    EXPECT_FALSE(window->isMinimized());
 }
 
 TEST_F(MainWindow, SignOffByTheAdministratorEndsTheClient) {
@@ -292,6 +312,64 @@ TEST_F(MainWindow, DeletingTheOpenBookingInTheDayEvaluationMakesTheUserAbsent) {
     EXPECT_TRUE(window->Timer1.isActive());
 }
 
+TEST_F(MainWindow, OptionsMenuOpensTheEvaluationAndInsertWindows) {
+    start({database->path(), "anna", "geheim"});
+    QStringList entries;
+    for (const QAction* action : window->m_Optionen->actions())
+        if (!action->isSeparator()) entries << action->text();
+    EXPECT_EQ(entries,
+              QStringList({"Projekte", "zurück zum letzten Projekt", "Tagesauswertung", "Monatsauswertung",
+                           "Zeiten nachbuchen", "Notiz", "Ausblenden", "Beenden"}));
+
+    struct Case {
+        const char* text;
+        QKeySequence shortcut;
+        const char* window;
+        bool timerStopped; // windows that may change bookings hold the heartbeat
+    } cases[] = {
+        {"Tagesauswertung", QKeySequence(Qt::CTRL | Qt::Key_T), "hx::evaluation::TFormAuswertung", true},
+        {"Monatsauswertung", QKeySequence(Qt::CTRL | Qt::Key_M), "hx::evaluation::TForm_Auswertung_Monat",
+         true},
+        {"Zeiten nachbuchen", QKeySequence(Qt::CTRL | Qt::Key_Z), "hx::evaluation::TFormAuswertung_Insert",
+         false},
+    };
+    for (const Case& c : cases) {
+        for (const bool byShortcut : {true, false}) {
+            const std::string label = std::string(c.text) + (byShortcut ? " (shortcut)" : " (menu)");
+            QString opened;
+            bool timerActive = true;
+            QTimer closer; // closes the modal window once it stands
+            closer.setSingleShot(true);
+            QObject::connect(&closer, &QTimer::timeout, [&] {
+                for (QWidget* w : QApplication::topLevelWidgets()) {
+                    auto* dialog = qobject_cast<QDialog*>(w);
+                    if (!dialog || !dialog->isVisible() || !dialog->isModal()) continue;
+                    opened = dialog->metaObject()->className();
+                    timerActive = window->Timer1.isActive();
+                    dialog->reject();
+                }
+            });
+            if (byShortcut) {
+                window->activateWindow();
+                ASSERT_TRUE(QTest::qWaitForWindowActive(window.get())) << label;
+                closer.start(0);
+                QTest::keySequence(window.get(), c.shortcut);
+            } else {
+                QAction* entry = nullptr;
+                for (QAction* action : window->m_Optionen->actions())
+                    if (action->text() == c.text) entry = action;
+                ASSERT_NE(entry, nullptr) << label;
+                EXPECT_EQ(entry->shortcut(), c.shortcut) << label;
+                closer.start(0);
+                entry->trigger();
+            }
+            EXPECT_EQ(opened, c.window) << label;
+            EXPECT_EQ(timerActive, !c.timerStopped) << label;
+            EXPECT_TRUE(window->Timer1.isActive()) << label << ": the heartbeat goes on afterwards";
+        }
+    }
+}
+
 TEST_F(MainWindow, PlacementIsRestoredAndKeptOnScreen) {
     {
         QSettings settings("Norvale", "Horavia");
@@ -314,6 +392,7 @@ TEST_F(MainWindow, PlacementIsRestoredAndKeptOnScreen) {
 } // namespace
 
 int main(int argc, char** argv) {
+    TerminationSignals::install(); // as the client does
     // Window placements of this run go to a folder of their own.
     QTemporaryDir config;
     qputenv("XDG_CONFIG_HOME", config.path().toUtf8());

@@ -1,13 +1,17 @@
 // Both programs started as processes: command line, credentials file, connection failures,
-// schema version check, and client and admin program on one database at the same time.
+// schema version check, client and admin program on one database at the same time, and ending
+// them with a signal.
 #include "Credentials.h"
 #include "PasswordHash.h"
 #include "TestDatabase.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
+#include <csignal>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -239,12 +243,108 @@ TEST_F(StartupOnDatabase, ClientAndAdminShareOneDatabaseAtTheSameTime) {
     // and the file is still open for this process's own work
     EXPECT_EQ(database->scalar("select count(*) from KONF").toInt(), 1);
     for (QProcess* p : {&client, &admin}) {
-        p->kill(); // the engine in the process handles SIGTERM itself; a hard stop is what we test here
+        p->kill(); // a hard stop: the shared file must survive it
         p->waitForFinished(5000);
     }
     const QString errors =
         QString::fromLocal8Bit(client.readAllStandardError() + admin.readAllStandardError());
     EXPECT_FALSE(errors.contains("Fehler")) << errors.toStdString();
+}
+
+// A program that shows its dialogs (on the offscreen platform) and is ended by the test.
+class Running {
+public:
+    Running(const QString& program, const QStringList& args, const test::TestDatabase* database,
+            const QString& configDir) {
+        QProcessEnvironment env = environment(database);
+        env.remove("HORAVIA_UNATTENDED");
+        env.insert("XDG_CONFIG_HOME", configDir);
+        process.setProcessEnvironment(env);
+        process.start(program, args);
+        process.waitForStarted();
+    }
+    ~Running() {
+        if (process.state() != QProcess::NotRunning) {
+            process.kill();
+            process.waitForFinished(5000);
+        }
+    }
+    // Waits up to ms for the text on standard error.
+    bool shows(const QString& text, int ms) {
+        const QDeadlineTimer deadline(ms);
+        while (!errors().contains(text) && !deadline.hasExpired())
+            process.waitForReadyRead(100);
+        return errors().contains(text);
+    }
+    QString errors() { return errors_ += QString::fromLocal8Bit(process.readAllStandardError()); }
+    // Sends the signal; true when the program ended within 5 seconds.
+    bool endsOn(int signalNumber) {
+        ::kill(pid_t(process.processId()), signalNumber);
+        return process.waitForFinished(5000);
+    }
+
+    QProcess process;
+
+private:
+    QString errors_;
+};
+
+TEST_F(StartupOnDatabase, SignalsEndBothProgramsWhileAStartUpStepWaits) {
+    QTemporaryDir config;
+    const QString clientMissing = shown(
+        "Parameter für Programmstart unvollständig!\r\nDatenbankname und Pfad muss als Parameter angegeben "
+        "werden!");
+    const QString adminMissing = "Parameter für Programmstart unvollständig! Datenbank fehlt !";
+    struct Case {
+        const char* label;
+        QString program;
+        QStringList args;
+        QString standing; // the message box that waits; empty: a dialog or the running program
+        int signalNumber;
+    } cases[] = {
+        {"client, missing argument", kClient, {}, clientMissing, SIGTERM},
+        {"client, login dialog", kClient, {database->path()}, {}, SIGTERM},
+        {"client, login dialog, Ctrl+C", kClient, {database->path()}, {}, SIGINT},
+        // "-ad" for an unknown account asks for a password after the connection was made
+        {"client, creation dialog", kClient, {database->path(), "-ad"}, {}, SIGTERM},
+        {"client, creation dialog, hang-up", kClient, {database->path(), "-ad"}, {}, SIGHUP},
+        {"client, connection failure",
+         kClient,
+         {config.filePath("fehlt.fdb"), "anna", "anna"},
+         "Databank Fehler :335544344",
+         SIGTERM},
+        {"admin, missing argument", kAdmin, {}, adminMissing, SIGTERM},
+        {"admin, connected", kAdmin, {database->path(), "admin", "admin"}, {}, SIGTERM},
+        {"admin, connected, Ctrl+C", kAdmin, {database->path(), "admin", "admin"}, {}, SIGINT},
+    };
+    for (const Case& c : cases) {
+        Running program(c.program, c.args, database.get(), config.path());
+        if (!c.standing.isEmpty())
+            ASSERT_TRUE(program.shows(c.standing, 15000)) << c.label << program.errors().toStdString();
+        else
+            ASSERT_FALSE(program.process.waitForFinished(3000)) << c.label << program.errors().toStdString();
+        EXPECT_TRUE(program.endsOn(c.signalNumber)) << c.label << program.errors().toStdString();
+        EXPECT_EQ(program.process.exitStatus(), QProcess::NormalExit) << c.label;
+    }
+    EXPECT_EQ(database->scalar("select count(*) from USERS").toInt(), 1) << "nobody was created";
+}
+
+TEST_F(StartupOnDatabase, SignalToALoggedInClientSignsTheUserOff) {
+    QTemporaryDir config;
+    for (const int signalNumber : {SIGTERM, SIGHUP, SIGINT}) {
+        database->exec("update USERS set USER_ACTIVE = 'N' where USER_NR = 1");
+        Running client(kClient, {database->path(), "anna", "anna"}, database.get(), config.path());
+        const QDeadlineTimer deadline(15000);
+        while (database->scalar("select USER_ACTIVE from USERS where USER_NR = 1").toString() != "Y" &&
+               !deadline.hasExpired())
+            QThread::msleep(100);
+        ASSERT_EQ(database->scalar("select USER_ACTIVE from USERS where USER_NR = 1").toString(), "Y")
+            << client.errors().toStdString();
+        EXPECT_TRUE(client.endsOn(signalNumber)) << signalNumber << client.errors().toStdString();
+        EXPECT_EQ(client.process.exitCode(), 0) << signalNumber;
+        EXPECT_EQ(database->scalar("select USER_ACTIVE from USERS where USER_NR = 1").toString(), "N")
+            << signalNumber << ": the session end was published";
+    }
 }
 
 } // namespace

@@ -5,9 +5,11 @@
 #include "Messages.h"
 #include "Operation.h"
 #include "Startup.h"
+#include "TerminationSignals.h"
 #include "VersionCheck.h"
 #include "db/DbError.h"
 
+#include <algorithm>
 #include <pwd.h>
 #include <unistd.h>
 
@@ -60,6 +62,10 @@ void ClientStartup::readClientVersion() {
 
 void ClientStartup::connect(const QString& programFolder) {
     const DbCredentials credentials = ReadCredentialsFile(programFolder);
+    // The first attach of the process, whether it succeeds or not, replaces our signal handlers.
+    struct KeepSignalHandlers {
+        ~KeepSignalHandlers() { TerminationSignals::reinstall(); }
+    } keep;
     // Only the main connection: the calendar's second connection is made when a calendar window
     // needs it, so that a company server carries one connection per workstation, not two.
     ConnectDatabase(dm_.IBDatabase1, options_.databasePath, credentials);
@@ -114,7 +120,8 @@ FaxSettings ClientStartup::readFaxSettings() {
             if (!q.open())
                 db::throwClientError(db::kClientNoRow, QStringLiteral("Konfigurationszeile fehlt"));
             fax.on = YNToBool(q.field(QStringLiteral("KONF_FAX")));
-            fax.timerSeconds = std::max(60, q.field(QStringLiteral("KONF_FAX_TIMER")).toInt());
+            fax.timerSeconds = std::clamp(q.field(QStringLiteral("KONF_FAX_TIMER")).toInt(),
+                                          FaxSettings::kMinSeconds, FaxSettings::kMaxSeconds);
             fax.folder = q.field(QStringLiteral("KONF_FAX_DIR")).toString();
             q.close();
         });

@@ -29,8 +29,10 @@ struct StartupSettings {
 
 // Fax watching: on when the user receives faxes and the configuration shows them.
 struct FaxSettings {
+    static constexpr int kMinSeconds = 60;
+    static constexpr int kMaxSeconds = 24 * 3600;
     bool on = false;
-    int timerSeconds = 60; // at least 60
+    int timerSeconds = kMinSeconds; // KONF_FAX_TIMER, kept within kMinSeconds .. kMaxSeconds
     QString folder;
 };
 

@@ -4,21 +4,17 @@
 
 #include <QObject>
 
-class QSocketNotifier;
-
 namespace hx::client {
 
 // Reports that the workstation goes to sleep (logind's PrepareForSleep on the system bus, when
-// there is one) and that the process is asked to end (SIGTERM, SIGHUP: the desktop session ends).
+// there is one).
 class PowerEvents : public QObject {
     Q_OBJECT
 public:
     explicit PowerEvents(QObject* parent = nullptr);
-    ~PowerEvents() override;
 
 signals:
     void suspending();
-    void sessionEnding();
 
 public:
     // The work due before sleeping is written (or failed): the workstation may go to sleep.
@@ -29,9 +25,6 @@ private:
 
 private slots:
     void prepareForSleep(bool start);
-
-private:
-    QSocketNotifier* notifier_ = nullptr;
 };
 
 } // namespace hx::client

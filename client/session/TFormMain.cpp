@@ -18,6 +18,7 @@
 #include "TFormProjVerwaltung.h"
 #include "TFormProjekte.h"
 #include "TForm_Auswertung_Monat.h"
+#include "TerminationSignals.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -142,6 +143,12 @@ TFormMain::TFormMain(TDM1& dm, QStringList arguments, QWidget* parent)
         ->setObjectName(QStringLiteral("m_Projekt"));
     m_Optionen->addAction(QStringLiteral("zurück zum letzten Projekt"), QKeySequence(Qt::CTRL | Qt::Key_L),
                           &booking_, &Booking::ReturnToLastProject);
+    m_Optionen->addAction(QStringLiteral("Tagesauswertung"), QKeySequence(Qt::CTRL | Qt::Key_T), this,
+                          &TFormMain::m_TagesauswertungClick);
+    m_Optionen->addAction(QStringLiteral("Monatsauswertung"), QKeySequence(Qt::CTRL | Qt::Key_M), this,
+                          &TFormMain::m_MonatsauswertungClick);
+    m_Optionen->addAction(QStringLiteral("Zeiten nachbuchen"), QKeySequence(Qt::CTRL | Qt::Key_Z), this,
+                          &TFormMain::Zeitennachbuchen1Click);
     m_Optionen->addAction(QStringLiteral("Notiz"), QKeySequence(Qt::CTRL | Qt::Key_N), &booking_,
                           &Booking::EditNote);
     m_Optionen->addSeparator();
@@ -232,6 +239,8 @@ TFormMain::TFormMain(TDM1& dm, QStringList arguments, QWidget* parent)
     connect(&booking_, &Booking::informationSound, this, [] { QApplication::beep(); });
 
     connect(qApp, &QGuiApplication::commitDataRequest, this, &TFormMain::commitData);
+    connect(&TerminationSignals::instance(), &TerminationSignals::received, this,
+            &TFormMain::terminationRequested);
 }
 
 TFormMain::~TFormMain() = default;
@@ -254,6 +263,7 @@ void TFormMain::FormShow() {
     Timer1.stop();
     const bool ok = runStartup();
     QApplication::restoreOverrideCursor();
+    if (ending_) return; // ended while a start-up step stood
     if (!ok) {
         endClient(EXIT_FAILURE);
         return;
@@ -296,7 +306,9 @@ bool TFormMain::runStartup() {
     fillGroupList();
     restorePlacement();
     ClaimSingleLogin(dm_, session_);
+    if (ending_) return false;
     MarkUserLoggedIn(dm_, session_);
+    loggedIn_ = true;
     TimerPresence.start(kPresenceIntervalMs);
     RadioButton1->setChecked(true);
     booking_.SetStatus(Abwesend);
@@ -308,7 +320,6 @@ bool TFormMain::runStartup() {
     }
     power_ = new PowerEvents(this);
     connect(power_, &PowerEvents::suspending, this, &TFormMain::OnPowerEnd);
-    connect(power_, &PowerEvents::sessionEnding, this, &TFormMain::OnPowerEnd);
     return true;
 }
 
@@ -536,7 +547,12 @@ void TFormMain::showStatus(int status) {
 }
 
 void TFormMain::HideClient() {
-    hide();
+    // Without a tray a hidden window could not be brought back (nor "Beenden" reached): the
+    // window is minimised instead.
+    if (QSystemTrayIcon::isSystemTrayAvailable())
+        hide();
+    else
+        showMinimized();
 }
 
 void TFormMain::ShowClient() {
@@ -545,7 +561,10 @@ void TFormMain::ShowClient() {
 }
 
 void TFormMain::ToggleClient() {
-    setVisible(isHidden());
+    if (isHidden() || isMinimized())
+        ShowClient();
+    else
+        HideClient();
 }
 
 void TFormMain::BringToForeground() {
@@ -594,6 +613,15 @@ void TFormMain::OnPowerEnd() {
     endClient(EXIT_SUCCESS);
 }
 
+void TFormMain::terminationRequested() {
+    // The process is asked to end: the session this client holds is published like at a suspend;
+    // before that the client just ends. Either way the open windows and message boxes close.
+    if (loggedIn_ && !ending_)
+        OnPowerEnd();
+    else
+        endClient(loggedIn_ ? EXIT_SUCCESS : EXIT_FAILURE);
+}
+
 void TFormMain::commitData(QSessionManager&) {
     // The desktop session ends: publish the last state before the process goes.
     if (ending_) return;
@@ -612,7 +640,7 @@ void TFormMain::closeEvent(QCloseEvent* event) {
         if (!ending_) m_BeendenClick();
         return;
     }
-    // Closing only hides the window into the tray; the booking goes on.
+    // Closing only hides the window into the tray (or minimises it); the booking goes on.
     event->ignore();
     HideClient();
 }

@@ -105,6 +105,8 @@ private:
     void showStatus(int status);
     void signOff(const QString& message);
     void commitData(QSessionManager& manager);
+    // SIGTERM, SIGINT or SIGHUP.
+    void terminationRequested();
     void endClient(int exitCode);
 
     TDM1& dm_;
@@ -117,6 +119,7 @@ private:
     bool firstShow_ = true;
     bool firstTick_ = true;
     bool startupComplete_ = false;
+    bool loggedIn_ = false; // this client has marked the user as logged in
     bool ending_ = false;
     bool closingAllowed_ = false;
     int shownTodoCount_ = -1;
