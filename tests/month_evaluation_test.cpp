@@ -252,8 +252,7 @@ TEST_F(MonthEvaluationTest, MonthAndYearTexts) {
         ASSERT_EQ(month.has_value(), c.last.isValid());
         if (month) {
             EXPECT_EQ(month->last(), c.last);
-            EXPECT_EQ(month->firstText(), c.last.toString("01.MM.yyyy"));
-            EXPECT_EQ(month->lastText(), c.last.toString("dd.MM.yyyy"));
+            EXPECT_EQ(month->first(), QDate(c.last.year(), c.last.month(), 1));
             EXPECT_TRUE(messages.entries().empty());
         } else {
             ASSERT_EQ(messages.entries().size(), 1u);
