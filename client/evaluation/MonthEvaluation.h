@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DayEvaluation.h"
+#include "EvaluationFigures.h"
 #include "db/Value.h"
 
 #include <QDate>
