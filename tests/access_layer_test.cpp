@@ -150,8 +150,8 @@ TEST_F(AccessLayer, NowaitConflictFailsAtOnceWithGdsCodes) {
         conflict.execute();
         FAIL() << "expected an update conflict";
     } catch (const DbError& e) {
-        EXPECT_TRUE(e.hasCode(kUpdateConflict)) << e.text().toStdString();
-        EXPECT_TRUE(e.hasCode(335544451));
+        EXPECT_TRUE(e.hasCode(kDeadlock)) << e.text().toStdString();
+        EXPECT_TRUE(e.hasCode(kUpdateConflict));
     }
     nowait.rollback();
     holder.rollback();
@@ -184,7 +184,7 @@ TEST_F(AccessLayer, StatementPatternLeavesNoOpenTransaction) {
         FAIL();
     } catch (const DbError& e) {
         EXPECT_TRUE(e.hasCode(kUniqueKeyViolation));
-        EXPECT_TRUE(e.hasCode(335545072));
+        EXPECT_TRUE(e.hasCode(kIndexKeyValue));
         EXPECT_TRUE(e.text().startsWith("Fehler(014), User-Status kann nicht gelesen werden!\r\n\r\n"));
     }
     EXPECT_FALSE(tr.active());
@@ -332,8 +332,8 @@ TEST(AccessLayerErrors, MissingAndGarbledFilesGiveGdsCodes) {
         a.connect(dir.filePath("missing.fdb"), "SYSDBA", "x");
         FAIL();
     } catch (const DbError& e) {
-        EXPECT_TRUE(e.hasCode(335544344));
-        EXPECT_TRUE(e.hasCode(335544734));
+        EXPECT_TRUE(e.hasCode(kIoError));
+        EXPECT_TRUE(e.hasCode(kIoOpenError));
     }
     QFile garbage(dir.filePath("garbage.fdb"));
     ASSERT_TRUE(garbage.open(QIODevice::WriteOnly));

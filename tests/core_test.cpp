@@ -144,12 +144,13 @@ TEST(Helpers, FlagsDatesAndVersionText) {
 
 TEST(Helpers, UnhandledErrorTexts) {
     auto text = [](auto error) { return UnhandledErrorText(std::make_exception_ptr(error)); };
-    EXPECT_EQ(text(db::DbError({335544721, 335544722}, "Unable to complete network request")),
-              "Die Verbindung zur Datenbank ist verloren!");
-    EXPECT_EQ(text(db::DbError({335544726}, "Error reading data from the connection.")),
+    EXPECT_EQ(
+        text(db::DbError({db::kNetworkError, db::kNetConnectError}, "Unable to complete network request")),
+        "Die Verbindung zur Datenbank ist verloren!");
+    EXPECT_EQ(text(db::DbError({db::kNetReadError}, "Error reading data from the connection.")),
               "Die Verbindung zur Datenbank ist verloren!")
         << "a server shut down under the client";
-    EXPECT_EQ(text(db::DbError({335544344, 335544734}, "I/O error")), "Databank Fehler :335544344");
+    EXPECT_EQ(text(db::DbError({db::kIoError, db::kIoOpenError}, "I/O error")), "Databank Fehler :335544344");
     EXPECT_EQ(text(db::DbError({db::kClientUnknownField}, "Feld 'X' nicht gefunden", true)),
               "Databank Fehler :2\r\nFeld 'X' nicht gefunden");
     EXPECT_EQ(text(std::runtime_error("'ab1' ist kein gültiger Integerwert")),

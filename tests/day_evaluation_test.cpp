@@ -2,6 +2,7 @@
 // the overlap rule, insert, change, delete and note in the client and the admin variant, typed
 // times, project numbers, day totals with and without automatic pause, and the window itself.
 #include "BookingEdits.h"
+#include "BookingGrid.h"
 #include "BookingNote.h"
 #include "Clock.h"
 #include "DataModule.h"
@@ -13,6 +14,7 @@
 #include "TFormAuswertung_Change.h"
 #include "TFormAuswertung_Insert.h"
 #include "TFormNotiz.h"
+#include "TableModel.h"
 #include "TestDatabase.h"
 
 #include <QApplication>
@@ -691,6 +693,54 @@ TEST_F(DayEvaluationTest, WindowAndDeleteGoByTheServerDateWhateverTheWorkstation
         EXPECT_FALSE(evaluation.buchung_loeschen(evaluation.details().front()));
         EXPECT_EQ(count("DATA_NR = 3"), 1);
         EXPECT_EQ(messages.texts(), std::vector<QString>{kOutside});
+    }
+}
+
+// The booking grid of the day evaluation and of the month detail: the same columns, their own
+// captions and cuts.
+TEST(BookingGrid, ColumnsCaptionsAndCuts) {
+    const QString project = QString(60, u'P');
+    const QString note = QString(250, u'N');
+    const std::vector<DayBooking> bookings = {
+        {project, 7, 5, 1, note, QDate(2024, 2, 29), QTime(8, 0), QDate(2024, 2, 29), QTime(9, 30, 15), 90}};
+    struct Case {
+        const char* grid;
+        BookingGridLayout layout;
+        QStringList captions;
+        int projectShown, noteShown;
+    };
+    const Case cases[] = {
+        {"day evaluation",
+         {"Datum von", "Dauer in Min.", 40, 100},
+         {"Projekt", "Datum von", "Zeit von", "Zeit bis", "Dauer in Min.", "Notiz"},
+         40,
+         100},
+        {"month detail",
+         {"Datum", "Minuten", -1, 40},
+         {"Projekt", "Datum", "Zeit von", "Zeit bis", "Minuten", "Notiz"},
+         60,
+         40},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.grid);
+        QObject owner;
+        QAbstractItemModel* model = NewBookingGridModel(bookings, c.layout, &owner);
+        QStringList captions;
+        for (int column = 0; column < model->columnCount(); ++column)
+            captions << model->headerData(column, Qt::Horizontal).toString();
+        EXPECT_EQ(captions, c.captions);
+        ASSERT_EQ(model->rowCount(), 1);
+        const auto cell = [&](int column) { return model->index(0, column).data().toString(); };
+        EXPECT_EQ(cell(kBookingProject), project.left(c.projectShown));
+        EXPECT_EQ(cell(kBookingDate), "29.02.2024");
+        EXPECT_EQ(cell(kBookingFrom), "08:00:00");
+        EXPECT_EQ(cell(kBookingTo), "09:30:15");
+        EXPECT_EQ(cell(kBookingMinutes), "90");
+        EXPECT_EQ(cell(kBookingNote), note.left(c.noteShown));
+        for (int column = 0; column < model->columnCount(); ++column)
+            EXPECT_EQ(model->index(0, column).data(Qt::TextAlignmentRole).isValid(),
+                      column == kBookingMinutes)
+                << "column " << column;
     }
 }
 

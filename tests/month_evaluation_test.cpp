@@ -3,6 +3,7 @@
 // list, and the day detail with its edits, delete and note; windows headless.
 #include "Clock.h"
 #include "DataModule.h"
+#include "DayEvaluation.h"
 #include "Messages.h"
 #include "MonthEvaluation.h"
 #include "TFormNotiz.h"
@@ -107,20 +108,11 @@ protected:
         database->exec(
             QString("update KONF set KONF_USER_AUTOPAUSE = '%1' where KONF_A_INDEX = 1").arg(on ? 'Y' : 'N'));
     }
-    // The day evaluation's total of the day for user 5, by its own statement.
+    // The day evaluation's total of the day for user 5.
     db::Decimal dayEvaluationTotal(const QDate& day, bool autoPause) {
-        const QString d = day.toString("dd.MM.yyyy");
-        const QString hours =
-            "sum(((DATA_DATE_BIS - DATA_DATE_VON) * 86400 + (DATA_ZEIT_BIS - DATA_ZEIT_VON)) / 3600)";
-        const QString pause =
-            autoPause
-                ? QString(" - coalesce((select OUT_PAUSENABZUG from PROZ_BREAKTIME(5,'%1','%1')),0)").arg(d)
-                : "";
-        return database
-            ->scalar(QString("select cast(%1%2 as decimal(4,2)) as Stunden from Data where DATA_USER = 5 and "
-                             "(DATA_DATE_VON = '%3' or DATA_DATE_BIS = '%3')")
-                         .arg(hours, pause, d))
-            .toDecimal();
+        DayEvaluation evaluation(*dm, kAnna, 3, autoPause);
+        evaluation.laden_tag_uebersicht(day);
+        return evaluation.hours();
     }
 
     std::unique_ptr<test::TestDatabase> database;
@@ -220,6 +212,7 @@ TEST_F(MonthEvaluationTest, DayFiguresAreThoseOfTheDayEvaluation) {
         }
         EXPECT_EQ(evaluation.monthHours(), sum);
     }
+    EXPECT_TRUE(messages.entries().empty());
 }
 
 TEST_F(MonthEvaluationTest, MonthAndYearTexts) {
@@ -252,8 +245,7 @@ TEST_F(MonthEvaluationTest, MonthAndYearTexts) {
         ASSERT_EQ(month.has_value(), c.last.isValid());
         if (month) {
             EXPECT_EQ(month->last(), c.last);
-            EXPECT_EQ(month->firstText(), c.last.toString("01.MM.yyyy"));
-            EXPECT_EQ(month->lastText(), c.last.toString("dd.MM.yyyy"));
+            EXPECT_EQ(month->first(), QDate(c.last.year(), c.last.month(), 1));
             EXPECT_TRUE(messages.entries().empty());
         } else {
             ASSERT_EQ(messages.entries().size(), 1u);

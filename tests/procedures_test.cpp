@@ -1,7 +1,12 @@
 // The stored procedures on a small company whose hours were worked out by hand: break deduction,
 // the statistics with their running totals, group visibility and the synchronisation flag.
+#include "Clock.h"
+#include "DataModule.h"
 #include "DatabaseSetup.h"
+#include "Messages.h"
+#include "MonthEvaluation.h"
 #include "TestDatabase.h"
+#include "UserSession.h"
 
 #include <gtest/gtest.h>
 
@@ -649,33 +654,42 @@ TEST_F(Procedures, StatementsOfTheProgramsRunAsWritten) {
                       "a.USER_L_TERMINPLANER = 'Y' ORDER BY UPPER(USER_NAME) ASC",
                       {"3"}),
                {{2, "anna"}, {3, "bernd"}}, {"USER_NR", "USER_NAME"});
+}
 
-    // The client's day list asks for the break of each day; its sums take every booking, the hidden too.
-    expectRows(
-        select("select DATA_DATE_VON, cast(sum(((DATA_ZEIT_BIS - DATA_ZEIT_VON) / 3600)) - "
-               "coalesce((select OUT_PAUSENABZUG from PROZ_BREAKTIME(:usr,DATA_DATE_VON,DATA_DATE_VON)),0) "
-               "as decimal(3,2)) as Stunden, "
-               "(select OUT_PAUSENABZUG from PROZ_BREAKTIME(:usr,DATA_DATE_VON,DATA_DATE_VON)) as pause "
-               "from Data where DATA_USER =:usr and (DATA_DATE_VON >=:von and DATA_DATE_BIS <=:bis) "
-               "group by DATA_DATE_VON order by DATA_DATE_VON",
-               {2, "01.03.2024", march(31)}),
-        {
-            {march(4), 6.50_d, 0.17_d},
-            {march(5), 8.75_d, 0.75_d},
-            {march(6), 3.00_d, 0.00_d},
-            {march(7), 8.00_d, 0.00_d},
-            {march(8), 6.00_d, 0.50_d},
-        },
-        {"DATA_DATE_VON", "STUNDEN", "PAUSE"});
-    // The month total less the break of the whole range (85 min).
-    expectRows(
-        select("select cast(sum(((DATA_DATE_BIS - DATA_DATE_VON) * 86400 + (DATA_ZEIT_BIS - DATA_ZEIT_VON)) "
-               "/ 3600) - coalesce((select OUT_PAUSENABZUG from PROZ_BREAKTIME(:usr,:von,:bis)),0) "
-               "as decimal(4,2)) as Stunden, "
-               "(select OUT_PAUSENABZUG from PROZ_BREAKTIME(:usr,:von,:bis)) as Pause from Data "
-               "where DATA_USER =:usr and (DATA_DATE_VON >=:von and DATA_DATE_BIS <=:bis)",
-               {2, "01.03.2024", march(31)}),
-        {{32.25_d, 1.42_d}}, {"STUNDEN", "PAUSE"});
+// The client's month figures by its own code: the month evaluation's day list asks for the break of
+// each day and its sums take every booking, the hidden too; the month total is less the break of
+// the whole range (85 min), as are the month values of the main window up to yesterday.
+TEST_F(Procedures, ClientMonthFiguresDeductTheBreak) {
+    client::TDM1 dm;
+    database->connect(dm);
+    ScriptedMessages messages;
+
+    evaluation::MonthEvaluation month(dm, {2, 0, true});
+    month.laden_monat_uebersicht({3, 2024});
+    std::vector<Row> days;
+    for (const evaluation::MonthDay& day : month.days())
+        days.push_back({day.day, day.hours, day.pause ? Value(*day.pause) : Value()});
+    expectRows(days,
+               {
+                   {march(4), 6.50_d, 0.17_d},
+                   {march(5), 8.75_d, 0.75_d},
+                   {march(6), 3.00_d, 0.00_d},
+                   {march(7), 8.00_d, 0.00_d},
+                   {march(8), 6.00_d, 0.50_d},
+               },
+               {"DATA_DATE_VON", "STUNDEN", "PAUSE"});
+    EXPECT_EQ(month.monthHours(), 32.25_d);
+    EXPECT_EQ(month.monthPause(), std::optional(1.42_d));
+
+    Clock::set(QDateTime(march(9), QTime(10, 0)));
+    client::UserSession session;
+    session.userNr = 2;
+    session.autoPause = true;
+    const bool loaded = client::LoadMonthValues(dm, session);
+    Clock::reset();
+    EXPECT_TRUE(loaded);
+    EXPECT_EQ(session.monthWorkedMinutes, 32 * 60 + 15);
+    EXPECT_TRUE(messages.entries().empty());
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "BookingEdits.h"
 
+#include "BookingNote.h"
 #include "DataModule.h"
 #include "Funktionen.h"
 #include "Messages.h"
@@ -226,7 +227,7 @@ std::optional<int> BookingEditor::auswert_einfuegen(const NewBooking& booking) c
         q.set(QStringLiteral("DATE_bis"), booking.day);
         q.set(QStringLiteral("TIME_bis"), to);
         q.set(QStringLiteral("DATA_MANUELL"), QStringLiteral("I"));
-        q.set(QStringLiteral("DATA_TEXT"), booking.text.left(250));
+        q.set(QStringLiteral("DATA_TEXT"), booking.text.left(kNoteLength));
         if (admin) q.set(QStringLiteral("DATA_CHANGEUSER"), adminUserNr_);
         q.execute();
     });

@@ -28,7 +28,7 @@ NoteSave notiz_speichern(db::Transaction& transaction, int dataNr, const QString
             db::Statement q(transaction,
                             QStringLiteral("update DATA set DATA_TEXT = :DATA_TEXT where DATA_NR = "
                                            ":OLD_DATA_NR"));
-            // One line of at most 250 characters: line breaks become blanks.
+            // One line of at most kNoteLength characters: line breaks become blanks.
             QString line = text;
             line.replace(QStringLiteral("\r\n"), QStringLiteral(" "))
                 .replace(u'\n', u' ')

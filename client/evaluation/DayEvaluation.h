@@ -1,6 +1,6 @@
 #pragma once
 
-#include "BookingEdits.h"
+#include "EvaluationFigures.h"
 #include "db/Value.h"
 
 #include <QDate>
@@ -17,36 +17,6 @@ class TDM1;
 }
 
 namespace hx::evaluation {
-
-// Hours of one project; a booking whose project row is gone has an empty name.
-struct ProjectTotal {
-    QString projectName;
-    db::Decimal hours;
-};
-
-// One row of a day's booking list.
-struct DayBooking {
-    QString projectName;
-    int dataNr = 0;
-    int userNr = 0;
-    int projNr = 0;
-    QString text;
-    QDate dateFrom;
-    QTime timeFrom;
-    QDate dateTo;
-    QTime timeTo;
-    int minutes = 0;
-
-    BookingRef ref() const { return {dataNr, dateFrom, timeFrom, timeTo, projNr, projectName}; }
-    // The current row of a booking list statement (PROJ_NAME, DATA_*, Minuten).
-    static DayBooking fromRow(const db::Statement& q);
-};
-
-// The chart's hours per project of the user's bookings that lie within von..bis, counting only
-// the times of day (IBDataSetAuswertung). A failure shows failureMessage and gives nullopt.
-std::optional<std::vector<ProjectTotal>> ChartHoursByProject(db::Transaction& transaction, int userNr,
-                                                             const QDate& von, const QDate& bis,
-                                                             const QString& failureMessage);
 
 // The logged-in user's day: total hours less the automatic pause, hours per project, the chart's
 // figures and the list of the day's bookings. A day's bookings are those that start or end on it,

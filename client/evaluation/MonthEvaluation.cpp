@@ -3,7 +3,6 @@
 #include "BookingEdits.h"
 #include "Clock.h"
 #include "DataModule.h"
-#include "Funktionen.h"
 #include "Messages.h"
 #include "Operation.h"
 
@@ -26,14 +25,6 @@ std::optional<int> plannedHours(const db::Value& value) {
 }
 
 } // namespace
-
-QString CalendarMonth::firstText() const {
-    return DateText(first());
-}
-
-QString CalendarMonth::lastText() const {
-    return DateText(last());
-}
 
 std::optional<CalendarMonth> CalendarMonth::fromTexts(const QString& month, const QString& year) {
     static const QRegularExpression monthDigits(QStringLiteral("^\\d{1,2}$"));
@@ -85,7 +76,7 @@ QStringList MonthEvaluation::yearChoices() const {
 
 void MonthEvaluation::laden_monat_uebersicht(const CalendarMonth& month) {
     clearOverview();
-    const QString von = month.firstText(), bis = month.lastText();
+    const QDate von = month.first(), bis = month.last();
     const QString filter = QStringLiteral(
         " from Data where DATA_USER =:usr and (DATA_DATE_VON >=:von and DATA_DATE_BIS <=:bis)");
 
@@ -146,7 +137,7 @@ int MonthEvaluation::dayRow(const QDate& day) const {
 
 void MonthEvaluation::laden_monat_projekte(const CalendarMonth& month) {
     clearProjects();
-    const QString von = month.firstText(), bis = month.lastText();
+    const QDate von = month.first(), bis = month.last();
     db::Transaction& tr = dm_.IBTransaction2;
 
     runOperation(tr, Failure::report(kProjectPage), [&] {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DayEvaluation.h"
+#include "EvaluationFigures.h"
 #include "db/Value.h"
 
 #include <QDate>
@@ -22,9 +22,6 @@ struct CalendarMonth {
 
     QDate first() const { return QDate(year, month, 1); }
     QDate last() const { return first().addMonths(1).addDays(-1); }
-    // The month's first and last day in the form the server reads: "01.02.2024", "29.02.2024".
-    QString firstText() const;
-    QString lastText() const;
 
     // The month of the two texts; nullopt after a message when the month is no number from 1 to 12
     // or the year no four-digit number.

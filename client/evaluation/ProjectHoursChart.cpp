@@ -23,9 +23,13 @@ ProjectHoursChart::ProjectHoursChart(QWidget* parent) : QChartView(parent) {
     chart()->setMargins(QMargins(2, 2, 2, 2));
 }
 
-void ProjectHoursChart::setHours(const QStringList& projects, const QList<double>& hours) {
-    projects_ = projects;
-    hours_ = hours;
+void ProjectHoursChart::setHours(const std::vector<ProjectTotal>& totals) {
+    projects_.clear();
+    hours_.clear();
+    for (const ProjectTotal& total : totals) {
+        projects_ << total.projectName;
+        hours_ << total.hours.toDouble();
+    }
     rebuild();
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "EvaluationFigures.h"
+
 #include <QChartView>
 #include <QList>
 #include <QStringList>
@@ -17,8 +19,8 @@ class ProjectHoursChart : public QChartView {
 public:
     explicit ProjectHoursChart(QWidget* parent = nullptr);
 
-    // Project names (empty for a vanished project) and their hours, in the same order.
-    void setHours(const QStringList& projects, const QList<double>& hours);
+    // The hours per project as the evaluation read them (ChartHoursByProject).
+    void setHours(const std::vector<ProjectTotal>& totals);
     void showPie();
     void showBars();
     bool pieShown() const { return pie_; }
@@ -30,7 +32,7 @@ public:
 private:
     void rebuild();
 
-    QStringList projects_;
+    QStringList projects_; // empty for a vanished project
     QList<double> hours_;
     bool pie_ = true;
 };

@@ -1,7 +1,7 @@
 #include "TFormAuswertung.h"
 
+#include "BookingGrid.h"
 #include "DataModule.h"
-#include "Funktionen.h"
 #include "Help.h"
 #include "Messages.h"
 #include "ProjectHoursChart.h"
@@ -28,10 +28,6 @@ namespace hx::evaluation {
 
 namespace {
 
-QString hoursText(const db::Decimal& hours) {
-    return hours.rescaled(2).toString(u',');
-}
-
 void setUpGrid(QTableView* grid) {
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -46,39 +42,8 @@ ui::ReadOnlyTableModel* newProjectsModel(const DayEvaluation& evaluation, QObjec
         [&evaluation] { return int(evaluation.projects().size()); },
         [&evaluation](int row, int column, int role) -> QVariant {
             const ProjectTotal& p = evaluation.projects()[row];
-            if (role == Qt::DisplayRole) return column == 0 ? p.projectName.left(40) : hoursText(p.hours);
+            if (role == Qt::DisplayRole) return column == 0 ? p.projectName.left(40) : HoursText(p.hours);
             if (role == Qt::TextAlignmentRole && column == 1) return ui::RightAligned();
-            return {};
-        },
-        parent);
-}
-
-enum BookingColumn { ColProjekt, ColDatum, ColVon, ColBis, ColMinuten, ColNotiz };
-
-// The grid of today's bookings.
-ui::ReadOnlyTableModel* newBookingsModel(const DayEvaluation& evaluation, QObject* parent) {
-    return new ui::ReadOnlyTableModel(
-        {QStringLiteral("Projekt"), QStringLiteral("Datum von"), QStringLiteral("Zeit von"),
-         QStringLiteral("Zeit bis"), QStringLiteral("Dauer in Min."), QStringLiteral("Notiz")},
-        [&evaluation] { return int(evaluation.details().size()); },
-        [&evaluation](int row, int column, int role) -> QVariant {
-            if (role == Qt::TextAlignmentRole && column == ColMinuten) return ui::RightAligned();
-            if (role != Qt::DisplayRole) return {};
-            const DayBooking& b = evaluation.details()[row];
-            switch (column) {
-            case ColProjekt:
-                return b.projectName.left(40);
-            case ColDatum:
-                return DateText(b.dateFrom);
-            case ColVon:
-                return b.timeFrom.toString(QStringLiteral("HH:mm:ss"));
-            case ColBis:
-                return b.timeTo.toString(QStringLiteral("HH:mm:ss"));
-            case ColMinuten:
-                return b.minutes;
-            case ColNotiz:
-                return b.text.left(100);
-            }
             return {};
         },
         parent);
@@ -139,13 +104,17 @@ TFormAuswertung::TFormAuswertung(client::TDM1& dm, int userNr, int changeDays, b
     right->addWidget(DBChart1, 1);
     overview->addLayout(right, 1);
 
-    bookingsModel_ = newBookingsModel(evaluation_, this);
+    bookingsModel_ = NewBookingGridModel(
+        evaluation_.details(), {QStringLiteral("Datum von"), QStringLiteral("Dauer in Min."), 40, 100}, this);
     cxGrid2 = new QTableView(TabDetails);
     cxGrid2->setModel(bookingsModel_);
     setUpGrid(cxGrid2);
     cxGrid2->horizontalHeader()->setStretchLastSection(true);
-    for (const auto& [column, width] :
-         {std::pair{ColProjekt, 150}, {ColDatum, 75}, {ColVon, 60}, {ColBis, 60}, {ColMinuten, 60}})
+    for (const auto& [column, width] : {std::pair{kBookingProject, 150},
+                                        {kBookingDate, 75},
+                                        {kBookingFrom, 60},
+                                        {kBookingTo, 60},
+                                        {kBookingMinutes, 60}})
         cxGrid2->setColumnWidth(column, width);
     cxGrid2->installEventFilter(this);
     bEinfuegen = new QPushButton(QStringLiteral("&Einfügen"), TabDetails);
@@ -184,7 +153,7 @@ TFormAuswertung::TFormAuswertung(client::TDM1& dm, int userNr, int changeDays, b
     connect(bSchliessen, &QPushButton::clicked, this, &QDialog::accept);
     connect(cxGrid2, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
         cxGrid2->setCurrentIndex(index);
-        if (index.column() == ColNotiz)
+        if (index.column() == kBookingNote)
             NotizClick();
         else
             bAendernClick();
@@ -205,18 +174,12 @@ void TFormAuswertung::showEvent(QShowEvent* event) {
 
 void TFormAuswertung::laden_tag_uebersicht() {
     evaluation_.laden_tag_uebersicht(evaluation_.today());
-    lStunden->setText(hoursText(evaluation_.hours()) + QStringLiteral(" Stunden"));
+    lStunden->setText(HoursText(evaluation_.hours()) + QStringLiteral(" Stunden"));
     lPause->setVisible(evaluation_.pause().has_value());
     if (evaluation_.pause())
-        lPause->setText(hoursText(*evaluation_.pause()) + QStringLiteral(" h Pausenabzug"));
+        lPause->setText(HoursText(*evaluation_.pause()) + QStringLiteral(" h Pausenabzug"));
     projectsModel_->reload();
-    QStringList projects;
-    QList<double> hours;
-    for (const ProjectTotal& row : evaluation_.chart()) {
-        projects << row.projectName;
-        hours << row.hours.toDouble();
-    }
-    DBChart1->setHours(projects, hours);
+    DBChart1->setHours(evaluation_.chart());
 }
 
 void TFormAuswertung::laden_tag_details() {

@@ -1,5 +1,6 @@
 #include "TFormAuswertung_Insert.h"
 
+#include "BookingNote.h"
 #include "Clock.h"
 #include "Funktionen.h"
 #include "Help.h"
@@ -33,8 +34,8 @@ TFormAuswertung_Insert::TFormAuswertung_Insert(const BookingEditor& editor, QWid
     for (QLineEdit* time : {DateTimePicker1, DateTimePicker2})
         time->setInputMask(QStringLiteral("99:99"));
     Memo1 = new QLineEdit(this);
-    Memo1->setMaxLength(250);
-    lCount = new QLabel(QStringLiteral("250"), this);
+    Memo1->setMaxLength(kNoteLength);
+    lCount = new QLabel(QString::number(kNoteLength), this);
     lCount->setVisible(client);
     bSave = new QPushButton(QStringLiteral("&Speichern"), this);
     bAbbruch = new QPushButton(QStringLiteral("A&bbruch"), this);
@@ -71,7 +72,7 @@ TFormAuswertung_Insert::TFormAuswertung_Insert(const BookingEditor& editor, QWid
     for (QLineEdit* field : {DateEdit1, DateTimePicker1, DateTimePicker2})
         connect(field, &QLineEdit::textChanged, this, enableSave);
     connect(Memo1, &QLineEdit::textChanged, this,
-            [this] { lCount->setText(QString::number(250 - Memo1->text().size())); });
+            [this] { lCount->setText(QString::number(kNoteLength - Memo1->text().size())); });
     connect(bSave, &QPushButton::clicked, this, &TFormAuswertung_Insert::bSaveClick);
     connect(bAbbruch, &QPushButton::clicked, this, &QDialog::reject);
     connect(bEndeStart, &QPushButton::clicked, this, &TFormAuswertung_Insert::EndeStartClick);

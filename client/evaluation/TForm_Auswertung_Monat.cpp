@@ -29,10 +29,6 @@ namespace hx::evaluation {
 
 namespace {
 
-QString hoursText(const db::Decimal& hours) {
-    return hours.rescaled(2).toString(u',');
-}
-
 // The day list of the page "Übersicht".
 ui::ReadOnlyTableModel* newDayModel(const MonthEvaluation& evaluation, QObject* parent) {
     return new ui::ReadOnlyTableModel(
@@ -43,8 +39,8 @@ ui::ReadOnlyTableModel* newDayModel(const MonthEvaluation& evaluation, QObject* 
             if (role != Qt::DisplayRole) return {};
             const MonthDay& day = evaluation.days()[row];
             if (column == 0) return DateText(day.day);
-            if (column == 1) return hoursText(day.hours);
-            return day.pause ? QVariant(hoursText(*day.pause)) : QVariant();
+            if (column == 1) return HoursText(day.hours);
+            return day.pause ? QVariant(HoursText(*day.pause)) : QVariant();
         },
         parent);
 }
@@ -66,13 +62,13 @@ ui::ReadOnlyTableModel* newProjectModel(const MonthEvaluation& evaluation, QObje
             case 0:
                 return p.name.left(50);
             case 1:
-                return hoursText(p.hours);
+                return HoursText(p.hours);
             case 2:
-                return hoursText(p.hoursAllUsersMonth);
+                return HoursText(p.hoursAllUsersMonth);
             case 3:
                 return planned(p.plannedMonth);
             case 4:
-                return hoursText(p.hoursAllUsersEver);
+                return HoursText(p.hoursAllUsersEver);
             default:
                 return planned(p.plannedAll);
             }
@@ -288,9 +284,9 @@ void TForm_Auswertung_Monat::laden_monat_projekte() {
 
 void TForm_Auswertung_Monat::showOverview() {
     const bool pause = evaluation_.user().autoPause;
-    lStunden->setText(hoursText(evaluation_.monthHours()) + QStringLiteral(" Stunden"));
+    lStunden->setText(HoursText(evaluation_.monthHours()) + QStringLiteral(" Stunden"));
     lPause->setVisible(pause);
-    lPause->setText(hoursText(evaluation_.monthPause().value_or(db::Decimal())) +
+    lPause->setText(HoursText(evaluation_.monthPause().value_or(db::Decimal())) +
                     QStringLiteral(" h Pausenabzug"));
     dayModel_->reload();
     cxGrid2->setColumnHidden(2, !pause);
@@ -324,15 +320,9 @@ void TForm_Auswertung_Monat::showOverview() {
 }
 
 void TForm_Auswertung_Monat::showProjects() {
-    Label7->setText(hoursText(evaluation_.projectPageHours()) + QStringLiteral(" Stunden"));
+    Label7->setText(HoursText(evaluation_.projectPageHours()) + QStringLiteral(" Stunden"));
     projectModel_->reload();
-    QStringList projects;
-    QList<double> hours;
-    for (const ProjectTotal& project : evaluation_.chart()) {
-        projects << project.projectName;
-        hours << project.hours.toDouble();
-    }
-    DBChart1->setHours(projects, hours);
+    DBChart1->setHours(evaluation_.chart());
 }
 
 void TForm_Auswertung_Monat::bDetailsClick() {

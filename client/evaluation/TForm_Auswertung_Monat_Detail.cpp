@@ -1,11 +1,10 @@
 #include "TForm_Auswertung_Monat_Detail.h"
 
+#include "BookingGrid.h"
+#include "DataModule.h"
+#include "Help.h"
 #include "TFormAuswertung_Change.h"
 #include "TFormAuswertung_Insert.h"
-
-#include "DataModule.h"
-#include "Funktionen.h"
-#include "Help.h"
 #include "TFormNotiz.h"
 #include "TableModel.h"
 
@@ -36,43 +35,12 @@ MonthDetailDialogs MonthDetailDialogs::forClient(client::TDM1& dm, int userNr, i
     return dialogs;
 }
 
-namespace {
-
-// The day's bookings as the grid shows them.
-ui::ReadOnlyTableModel* newDetailModel(const MonthEvaluation& evaluation, QObject* parent) {
-    return new ui::ReadOnlyTableModel(
-        {QStringLiteral("Projekt"), QStringLiteral("Datum"), QStringLiteral("Zeit von"),
-         QStringLiteral("Zeit bis"), QStringLiteral("Minuten"), QStringLiteral("Notiz")},
-        [&evaluation] { return int(evaluation.details().size()); },
-        [&evaluation](int row, int column, int role) -> QVariant {
-            if (role == Qt::TextAlignmentRole && column == 4) return ui::RightAligned();
-            if (role != Qt::DisplayRole) return {};
-            const DayBooking& b = evaluation.details()[row];
-            switch (column) {
-            case 0:
-                return b.projectName;
-            case 1:
-                return DateText(b.dateFrom);
-            case 2:
-                return b.timeFrom.toString(QStringLiteral("HH:mm:ss"));
-            case 3:
-                return b.timeTo.toString(QStringLiteral("HH:mm:ss"));
-            case 4:
-                return b.minutes;
-            default:
-                return b.text.left(40);
-            }
-        },
-        parent);
-}
-
-} // namespace
-
 TForm_Auswertung_Monat_Detail::TForm_Auswertung_Monat_Detail(client::TDM1& dm, MonthEvaluation& evaluation,
                                                              const QDate& day, MonthDetailDialogs dialogs,
                                                              QWidget* parent)
     : QDialog(parent), dm_(dm), evaluation_(evaluation), day_(day), dialogs_(std::move(dialogs)),
-      model_(newDetailModel(evaluation, this)) {
+      model_(NewBookingGridModel(evaluation.details(),
+                                 {QStringLiteral("Datum"), QStringLiteral("Minuten"), -1, 40}, this)) {
     buildWindow();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BookingGrid.h"
 #include "MonthEvaluation.h"
 
 #include <QDate>
@@ -58,7 +59,7 @@ public:
     QToolButton* sbNotiz;
     QPushButton* bSchliessen;
 
-    static constexpr int kNoteColumn = 5;
+    static constexpr int kNoteColumn = kBookingNote;
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -17,9 +17,6 @@ const QString kCountFailed = QStringLiteral("(Fehler 906) Projekt kann nicht gel
 const QString kUnassignFailed = QStringLiteral("(Fehler 962) Projekt kann nicht gelöscht werden");
 const QString kRemoveFailed = QStringLiteral("(Fehler 965) Projekt kann nicht gelöscht werden");
 
-constexpr long kLockConflict = 335544345;
-constexpr long kUpdateConflict = 335544451;
-
 ProjectRecord readRecord(const db::Statement& q) {
     ProjectRecord r;
     r.nr = q.field(QStringLiteral("PROJ_NR")).toInt();
@@ -53,8 +50,8 @@ QString saveFailureText(const db::DbError& error, int projNr) {
                     "Ein anderer Benutzer hat soeben ein Projekt mit der Nummer %1 angelegt. Das Projekt "
                     "wurde nicht gespeichert, bitte noch einmal speichern.\r\n\r\n")
                     .arg(projNr);
-    else if (error.hasCode(kLockConflict) || error.hasCode(kUpdateConflict) ||
-             error.hasCode(db::kUpdateConflict))
+    else if (error.hasCode(db::kLockConflict) || error.hasCode(db::kUpdateConflict) ||
+             error.hasCode(db::kDeadlock))
         text +=
             QStringLiteral("Das Projekt wird gerade von einem anderen Benutzer gespeichert. Es wurde nichts "
                            "geändert, bitte später noch einmal speichern.\r\n\r\n");

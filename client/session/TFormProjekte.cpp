@@ -2,8 +2,8 @@
 
 #include "DataModule.h"
 #include "GridPrinter.h"
+#include "TableModel.h"
 
-#include <QAbstractTableModel>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -12,7 +12,6 @@
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -20,126 +19,10 @@
 #include <QRegularExpressionValidator>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 namespace hx::client {
-
-// The grid's local copy of the project list, read-only. Deleted projects are red on silver.
-class ProjectListModel : public QAbstractTableModel {
-public:
-    ProjectListModel(const ProjectMasterData& data, TFormProjekte::Variant variant, QObject* parent)
-        : QAbstractTableModel(parent), data_(data), variant_(variant) {}
-
-    void reload() {
-        beginResetModel();
-        endResetModel();
-    }
-    int projNr(int row) const { return row >= 0 && row < rowCount() ? projects()[row].nr : 0; }
-    int rowOf(int projNr) const {
-        for (int row = 0; row < rowCount(); ++row)
-            if (projects()[row].nr == projNr) return row;
-        return -1;
-    }
-
-    int rowCount(const QModelIndex& parent = {}) const override {
-        return parent.isValid() ? 0 : int(projects().size());
-    }
-    int columnCount(const QModelIndex& parent = {}) const override {
-        return parent.isValid() ? 0 : TFormProjekte::ColumnCount;
-    }
-    Qt::ItemFlags flags(const QModelIndex&) const override {
-        return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-    }
-
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
-        if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
-        const bool admin = variant_ == TFormProjekte::Variant::Admin;
-        switch (section) {
-        case TFormProjekte::ColNr:
-            return QStringLiteral("Projekt Nr.");
-        case TFormProjekte::ColName:
-            return QStringLiteral("Projekt Name");
-        case TFormProjekte::ColBeschr:
-            return QStringLiteral("Beschreibung");
-        case TFormProjekte::ColTimeMonth:
-            return admin ? QStringLiteral("geplant h / Monat") : QStringLiteral("geplante Zeit/Monat");
-        case TFormProjekte::ColTimeAll:
-            return admin ? QStringLiteral("geplant gesamt") : QStringLiteral("geplante Zeit gesamt");
-        case TFormProjekte::ColInactiv:
-            return QStringLiteral("inaktiv");
-        case TFormProjekte::ColAusblend:
-            return QStringLiteral("ausblenden");
-        case TFormProjekte::ColPreis:
-            return QStringLiteral("Preis");
-        case TFormProjekte::ColPreistyp:
-            return QStringLiteral("Typ");
-        case TFormProjekte::ColSubProj:
-            return QStringLiteral("U-Proj.");
-        case TFormProjekte::ColDeleted:
-            return QStringLiteral("del.");
-        }
-        return {};
-    }
-
-    QVariant data(const QModelIndex& index, int role) const override {
-        if (!index.isValid() || index.row() >= rowCount()) return {};
-        const ProjectRecord& p = projects()[index.row()];
-        const int column = index.column();
-        switch (role) {
-        case Qt::DisplayRole:
-            switch (column) {
-            case TFormProjekte::ColNr:
-                return p.nr;
-            case TFormProjekte::ColName:
-                return p.name.left(60);
-            case TFormProjekte::ColBeschr:
-                return p.beschr.left(40);
-            case TFormProjekte::ColTimeMonth:
-                return p.timeMonth;
-            case TFormProjekte::ColTimeAll:
-                return p.timeAll;
-            case TFormProjekte::ColPreis:
-                return QLocale(QLocale::German, QLocale::Germany).toCurrencyString(p.preis.toDouble());
-            case TFormProjekte::ColPreistyp:
-                return PriceTypeLetter(p.preisTyp);
-            }
-            return {};
-        case Qt::CheckStateRole:
-            switch (column) {
-            case TFormProjekte::ColInactiv:
-                return checkState(p.inactiv);
-            case TFormProjekte::ColAusblend:
-                return checkState(p.ausblend);
-            case TFormProjekte::ColSubProj:
-                return checkState(p.subProj);
-            case TFormProjekte::ColDeleted:
-                return checkState(p.deleted);
-            }
-            return {};
-        case Qt::TextAlignmentRole:
-            switch (column) {
-            case TFormProjekte::ColNr:
-            case TFormProjekte::ColTimeMonth:
-            case TFormProjekte::ColTimeAll:
-            case TFormProjekte::ColPreis:
-                return int(Qt::AlignRight | Qt::AlignVCenter);
-            }
-            return int(Qt::AlignLeft | Qt::AlignVCenter);
-        case Qt::ForegroundRole:
-            return p.deleted ? QVariant(QColor(Qt::red)) : QVariant();
-        case Qt::BackgroundRole:
-            return p.deleted ? QVariant(QColor(192, 192, 192)) : QVariant();
-        }
-        return {};
-    }
-
-private:
-    static QVariant checkState(bool on) { return on ? Qt::Checked : Qt::Unchecked; }
-    const std::vector<ProjectRecord>& projects() const { return data_.projects(); }
-
-    const ProjectMasterData& data_;
-    TFormProjekte::Variant variant_;
-};
 
 namespace {
 
@@ -152,11 +35,87 @@ QString timeText(int minutes) {
     return minutes == 0 ? QString() : QString::number(minutes);
 }
 
+QVariant checkState(bool on) {
+    return on ? Qt::Checked : Qt::Unchecked;
+}
+
+// The grid over the project list as LoadProjectList read it. Deleted projects are red on silver.
+ui::ReadOnlyTableModel* newProjectListModel(const ProjectMasterData& data, TFormProjekte::Variant variant,
+                                            QObject* parent) {
+    const bool admin = variant == TFormProjekte::Variant::Admin;
+    QStringList headers(TFormProjekte::ColumnCount);
+    headers[TFormProjekte::ColNr] = QStringLiteral("Projekt Nr.");
+    headers[TFormProjekte::ColName] = QStringLiteral("Projekt Name");
+    headers[TFormProjekte::ColBeschr] = QStringLiteral("Beschreibung");
+    headers[TFormProjekte::ColTimeMonth] =
+        admin ? QStringLiteral("geplant h / Monat") : QStringLiteral("geplante Zeit/Monat");
+    headers[TFormProjekte::ColTimeAll] =
+        admin ? QStringLiteral("geplant gesamt") : QStringLiteral("geplante Zeit gesamt");
+    headers[TFormProjekte::ColInactiv] = QStringLiteral("inaktiv");
+    headers[TFormProjekte::ColAusblend] = QStringLiteral("ausblenden");
+    headers[TFormProjekte::ColPreis] = QStringLiteral("Preis");
+    headers[TFormProjekte::ColPreistyp] = QStringLiteral("Typ");
+    headers[TFormProjekte::ColSubProj] = QStringLiteral("U-Proj.");
+    headers[TFormProjekte::ColDeleted] = QStringLiteral("del.");
+    return new ui::ReadOnlyTableModel(
+        headers, [&data] { return int(data.projects().size()); },
+        [&data](int row, int column, int role) -> QVariant {
+            const ProjectRecord& p = data.projects()[row];
+            switch (role) {
+            case Qt::DisplayRole:
+                switch (column) {
+                case TFormProjekte::ColNr:
+                    return p.nr;
+                case TFormProjekte::ColName:
+                    return p.name.left(60);
+                case TFormProjekte::ColBeschr:
+                    return p.beschr.left(40);
+                case TFormProjekte::ColTimeMonth:
+                    return p.timeMonth;
+                case TFormProjekte::ColTimeAll:
+                    return p.timeAll;
+                case TFormProjekte::ColPreis:
+                    return QLocale(QLocale::German, QLocale::Germany).toCurrencyString(p.preis.toDouble());
+                case TFormProjekte::ColPreistyp:
+                    return PriceTypeLetter(p.preisTyp);
+                }
+                return {};
+            case Qt::CheckStateRole:
+                switch (column) {
+                case TFormProjekte::ColInactiv:
+                    return checkState(p.inactiv);
+                case TFormProjekte::ColAusblend:
+                    return checkState(p.ausblend);
+                case TFormProjekte::ColSubProj:
+                    return checkState(p.subProj);
+                case TFormProjekte::ColDeleted:
+                    return checkState(p.deleted);
+                }
+                return {};
+            case Qt::TextAlignmentRole:
+                switch (column) {
+                case TFormProjekte::ColNr:
+                case TFormProjekte::ColTimeMonth:
+                case TFormProjekte::ColTimeAll:
+                case TFormProjekte::ColPreis:
+                    return int(Qt::AlignRight | Qt::AlignVCenter);
+                }
+                return int(Qt::AlignLeft | Qt::AlignVCenter);
+            case Qt::ForegroundRole:
+                return p.deleted ? QVariant(QColor(Qt::red)) : QVariant();
+            case Qt::BackgroundRole:
+                return p.deleted ? QVariant(QColor(192, 192, 192)) : QVariant();
+            }
+            return {};
+        },
+        parent);
+}
+
 } // namespace
 
 TFormProjekte::TFormProjekte(db::Transaction& transaction, Variant variant, QWidget* parent)
     : QDialog(parent), variant_(variant), data_(transaction) {
-    model_ = new ProjectListModel(data_, variant_, this);
+    model_ = newProjectListModel(data_, variant_, this);
     buildWindow();
     NewProject();
 }
@@ -306,14 +265,7 @@ void TFormProjekte::buildWindow() {
     filter->addWidget(new QLabel(QStringLiteral("Suchbegriff"), this));
     filter->addWidget(e_suche);
 
-    GridProjekte = new QTableView(this);
-    named(GridProjekte, "GridProjekte");
-    GridProjekte->setModel(model_);
-    GridProjekte->setSelectionBehavior(QAbstractItemView::SelectRows);
-    GridProjekte->setSelectionMode(QAbstractItemView::SingleSelection);
-    GridProjekte->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    GridProjekte->verticalHeader()->hide();
-    GridProjekte->horizontalHeader()->setStretchLastSection(true);
+    GridProjekte = ui::NewGrid(model_, "GridProjekte", this);
     const int widths[ColumnCount] = {80, 250, 300, 130, 110, 60, 80, 80, 30, 60, 40};
     for (int c = 0; c < ColumnCount; ++c)
         GridProjekte->setColumnWidth(c, widths[c]);
@@ -356,7 +308,7 @@ void TFormProjekte::buildWindow() {
                 if (!movingGrid_ && current.isValid()) gridRowChosen(current.row());
             });
     connect(GridProjekte, &QTableView::clicked, this, [this](const QModelIndex& index) {
-        if (model_->projNr(index.row()) != data_.current().nr) gridRowChosen(index.row());
+        if (projNrAt(index.row()) != data_.current().nr) gridRowChosen(index.row());
     });
 }
 
@@ -397,7 +349,7 @@ void TFormProjekte::fillMainProjects() {
 }
 
 void TFormProjekte::gridRowChosen(int row) {
-    if (const int projNr = model_->projNr(row)) LoadProject(projNr);
+    if (const int projNr = projNrAt(row)) LoadProject(projNr);
 }
 
 void TFormProjekte::LoadProject(int projNr) {
@@ -445,9 +397,17 @@ void TFormProjekte::readFields() {
     p.mainProj = p.subProj ? CB_subpro->currentData().toInt() : 0;
 }
 
+int TFormProjekte::projNrAt(int row) const {
+    const auto& projects = data_.projects();
+    return row >= 0 && row < int(projects.size()) ? projects[row].nr : 0;
+}
+
 void TFormProjekte::selectProject(int projNr) {
-    const int row = model_->rowOf(projNr);
-    if (row < 0) return;
+    const auto& projects = data_.projects();
+    const auto found = std::find_if(projects.begin(), projects.end(),
+                                    [projNr](const ProjectRecord& p) { return p.nr == projNr; });
+    if (found == projects.end()) return;
+    const int row = int(found - projects.begin());
     movingGrid_ = true;
     GridProjekte->setCurrentIndex(model_->index(row, ColName));
     GridProjekte->scrollTo(model_->index(row, ColName));

@@ -19,12 +19,12 @@ class TDM1;
 }
 namespace hx::ui {
 class GridPrinter;
-}
+class ReadOnlyTableModel;
+} // namespace hx::ui
 
 namespace hx::client {
 
 class TDM1;
-class ProjectListModel;
 
 // "Stammdaten Projekte": the project list and the fields of one project, in both programs.
 // The client's copy runs on IBTrans_Funktionen, the admin program's on its IBTransaction1 and
@@ -103,10 +103,12 @@ private:
     void fillMainProjects();
     void selectProject(int projNr);
     void gridRowChosen(int row);
+    // The number of the project in the grid's row, 0 for none.
+    int projNrAt(int row) const;
 
     Variant variant_;
     ProjectMasterData data_;
-    ProjectListModel* model_;
+    ui::ReadOnlyTableModel* model_;
     bool shown_ = false;
     bool movingGrid_ = false;
 };

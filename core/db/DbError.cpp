@@ -14,8 +14,7 @@ bool DbError::hasCode(long code) const {
 
 bool DbError::connectionLost() const {
     for (long code :
-         {kNetworkError, 335544726L /*net_read_err*/, 335544727L /*net_write_err*/,
-          335544741L /*lost_db_connection*/, 335544856L /*att_shutdown*/, 335544528L /*shutdown*/})
+         {kNetworkError, kNetReadError, kNetWriteError, kLostDbConnection, kAttachmentShutdown, kShutdown})
         if (hasCode(code)) return true;
     return false;
 }
