@@ -5,7 +5,7 @@
 #include "BenchSupport.h"
 #include "ClientStartup.h"
 #include "Clock.h"
-#include "DataModule.h"
+#include "ClientDataModule.h"
 #include "DatabaseSetup.h"
 #include "UserSession.h"
 #include "db/Connection.h"

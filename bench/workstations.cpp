@@ -9,7 +9,7 @@
 #include "ClientStartup.h"
 #include "Clock.h"
 #include "Colleagues.h"
-#include "DataModule.h"
+#include "ClientDataModule.h"
 #include "DatabaseSetup.h"
 #include "Login.h"
 #include "MainTick.h"

@@ -1,6 +1,5 @@
 #include "Funktionen.h"
 
-#include "DataModule.h"
 #include "Operation.h"
 
 #include <QCoreApplication>
@@ -26,20 +25,20 @@ bool YNToBool(const db::Value& value) {
     return !value.isNull() && YNToBool(value.toString());
 }
 
-QDate ServerDate(client::TDM1& dm) {
+QDate ServerDate(db::Transaction& transaction) {
     QDate date = zeroDate();
-    runOperation(dm.IBTrans_Funktionen, Failure::quiet(), [&] {
-        db::Statement q(dm.IBTrans_Funktionen, QStringLiteral("select CURRENT_DATE from KONF"));
+    runOperation(transaction, Failure::quiet(), [&] {
+        db::Statement q(transaction, QStringLiteral("select CURRENT_DATE from KONF"));
         if (q.open()) date = q.field(0).toDate();
         q.close();
     });
     return date.isValid() ? date : zeroDate();
 }
 
-int ProjectNrByName(admin::TDM1& dm, const QString& name) {
+int ProjectNrByName(db::Transaction& transaction, const QString& name) {
     int number = 0;
-    const bool ok = runOperation(dm.IBTrans_Funktionen, Failure::quiet(), [&] {
-        db::Statement q(dm.IBTrans_Funktionen,
+    const bool ok = runOperation(transaction, Failure::quiet(), [&] {
+        db::Statement q(transaction,
                         QStringLiteral("select PROJ_NR from PROJ where Upper(PROJ_NAME) = Upper(:PROJ_NAME) "
                                        "and PROJ_DELETED = 'N'"));
         q.set(QStringLiteral("PROJ_NAME"), name);

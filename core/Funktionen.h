@@ -1,18 +1,12 @@
 #pragma once
 
+#include "db/Connection.h"
 #include "db/Value.h"
 
 #include <QDate>
 #include <QString>
 
 namespace hx {
-
-namespace client {
-class TDM1;
-}
-namespace admin {
-class TDM1;
-}
 
 // The program's version as "major.minor.release"; empty when it has none.
 QString ProgramVersionText();
@@ -26,10 +20,12 @@ inline QDate zeroDate() {
     return QDate(1899, 12, 30);
 }
 
-// The server's current date; zeroDate() on any failure, without a message.
-QDate ServerDate(client::TDM1& dm);
-// The number of the project with that name (case-insensitive, not deleted); 0 if none or on failure.
-int ProjectNrByName(admin::TDM1& dm, const QString& name);
+// The server's current date, read on the program's helper transaction (IBTrans_Funktionen);
+// zeroDate() on any failure, without a message.
+QDate ServerDate(db::Transaction& transaction);
+// The number of the project with that name (case-insensitive, not deleted), read on the program's
+// helper transaction; 0 if none or on failure.
+int ProjectNrByName(db::Transaction& transaction, const QString& name);
 // The temporary folder, with a trailing separator.
 QString TempFolder();
 

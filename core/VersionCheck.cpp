@@ -1,6 +1,5 @@
 #include "VersionCheck.h"
 
-#include "DataModule.h"
 #include "Messages.h"
 #include "Operation.h"
 
@@ -11,16 +10,16 @@ QString VersionText(int version) {
     return digits.mid(0, 1) + u'.' + digits.mid(1, 1) + u'.' + digits.mid(2, 2);
 }
 
-bool CheckSchemaVersion(client::TDM1& dm, int storedVersion) {
+bool CheckSchemaVersion(db::Transaction& transaction, int storedVersion) {
     if (storedVersion == kSchemaVersion) return true;
     Messages::show(
         QStringLiteral("Sie benutzen eine neue Version von Horavia.\r\nDie Datenbank wird konvertiert !"));
     int active = 0;
     if (!runOperation(
-            dm.IBTransaction1,
+            transaction,
             Failure::report(QStringLiteral("(Fehler 901) Anzahl aktiver User kann nicht ermittelt werden!")),
             [&] {
-                db::Statement q(dm.IBTransaction1, QStringLiteral("select count(*) as anzahl from USERS "
+                db::Statement q(transaction, QStringLiteral("select count(*) as anzahl from USERS "
                                                                   "where USER_ACTIVE = :var0"));
                 q.set(0, QStringLiteral("Y"));
                 if (q.open()) active = q.field(QStringLiteral("anzahl")).toInt();

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Credentials.h"
-#include "DataModule.h"
+#include "ClientDataModule.h"
 #include "db/Connection.h"
 
 #include <QString>

@@ -1,5 +1,5 @@
 // The database layer against a real database: parameters, types, transactions, errors.
-#include "DataModule.h"
+#include "ClientDataModule.h"
 #include "DatabaseSetup.h"
 #include "Messages.h"
 #include "Operation.h"

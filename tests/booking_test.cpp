@@ -3,7 +3,7 @@
 #include "Booking.h"
 #include "ClientStartup.h"
 #include "Clock.h"
-#include "DataModule.h"
+#include "ClientDataModule.h"
 #include "Login.h"
 #include "MainTick.h"
 #include "Messages.h"

@@ -179,13 +179,14 @@ protected:
 };
 
 TEST_F(HelpersOnDatabase, ServerDateAndItsZeroDate) {
-    client::TDM1 dm;
-    database->connect(dm);
-    EXPECT_EQ(ServerDate(dm), database->scalar("select current_date from rdb$database").toDate());
-    EXPECT_FALSE(dm.IBTrans_Funktionen.active());
+    db::Attachment attachment;
+    attachment.connect(database->path(), database->user(), database->password());
+    db::Transaction helpers(attachment, db::TransactionParams::concurrencyWait());
+    EXPECT_EQ(ServerDate(helpers), database->scalar("select current_date from rdb$database").toDate());
+    EXPECT_FALSE(helpers.active());
     database->exec("delete from KONF");
-    EXPECT_EQ(ServerDate(dm), QDate(1899, 12, 30));
-    EXPECT_FALSE(dm.IBTrans_Funktionen.active());
+    EXPECT_EQ(ServerDate(helpers), QDate(1899, 12, 30));
+    EXPECT_FALSE(helpers.active());
 }
 
 TEST_F(HelpersOnDatabase, ProjectNrByNameIgnoresCaseAndDeletedProjects) {
@@ -194,11 +195,11 @@ TEST_F(HelpersOnDatabase, ProjectNrByNameIgnoresCaseAndDeletedProjects) {
     database->exec("insert into PROJ (PROJ_NR, PROJ_NAME) values (3, 'alt')");
     db::Attachment attachment;
     attachment.connect(database->path(), database->user(), database->password());
-    admin::TDM1 dm(attachment);
-    EXPECT_EQ(ProjectNrByName(dm, "WEBSITE"), 2);
-    EXPECT_EQ(ProjectNrByName(dm, "ALT"), 3);
-    EXPECT_EQ(ProjectNrByName(dm, "fehlt"), 0);
-    EXPECT_EQ(ProjectNrByName(dm, "x' or '1'='1"), 0);
+    db::Transaction helpers(attachment, db::TransactionParams::serverDefault());
+    EXPECT_EQ(ProjectNrByName(helpers, "WEBSITE"), 2);
+    EXPECT_EQ(ProjectNrByName(helpers, "ALT"), 3);
+    EXPECT_EQ(ProjectNrByName(helpers, "fehlt"), 0);
+    EXPECT_EQ(ProjectNrByName(helpers, "x' or '1'='1"), 0);
 }
 
 } // namespace

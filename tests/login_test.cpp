@@ -2,7 +2,7 @@
 // rights and targets, month values, single log-in; the start-up's fax settings.
 #include "ClientStartup.h"
 #include "Clock.h"
-#include "DataModule.h"
+#include "ClientDataModule.h"
 #include "Login.h"
 #include "Messages.h"
 #include "PasswordHash.h"

@@ -5,7 +5,7 @@
 #include "ClientStartup.h"
 #include "Clock.h"
 #include "Colleagues.h"
-#include "DataModule.h"
+#include "ClientDataModule.h"
 #include "Login.h"
 #include "MainTick.h"
 #include "Messages.h"

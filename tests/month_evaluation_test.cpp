@@ -2,7 +2,7 @@
 // the automatic pause, agreement with the day evaluation's figures, month and year input, the year
 // list, and the day detail with its edits, delete and note; windows headless.
 #include "Clock.h"
-#include "DataModule.h"
+#include "ClientDataModule.h"
 #include "DayEvaluation.h"
 #include "Messages.h"
 #include "MonthEvaluation.h"

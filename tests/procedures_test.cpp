@@ -1,7 +1,7 @@
 // The stored procedures on a small company whose hours were worked out by hand: break deduction,
 // the statistics with their running totals, group visibility and the synchronisation flag.
 #include "Clock.h"
-#include "DataModule.h"
+#include "ClientDataModule.h"
 #include "DatabaseSetup.h"
 #include "Messages.h"
 #include "MonthEvaluation.h"

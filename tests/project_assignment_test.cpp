@@ -1,6 +1,6 @@
 // Projects an employee assigns to himself, against a real database: both lists, assigning and
 // removing, shortcuts and their check, the search filter; the window "Projekte verwalten", headless.
-#include "DataModule.h"
+#include "ClientDataModule.h"
 #include "Messages.h"
 #include "ProjectAssignment.h"
 #include "TFormProjVerwaltung.h"

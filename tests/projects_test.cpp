@@ -1,8 +1,9 @@
 // Project master data against a real database: saving, names, copies, deleting, search, the
 // main-project list and concurrent saves; the window of both programs, headless; the printed list.
-#include "DataModule.h"
+#include "ClientDataModule.h"
 #include "GridPrinter.h"
 #include "Messages.h"
+#include "AdminDataModule.h"
 #include "ProjectMasterData.h"
 #include "TFormProjekte.h"
 #include "TestDatabase.h"
@@ -38,6 +39,7 @@
 
 using namespace hx;
 using namespace hx::client;
+using namespace hx::projects;
 
 namespace {
 
@@ -674,7 +676,7 @@ TEST_F(ProjectWindowTest, ClientUserCreatesFindsPrintsAndDeletes) {
     addBooking(100, 2);
     addBooking(101, 2);
 
-    TFormProjekte form(dm);
+    TFormProjekte form(dm.IBTrans_Funktionen, TFormProjekte::Variant::Client);
     EXPECT_EQ(&form.data().transaction(), &dm.IBTrans_Funktionen);
     form.show();
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Stammdaten Projekte"));
@@ -774,7 +776,7 @@ TEST_F(ProjectWindowTest, ClientUserCreatesFindsPrintsAndDeletes) {
 
 TEST_F(ProjectWindowTest, FieldsRefuseWhatCannotBeSaved) {
     configure(true, true);
-    TFormProjekte form(dm);
+    TFormProjekte form(dm.IBTrans_Funktionen, TFormProjekte::Variant::Client);
     form.show();
     QTest::keyClicks(form.ePROJ_NAME, QString(35, u'x'));
     EXPECT_EQ(form.ePROJ_NAME->text().size(), 30);
@@ -827,7 +829,7 @@ TEST_F(ProjectWindowTest, FieldsRefuseWhatCannotBeSaved) {
 }
 
 TEST_F(ProjectWindowTest, EnterMovesOnEscapeClosesAndFiltersStartAsDescribed) {
-    TFormProjekte form(dm);
+    TFormProjekte form(dm.IBTrans_Funktionen, TFormProjekte::Variant::Client);
     EXPECT_TRUE(form.CheckBoxInaktiveAusblenden->isChecked());
     EXPECT_FALSE(form.CheckBoxGeloeschteAnzeigen->isChecked());
     QTimer::singleShot(0, [&] {
@@ -847,7 +849,7 @@ TEST_F(ProjectWindowTest, ConfigurationSwitchesShowPriceAndSubProjects) {
     struct Case {
         bool price, sub;
     } cases[] = {{false, false}, {true, false}, {false, true}, {true, true}};
-    TFormProjekte form(dm);
+    TFormProjekte form(dm.IBTrans_Funktionen, TFormProjekte::Variant::Client);
     form.show();
     for (const Case& c : cases) {
         configure(c.price, c.sub);
@@ -864,8 +866,8 @@ TEST_F(ProjectWindowTest, AdminVariantHasItsTransactionHintsAndCaptions) {
     db::Attachment adminDatabase;
     adminDatabase.connect(database->path(), database->user(), database->password());
     admin::TDM1 adminDm(adminDatabase);
-    TFormProjekte adminForm(adminDm);
-    TFormProjekte clientForm(dm);
+    TFormProjekte adminForm(adminDm.IBTransaction1, TFormProjekte::Variant::Admin);
+    TFormProjekte clientForm(dm.IBTrans_Funktionen, TFormProjekte::Variant::Client);
     EXPECT_EQ(&adminForm.data().transaction(), &adminDm.IBTransaction1);
     EXPECT_EQ(adminForm.variant(), TFormProjekte::Variant::Admin);
     EXPECT_EQ(clientForm.variant(), TFormProjekte::Variant::Client);

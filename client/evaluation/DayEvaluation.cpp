@@ -1,6 +1,7 @@
 #include "DayEvaluation.h"
+#include "ClientBookingEditor.h"
 
-#include "DataModule.h"
+#include "ClientDataModule.h"
 #include "Funktionen.h"
 #include "Messages.h"
 #include "Operation.h"
@@ -26,7 +27,7 @@ DayEvaluation::DayEvaluation(client::TDM1& dm, int userNr, int changeDays, bool 
     : dm_(dm), userNr_(userNr), changeDays_(changeDays), autoPause_(autoPause) {}
 
 QDate DayEvaluation::today() const {
-    return ServerDate(dm_);
+    return ServerDate(dm_.IBTrans_Funktionen);
 }
 
 void DayEvaluation::laden_tag_uebersicht(const QDate& day) {
@@ -90,7 +91,7 @@ void DayEvaluation::laden_tag_details(const QDate& day) {
 }
 
 bool DayEvaluation::buchung_loeschen(const DayBooking& booking) {
-    if (!BookingEditor::forClient(dm_, userNr_, changeDays_).changeAllowed(booking.dateFrom)) return false;
+    if (!ClientBookingEditor(dm_, userNr_, changeDays_).changeAllowed(booking.dateFrom)) return false;
     if (!Messages::ask(QStringLiteral("Datensatz löschen?"))) return false;
     return evaluation::buchung_loeschen(dm_.IBTransaction1, booking.dataNr);
 }

@@ -1,8 +1,9 @@
 #include "MonthEvaluation.h"
+#include "ClientBookingEditor.h"
 
 #include "BookingEdits.h"
 #include "Clock.h"
-#include "DataModule.h"
+#include "ClientDataModule.h"
 #include "Messages.h"
 #include "Operation.h"
 
@@ -230,7 +231,7 @@ void MonthEvaluation::laden_detail_monat(const QDate& day) {
 
 bool MonthEvaluation::buchung_loeschen(const DayBooking& booking) {
     if (!Messages::ask(QStringLiteral("Datensatz löschen?"))) return false;
-    if (!BookingEditor::forClient(dm_, user_.userNr, user_.changeDays).changeAllowed(booking.dateFrom))
+    if (!ClientBookingEditor(dm_, user_.userNr, user_.changeDays).changeAllowed(booking.dateFrom))
         return false;
     return evaluation::buchung_loeschen(dm_.IBTransaction1, booking.dataNr, Failure::raise({}));
 }

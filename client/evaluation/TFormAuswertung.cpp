@@ -1,7 +1,8 @@
 #include "TFormAuswertung.h"
+#include "ClientBookingEditor.h"
 
 #include "BookingGrid.h"
-#include "DataModule.h"
+#include "ClientDataModule.h"
 #include "Help.h"
 #include "Messages.h"
 #include "ProjectHoursChart.h"
@@ -54,7 +55,7 @@ ui::ReadOnlyTableModel* newProjectsModel(const DayEvaluation& evaluation, QObjec
 TFormAuswertung::TFormAuswertung(client::TDM1& dm, int userNr, int changeDays, bool autoPause,
                                  QWidget* parent)
     : QDialog(parent), dm_(dm), evaluation_(dm, userNr, changeDays, autoPause),
-      editor_(BookingEditor::forClient(dm, userNr, changeDays)) {
+      editor_(ClientBookingEditor(dm, userNr, changeDays)) {
     setObjectName(QStringLiteral("TFormAuswertung"));
     setWindowTitle(QStringLiteral("Tagesauswertung"));
     setFixedSize(786, 525);

@@ -1,7 +1,8 @@
 #include "TForm_Auswertung_Monat_Detail.h"
+#include "ClientBookingEditor.h"
 
 #include "BookingGrid.h"
-#include "DataModule.h"
+#include "ClientDataModule.h"
 #include "Help.h"
 #include "TFormAuswertung_Change.h"
 #include "TFormAuswertung_Insert.h"
@@ -22,14 +23,14 @@ MonthDetailDialogs MonthDetailDialogs::forClient(client::TDM1& dm, int userNr, i
     MonthDetailDialogs dialogs;
     dialogs.insert = [&dm, userNr, changeDays](QWidget* parent, const QDate& day,
                                                const std::function<void()>& reloadDetail) {
-        TFormAuswertung_Insert dialog(BookingEditor::forClient(dm, userNr, changeDays), parent);
+        TFormAuswertung_Insert dialog(ClientBookingEditor(dm, userNr, changeDays), parent);
         dialog.setDay(day);
         QObject::connect(&dialog, &TFormAuswertung_Insert::inserted, parent,
                          [reloadDetail] { reloadDetail(); });
         dialog.exec();
     };
     dialogs.change = [&dm, userNr, changeDays](QWidget* parent, const BookingRef& booking) {
-        TFormAuswertung_Change dialog(BookingEditor::forClient(dm, userNr, changeDays), booking, parent);
+        TFormAuswertung_Change dialog(ClientBookingEditor(dm, userNr, changeDays), booking, parent);
         dialog.exec();
     };
     return dialogs;

@@ -1,7 +1,7 @@
 #include "Booking.h"
 
 #include "Clock.h"
-#include "DataModule.h"
+#include "ClientDataModule.h"
 #include "Messages.h"
 #include "Operation.h"
 #include "db/DbError.h"

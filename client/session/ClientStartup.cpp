@@ -1,6 +1,6 @@
 #include "ClientStartup.h"
 
-#include "DataModule.h"
+#include "ClientDataModule.h"
 #include "Funktionen.h"
 #include "Messages.h"
 #include "Operation.h"
@@ -96,7 +96,7 @@ bool ClientStartup::checkVersion() {
         settings_.companyName2 = q.field(QStringLiteral("KONF_A_FIRMA_NAME2")).toString();
         q.close();
     });
-    return read && CheckSchemaVersion(dm_, version);
+    return read && CheckSchemaVersion(dm_.IBTransaction1, version);
 }
 
 bool ClientStartup::readTimerSettings() {

@@ -1,6 +1,6 @@
 #include "Colleagues.h"
 
-#include "DataModule.h"
+#include "ClientDataModule.h"
 #include "Operation.h"
 #include "UserSession.h"
 

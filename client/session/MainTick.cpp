@@ -1,6 +1,6 @@
 #include "MainTick.h"
 
-#include "DataModule.h"
+#include "ClientDataModule.h"
 #include "Funktionen.h"
 #include "Operation.h"
 #include "UserSession.h"

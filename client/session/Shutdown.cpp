@@ -1,7 +1,7 @@
 #include "Shutdown.h"
 
 #include "Booking.h"
-#include "DataModule.h"
+#include "ClientDataModule.h"
 #include "Messages.h"
 #include "Operation.h"
 #include "UserSession.h"

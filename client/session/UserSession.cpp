@@ -2,7 +2,7 @@
 
 #include "ClientStartup.h"
 #include "Clock.h"
-#include "DataModule.h"
+#include "ClientDataModule.h"
 #include "Funktionen.h"
 #include "Messages.h"
 #include "Operation.h"

@@ -1,4 +1,5 @@
 #include "TFormMain.h"
+#include "ClientBookingEditor.h"
 
 #include "Clock.h"
 #include "Help.h"
@@ -165,7 +166,7 @@ TFormMain::TFormMain(TDM1& dm, QStringList arguments, QWidget* parent)
         const bool running = Timer1.isActive();
         Timer1.stop();
         {
-            TFormProjekte projects(dm_, this);
+            projects::TFormProjekte projects(dm_.IBTrans_Funktionen, projects::TFormProjekte::Variant::Client, this);
             projects.exec();
         }
         if (running && !ending_) Timer1.start();
@@ -524,7 +525,7 @@ void TFormMain::m_MonatsauswertungClick() {
 void TFormMain::Zeitennachbuchen1Click() {
     // The insert dialog leaves the main timer running.
     evaluation::TFormAuswertung_Insert dialog(
-        evaluation::BookingEditor::forClient(dm_, session_.userNr, session_.changeDays), this);
+        evaluation::ClientBookingEditor(dm_, session_.userNr, session_.changeDays), this);
     dialog.exec();
     if (!ending_) LoadMonthValues(dm_, session_);
 }

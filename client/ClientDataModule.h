@@ -2,11 +2,10 @@
 
 #include "db/Connection.h"
 
-namespace hx {
+namespace hx::client {
 
 using db::TransactionParams;
 
-namespace client {
 
 // The client's data module: both connections and every named transaction object, each with
 // the parameters it must run with. Operations borrow a transaction and create their statements
@@ -40,21 +39,5 @@ public:
                                           "IBTransactionLocalize"};
 };
 
-} // namespace client
+} // namespace hx::client
 
-namespace admin {
-
-// The admin program's data module. It has no connection of its own: its transactions run on
-// the connection of the admin main window.
-class TDM1 {
-public:
-    explicit TDM1(db::Attachment& database)
-        : IBTrans_Funktionen(database, TransactionParams::serverDefault(), "IBTrans_Funktionen"),
-          IBTransaction1(database, TransactionParams::readCommittedNowait(), "IBTransaction1") {}
-
-    db::Transaction IBTrans_Funktionen; // ProjectNrByName
-    db::Transaction IBTransaction1;     // project master data in the admin program
-};
-
-} // namespace admin
-} // namespace hx

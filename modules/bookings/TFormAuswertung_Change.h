@@ -15,7 +15,7 @@ namespace hx::evaluation {
 // booking comes from the focused row of the opener's list (with its DATA_PROJ); the opener
 // reloads its list after exec() returns. Modal; Enter moves to the next field, Esc closes.
 //
-//   client: TFormAuswertung_Change dialog(BookingEditor::forClient(dm, userNr, changeDays), booking, this);
+//   client: TFormAuswertung_Change dialog(ClientBookingEditor(dm, userNr, changeDays), booking, this);
 //   admin:  TFormAuswertung_Change dialog(BookingEditor::forAdmin(IBTransaction1, userNr, AdminUserNr),
 //   booking, this);
 //

@@ -6,7 +6,7 @@
 #include <QString>
 #include <vector>
 
-namespace hx::client {
+namespace hx::projects {
 
 // Price types of PROJ_PREISTYP, shown in the list as "S", "T", "W".
 enum PriceType : int { PerHour = 0, PerDay = 1, PerWeek = 2 };
@@ -99,4 +99,4 @@ private:
     ProjectRecord stored_; // the loaded project as stored; nr 0 when none is loaded
 };
 
-} // namespace hx::client
+} // namespace hx::projects

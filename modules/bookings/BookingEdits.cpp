@@ -1,7 +1,6 @@
 #include "BookingEdits.h"
 
 #include "BookingNote.h"
-#include "DataModule.h"
 #include "Funktionen.h"
 #include "Messages.h"
 #include "db/Connection.h"
@@ -103,15 +102,15 @@ bool buchung_loeschen(db::Transaction& transaction, int dataNr, const Failure& f
     });
 }
 
-BookingEditor::BookingEditor(EditVariant variant, client::TDM1* dm, db::Transaction& edits,
+BookingEditor::BookingEditor(EditVariant variant, db::Transaction* helpers, db::Transaction& edits,
                              db::Transaction& keys, db::Transaction& notes, int userNr, int changeDays,
                              int adminUserNr)
-    : variant_(variant), dm_(dm), edits_(edits), keys_(keys), notes_(notes), userNr_(userNr),
+    : variant_(variant), helpers_(helpers), edits_(edits), keys_(keys), notes_(notes), userNr_(userNr),
       changeDays_(changeDays), adminUserNr_(adminUserNr) {}
 
-BookingEditor BookingEditor::forClient(client::TDM1& dm, int userNr, int changeDays) {
-    return BookingEditor(EditVariant::Client, &dm, dm.IBTrans1, dm.IBTransMain, dm.IBTransaction1, userNr,
-                         changeDays, 0);
+BookingEditor BookingEditor::forClient(const ClientTransactions& transactions, int userNr, int changeDays) {
+    return BookingEditor(EditVariant::Client, &transactions.helpers, transactions.edits, transactions.keys,
+                         transactions.notes, userNr, changeDays, 0);
 }
 
 BookingEditor BookingEditor::forAdmin(db::Transaction& transaction, int bookingUserNr, int adminUserNr) {
@@ -149,7 +148,7 @@ std::optional<QDate> BookingEditor::readServerDate() const {
 
 bool BookingEditor::changeAllowed(const QDate& day) const {
     if (variant_ == EditVariant::Admin) return true;
-    const QDate serverDate = ServerDate(*dm_);
+    const QDate serverDate = ServerDate(*helpers_);
     if (serverDate == zeroDate()) {
         Messages::show(kServerDateUnknown);
         return false;

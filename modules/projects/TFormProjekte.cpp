@@ -1,6 +1,5 @@
 #include "TFormProjekte.h"
 
-#include "DataModule.h"
 #include "GridPrinter.h"
 #include "TableModel.h"
 
@@ -22,7 +21,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace hx::client {
+namespace hx::projects {
 
 namespace {
 
@@ -119,12 +118,6 @@ TFormProjekte::TFormProjekte(db::Transaction& transaction, Variant variant, QWid
     buildWindow();
     NewProject();
 }
-
-TFormProjekte::TFormProjekte(client::TDM1& dm, QWidget* parent)
-    : TFormProjekte(dm.IBTrans_Funktionen, Variant::Client, parent) {}
-
-TFormProjekte::TFormProjekte(admin::TDM1& dm, QWidget* parent)
-    : TFormProjekte(dm.IBTransaction1, Variant::Admin, parent) {}
 
 TFormProjekte::~TFormProjekte() = default;
 
@@ -459,4 +452,4 @@ void TFormProjekte::PrintProjectList() {
     projectListPrinter()->preview(this);
 }
 
-} // namespace hx::client
+} // namespace hx::projects

@@ -14,17 +14,12 @@ class QLineEdit;
 class QPushButton;
 class QTableView;
 
-namespace hx::admin {
-class TDM1;
-}
 namespace hx::ui {
 class GridPrinter;
 class ReadOnlyTableModel;
 } // namespace hx::ui
 
-namespace hx::client {
-
-class TDM1;
+namespace hx::projects {
 
 // "Stammdaten Projekte": the project list and the fields of one project, in both programs.
 // The client's copy runs on IBTrans_Funktionen, the admin program's on its IBTransaction1 and
@@ -48,9 +43,8 @@ public:
         ColumnCount
     };
 
+    // transaction: the client's IBTrans_Funktionen, the admin program's IBTransaction1.
     TFormProjekte(db::Transaction& transaction, Variant variant, QWidget* parent = nullptr);
-    explicit TFormProjekte(client::TDM1& dm, QWidget* parent = nullptr);
-    explicit TFormProjekte(admin::TDM1& dm, QWidget* parent = nullptr);
     ~TFormProjekte() override;
 
     Variant variant() const { return variant_; }
@@ -113,4 +107,4 @@ private:
     bool movingGrid_ = false;
 };
 
-} // namespace hx::client
+} // namespace hx::projects

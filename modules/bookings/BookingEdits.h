@@ -81,9 +81,17 @@ bool buchung_loeschen(db::Transaction& transaction, int dataNr,
 // and change dialogs. Holds references to the transactions it uses; cheap to copy.
 class BookingEditor {
 public:
-    // The client: the logged-in user's own bookings. Project list, insert and change run on
-    // IBTrans1, new keys on IBTransMain, the change reads the server date with ServerDate.
-    static BookingEditor forClient(client::TDM1& dm, int userNr, int changeDays);
+    // The client's transactions: project list, insert and change run on edits (IBTrans1), new
+    // keys on keys (IBTransMain), notes on notes (IBTransaction1), the server date (ServerDate) on
+    // helpers (IBTrans_Funktionen).
+    struct ClientTransactions {
+        db::Transaction& edits;
+        db::Transaction& keys;
+        db::Transaction& notes;
+        db::Transaction& helpers;
+    };
+    // The client: the logged-in user's own bookings.
+    static BookingEditor forClient(const ClientTransactions& transactions, int userNr, int changeDays);
     // The admin program: bookings of bookingUserNr, recorded as changed by adminUserNr. Everything
     // runs on the transaction given, the admin main window's IBTransaction1.
     static BookingEditor forAdmin(db::Transaction& transaction, int bookingUserNr, int adminUserNr);
@@ -118,12 +126,12 @@ public:
                                   std::optional<int> projNr) const;
 
 private:
-    BookingEditor(EditVariant variant, client::TDM1* dm, db::Transaction& edits, db::Transaction& keys,
+    BookingEditor(EditVariant variant, db::Transaction* helpers, db::Transaction& edits, db::Transaction& keys,
                   db::Transaction& notes, int userNr, int changeDays, int adminUserNr);
     std::optional<QDate> readServerDate() const;
 
     EditVariant variant_;
-    client::TDM1* dm_;
+    db::Transaction* helpers_; // the client's, for the server date
     db::Transaction& edits_;
     db::Transaction& keys_;
     db::Transaction& notes_;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DataModule.h"
+#include "AdminDataModule.h"
 
 #include <QString>
 #include <QStringList>

@@ -3,7 +3,7 @@
 #include "Booking.h"
 #include "ClientStartup.h"
 #include "Colleagues.h"
-#include "DataModule.h"
+#include "ClientDataModule.h"
 #include "UserSession.h"
 
 #include <QMainWindow>

@@ -1,6 +1,6 @@
 #include "ProjectAssignment.h"
 
-#include "DataModule.h"
+#include "ClientDataModule.h"
 #include "Messages.h"
 #include "Operation.h"
 

@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-namespace hx::client {
+namespace hx::projects {
 
 namespace {
 
@@ -337,4 +337,4 @@ ProjectMasterData::DeleteOutcome ProjectMasterData::DeleteProject() {
     return bookings == 0 ? DeleteOutcome::Removed : DeleteOutcome::MarkedDeleted;
 }
 
-} // namespace hx::client
+} // namespace hx::projects

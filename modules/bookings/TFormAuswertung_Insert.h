@@ -16,7 +16,7 @@ namespace hx::evaluation {
 // stays open after each insert and emits inserted(), on which the opener reloads its list; the
 // opener reloads once more after exec() returns. Modal; Enter moves to the next field, Esc closes.
 //
-//   client: TFormAuswertung_Insert dialog(BookingEditor::forClient(dm, userNr, changeDays), this);
+//   client: TFormAuswertung_Insert dialog(ClientBookingEditor(dm, userNr, changeDays), this);
 //   admin:  TFormAuswertung_Insert dialog(BookingEditor::forAdmin(IBTransaction1, userNr, AdminUserNr),
 //   this);
 //
