@@ -6,7 +6,6 @@ namespace hx::client {
 
 using db::TransactionParams;
 
-
 // The client's data module: both connections and every named transaction object, each with
 // the parameters it must run with. Operations borrow a transaction and create their statements
 // on it.
@@ -40,4 +39,3 @@ public:
 };
 
 } // namespace hx::client
-

@@ -20,7 +20,7 @@ bool CheckSchemaVersion(db::Transaction& transaction, int storedVersion) {
             Failure::report(QStringLiteral("(Fehler 901) Anzahl aktiver User kann nicht ermittelt werden!")),
             [&] {
                 db::Statement q(transaction, QStringLiteral("select count(*) as anzahl from USERS "
-                                                                  "where USER_ACTIVE = :var0"));
+                                                            "where USER_ACTIVE = :var0"));
                 q.set(0, QStringLiteral("Y"));
                 if (q.open()) active = q.field(QStringLiteral("anzahl")).toInt();
                 q.close();

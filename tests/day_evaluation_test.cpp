@@ -2,11 +2,11 @@
 // the overlap rule, insert, change, delete and note in the client and the admin variant, typed
 // times, project numbers, day totals with and without automatic pause, and the window itself.
 #include "BookingEdits.h"
-#include "ClientBookingEditor.h"
 #include "BookingGrid.h"
 #include "BookingNote.h"
-#include "Clock.h"
+#include "ClientBookingEditor.h"
 #include "ClientDataModule.h"
+#include "Clock.h"
 #include "DayEvaluation.h"
 #include "Funktionen.h"
 #include "Messages.h"
@@ -231,8 +231,8 @@ TEST_F(DayEvaluationTest, FailingOverlapQuerySavesNothing) {
     database->exec("grant usage on generator Gen_USERPROJ_NR to HXLIMITED");
     client::TDM1 limited;
     limited.IBDatabase1.connect(database->path(), "HXLIMITED", "x");
-    const auto dataNr = ClientBookingEditor(limited, kAnna, 3)
-                            .auswert_einfuegen({kAlpha, today, t("10:00"), t("11:00"), {}});
+    const auto dataNr =
+        ClientBookingEditor(limited, kAnna, 3).auswert_einfuegen({kAlpha, today, t("10:00"), t("11:00"), {}});
     EXPECT_FALSE(dataNr);
     EXPECT_EQ(messages.texts(), std::vector<QString>{"(Fehler 672) Datensatz kann nicht geändert werden!"});
     EXPECT_EQ(count("1=1"), 0);

@@ -31,6 +31,8 @@ using namespace hx::client;
 
 namespace {
 
+constexpr int kTestTickMs = 250;
+
 class MainWindow : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -56,9 +58,11 @@ protected:
         dm.reset();
     }
 
-    // Shows the window and waits for the start-up and its first tick.
+    // Shows the window and waits for the start-up and its first tick. The ticks come faster than
+    // the workstation's three seconds: the tests wait for their work, not for the clock.
     void start(const QStringList& args) {
         window = std::make_unique<TFormMain>(*dm, args);
+        window->clientSession().setTickInterval(kTestTickMs);
         window->show();
         ASSERT_TRUE(QTest::qWaitFor([&] { return window->startupComplete(); }, 10000));
     }
@@ -148,6 +152,7 @@ TEST_F(MainWindow, SecondLoginOfTheSameUserEndsTheFirstClient) {
     // The second workstation: its own connections, the same user.
     TDM1 secondDm;
     TFormMain second(secondDm, {database->path(), "anna", "geheim"});
+    second.clientSession().setTickInterval(kTestTickMs);
     second.show();
     ASSERT_TRUE(QTest::qWaitFor([&] { return second.startupComplete(); }, 15000));
     EXPECT_TRUE(

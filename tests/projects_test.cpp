@@ -1,9 +1,9 @@
 // Project master data against a real database: saving, names, copies, deleting, search, the
 // main-project list and concurrent saves; the window of both programs, headless; the printed list.
+#include "AdminDataModule.h"
 #include "ClientDataModule.h"
 #include "GridPrinter.h"
 #include "Messages.h"
-#include "AdminDataModule.h"
 #include "ProjectMasterData.h"
 #include "TFormProjekte.h"
 #include "TestDatabase.h"

@@ -6,7 +6,6 @@ namespace hx::admin {
 
 using db::TransactionParams;
 
-
 // The admin program's data module. It has no connection of its own: its transactions run on
 // the connection of the admin main window.
 class TDM1 {

@@ -22,7 +22,8 @@ TFormAdminMain::TFormAdminMain(AdminSession& session, QStringList arguments, QWi
     master->setEnabled(false); // until the start-up is complete
     connect(this, &TFormAdminMain::startupCompleted, master, [master] { master->setEnabled(true); });
     master->addAction(QStringLiteral("Projekte"), this, [this] {
-        projects::TFormProjekte projects(session_.DM1.IBTransaction1, projects::TFormProjekte::Variant::Admin, this);
+        projects::TFormProjekte projects(session_.DM1.IBTransaction1, projects::TFormProjekte::Variant::Admin,
+                                         this);
         projects.exec();
     });
     QMenu* help = menuBar()->addMenu(QStringLiteral("&Hilfe"));

@@ -1,6 +1,6 @@
 #include "DayEvaluation.h"
-#include "ClientBookingEditor.h"
 
+#include "ClientBookingEditor.h"
 #include "ClientDataModule.h"
 #include "Funktionen.h"
 #include "Messages.h"

@@ -1,9 +1,9 @@
 #include "MonthEvaluation.h"
-#include "ClientBookingEditor.h"
 
 #include "BookingEdits.h"
-#include "Clock.h"
+#include "ClientBookingEditor.h"
 #include "ClientDataModule.h"
+#include "Clock.h"
 #include "Messages.h"
 #include "Operation.h"
 

@@ -1,7 +1,7 @@
 #include "TFormAuswertung.h"
-#include "ClientBookingEditor.h"
 
 #include "BookingGrid.h"
+#include "ClientBookingEditor.h"
 #include "ClientDataModule.h"
 #include "Help.h"
 #include "Messages.h"

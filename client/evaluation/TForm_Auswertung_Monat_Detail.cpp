@@ -1,7 +1,7 @@
 #include "TForm_Auswertung_Monat_Detail.h"
-#include "ClientBookingEditor.h"
 
 #include "BookingGrid.h"
+#include "ClientBookingEditor.h"
 #include "ClientDataModule.h"
 #include "Help.h"
 #include "TFormAuswertung_Change.h"

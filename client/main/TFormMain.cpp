@@ -1,15 +1,11 @@
 #include "TFormMain.h"
-#include "ClientBookingEditor.h"
 
+#include "ClientBookingEditor.h"
 #include "Clock.h"
 #include "Help.h"
-#include "Login.h"
 #include "MainTick.h"
-#include "Messages.h"
-#include "PowerEvents.h"
 #include "ProjectPicker.h"
 #include "Shutdown.h"
-#include "Startup.h"
 #include "StatusIcons.h"
 #include "TFormAuswertung.h"
 #include "TFormAuswertung_Insert.h"
@@ -66,7 +62,9 @@ QLabel* makeBar(const QString& objectName, const QString& colour, QWidget* paren
 } // namespace
 
 TFormMain::TFormMain(TDM1& dm, QStringList arguments, QWidget* parent)
-    : QMainWindow(parent), dm_(dm), arguments_(std::move(arguments)), startup_(dm), booking_(dm, session_) {
+    : QMainWindow(parent), Timer1(client_.Timer1), TimerFax(client_.TimerFax), dm_(dm), arguments_(arguments),
+      client_(dm, std::move(arguments)) {
+    Booking& booking_ = client_.booking();
     setObjectName(QStringLiteral("TFormMain"));
     setWindowTitle(QStringLiteral("Horavia"));
     setWindowIcon(ui::StatusIcon(0));
@@ -99,7 +97,8 @@ TFormMain::TFormMain(TDM1& dm, QStringList arguments, QWidget* parent)
         panel->addWidget(picture, status, 0);
         panel->addWidget(button, status, 1);
         connect(button, &QRadioButton::pressed, &booking_, &Booking::StatusButtonPressed);
-        connect(button, &QRadioButton::clicked, this, [this, status] { booking_.SetStatus(status); });
+        connect(button, &QRadioButton::clicked, this,
+                [this, status] { client_.booking().SetStatus(status); });
     }
 
     ComboBoxGruppe = new QComboBox(central);
@@ -133,10 +132,10 @@ TFormMain::TFormMain(TDM1& dm, QStringList arguments, QWidget* parent)
 
     // Choosing an entry (also the same one again) books the change.
     connect(ComboBoxProjekt, &QComboBox::activated, this, [this](int position) {
-        booking_.selectProject(position);
-        booking_.ChangeProject();
+        client_.booking().selectProject(position);
+        client_.booking().ChangeProject();
     });
-    connect(ComboBoxGruppe, &QComboBox::activated, this, [this] { RefreshColleagues(); });
+    connect(ComboBoxGruppe, &QComboBox::activated, this, &TFormMain::groupChosen);
 
     m_Optionen = menuBar()->addMenu(QStringLiteral("&Optionen"));
     m_Optionen->setObjectName(QStringLiteral("m_Optionen"));
@@ -154,7 +153,7 @@ TFormMain::TFormMain(TDM1& dm, QStringList arguments, QWidget* parent)
                           &Booking::EditNote);
     m_Optionen->addSeparator();
     m_Optionen->addAction(QStringLiteral("Ausblenden"), QKeySequence(Qt::Key_Escape), this, [this] {
-        if (startupComplete_) HideClient(); // Esc does nothing while the start-up runs
+        if (client_.startupComplete()) HideClient(); // Esc does nothing while the start-up runs
     });
     m_Optionen->addAction(QStringLiteral("Beenden"), this, &TFormMain::m_BeendenClick)
         ->setObjectName(QStringLiteral("m_Beenden"));
@@ -163,13 +162,10 @@ TFormMain::TFormMain(TDM1& dm, QStringList arguments, QWidget* parent)
     m_Projektverwaltung->setObjectName(QStringLiteral("Projektverwaltung"));
     m_Projektverwaltung->setVisible(false);
     connect(m_Projektverwaltung, &QAction::triggered, this, [this] {
-        const bool running = Timer1.isActive();
-        Timer1.stop();
-        {
-            projects::TFormProjekte projects(dm_.IBTrans_Funktionen, projects::TFormProjekte::Variant::Client, this);
-            projects.exec();
-        }
-        if (running && !ending_) Timer1.start();
+        const ClientSession::MainTimerPause pause(client_);
+        projects::TFormProjekte projects(dm_.IBTrans_Funktionen, projects::TFormProjekte::Variant::Client,
+                                         this);
+        projects.exec();
     });
 
     m_list = menuBar()->addMenu(QStringLiteral("&Liste"));
@@ -207,41 +203,27 @@ TFormMain::TFormMain(TDM1& dm, QStringList arguments, QWidget* parent)
             HideClient();
     });
 
-    Timer1.setObjectName(QStringLiteral("Timer1"));
-    connect(&Timer1, &QTimer::timeout, this, &TFormMain::MainTick);
-    // The sign of life runs also while Timer1 waits for a modal window.
-    TimerPresence.setObjectName(QStringLiteral("TimerPresence"));
-    connect(&TimerPresence, &QTimer::timeout, this, [this] {
-        if (!ending_) PublishPresence(dm_, session_);
+    connect(&client_, &ClientSession::tickShown, this, &TFormMain::showTick);
+    connect(&client_, &ClientSession::colleaguesShown, this, &TFormMain::showColleagues);
+    connect(&client_, &ClientSession::startupCompleted, this, &TFormMain::startupCompleted);
+    connect(&client_, &ClientSession::faxCountShown, this, &TFormMain::showFaxCount);
+    connect(&client_, &ClientSession::placementSaveRequested, this, &TFormMain::SavePlacement);
+    connect(&client_, &ClientSession::beep, this, [] { QApplication::beep(); });
+    connect(&client_, &ClientSession::clientEnds, this, [this](int exitCode) {
+        closingAllowed_ = true;
+        emit clientEnds(exitCode);
     });
-    TimerFax.setObjectName(QStringLiteral("TimerFax"));
-    connect(&TimerFax, &QTimer::timeout, this, [this] { CheckFaxFolder(false); });
-
     connect(&booking_, &Booking::statusChanged, this, &TFormMain::showStatus);
     connect(&booking_, &Booking::projectSelected, ComboBoxProjekt, &QComboBox::setCurrentIndex);
     connect(&booking_, &Booking::activeSinceChanged, Label2, &QLabel::setText);
     connect(&booking_, &Booking::trayHintChanged, RxTrayIcon1, &QSystemTrayIcon::setToolTip);
-    connect(&booking_, &Booking::colleaguesRefreshRequested, this, &TFormMain::RefreshColleagues);
     connect(&booking_, &Booking::noteDialogRequested, this, &TFormMain::openNoteDialog);
-    connect(&booking_, &Booking::mainTimerRestartRequested, this, [this] {
-        if (!ending_) Timer1.start();
-    });
     connect(&booking_, &Booking::bringToForeground, this, &TFormMain::BringToForeground);
-    connect(&booking_, &Booking::automaticAnswerFired, this, [this] {
-        SavePlacement();
-        showNormal();
-    });
-    connect(&booking_, &Booking::beep, this, [] { QApplication::beep(); });
-    connect(&booking_, &Booking::supersededDetected, this, [this] {
-        SignOffMarks marks;
-        marks.killed = true;
-        signOff(SignOffMessage(marks));
-    });
-    connect(&booking_, &Booking::informationSound, this, [] { QApplication::beep(); });
+    connect(&booking_, &Booking::automaticAnswerFired, this, &QWidget::showNormal);
 
     connect(qApp, &QGuiApplication::commitDataRequest, this, &TFormMain::commitData);
-    connect(&TerminationSignals::instance(), &TerminationSignals::received, this,
-            &TFormMain::terminationRequested);
+    connect(&TerminationSignals::instance(), &TerminationSignals::received, &client_,
+            &ClientSession::TerminationRequested);
 }
 
 TFormMain::~TFormMain() = default;
@@ -261,80 +243,58 @@ void TFormMain::FormShow() {
     ComboBoxProjekt->hide();
     ComboBoxGruppe->hide();
     m_Optionen->setEnabled(false);
-    Timer1.stop();
     const bool ok = runStartup();
     QApplication::restoreOverrideCursor();
-    if (ending_) return; // ended while a start-up step stood
+    if (client_.ending()) return; // ended while a start-up step stood
     if (!ok) {
-        endClient(EXIT_FAILURE);
+        emit clientEnds(EXIT_FAILURE);
         return;
     }
     RxTrayIcon1->show();
-    Timer1.start();
     BringToForeground();
 }
 
 bool TFormMain::runStartup() {
-    if (!startup_.parseArguments(arguments_)) return false;
-    if (startup_.options().showLoginDialog && !askLogin()) return false;
-    startup_.readClientVersion();
-    Label2->setText(startup_.settings().clientVersionText);
-    startup_.connect(ProgramFolder());
-    if (!startup_.readAutoPause()) return false;
-    session_.applySettings(startup_.settings());
-    const LoginDialog dialog = [this](const LoginDialogRequest& request) -> std::optional<QString> {
-        TFormLogin login(arguments_,
-                         request.mode == LoginDialogRequest::Mode::CreateUser ? TFormLogin::Mode::Create
-                                                                              : TFormLogin::Mode::Login,
-                         this);
-        login.setWindowTitle(request.caption);
-        login.setUserName(request.userName);
-        login.Edit1->setEnabled(request.userNameEditable);
+    StartupDialogs dialogs;
+    dialogs.login = [this]() -> std::optional<std::pair<QString, QString>> {
         QApplication::restoreOverrideCursor();
+        TFormLogin login(arguments_, TFormLogin::Mode::Login, this);
         const bool taken = login.exec() == QDialog::Accepted;
         QApplication::setOverrideCursor(Qt::WaitCursor);
-        return taken ? std::optional<QString>(login.password()) : std::nullopt;
+        if (!taken) return std::nullopt;
+        return std::pair{login.userName(), login.password()};
     };
-    if (!LoginUser(dm_, startup_.options(), session_, dialog)) return false;
-    setWindowTitle(session_.windowCaption());
-    m_Projektverwaltung->setVisible(session_.mayManageProjects);
-    if (!startup_.checkVersion() || !startup_.readTimerSettings()) return false;
-    session_.applySettings(startup_.settings());
-    Timer1.setInterval(startup_.settings().timerIntervalMs);
-    if (session_.faxUser) readFaxSettings();
-    StatusBarMain->setVisible(startup_.settings().showDayTime);
+    dialogs.autoLogin = [this](const LoginDialogRequest& request) { return askPassword(request); };
+    const bool started = client_.StartUp(dialogs);
+    Label2->setText(client_.settings().clientVersionText);
+    if (!started) return false;
+    setWindowTitle(client_.session().windowCaption());
+    m_Projektverwaltung->setVisible(client_.session().mayManageProjects);
+    StatusBarMain->setVisible(client_.settings().showDayTime);
     fillProjectList();
     fillGroupList();
     restorePlacement();
-    ClaimSingleLogin(dm_, session_);
-    if (ending_) return false;
-    MarkUserLoggedIn(dm_, session_);
-    loggedIn_ = true;
-    TimerPresence.start(kPresenceIntervalMs);
     RadioButton1->setChecked(true);
-    booking_.SetStatus(Abwesend);
-    RefreshColleagues();
-    if (faxWatch_) {
-        TimerFax.setInterval(fax_.timerSeconds * 1000);
-        CheckFaxFolder(true);
-        if (faxWatch_) TimerFax.start(); // an unreadable folder at start keeps watching off
-    }
-    power_ = new PowerEvents(this);
-    connect(power_, &PowerEvents::suspending, this, &TFormMain::OnPowerEnd);
-    return true;
+    return client_.CompleteStartUp();
 }
 
-bool TFormMain::askLogin() {
+std::optional<QString> TFormMain::askPassword(const LoginDialogRequest& request) {
+    TFormLogin login(arguments_,
+                     request.mode == LoginDialogRequest::Mode::CreateUser ? TFormLogin::Mode::Create
+                                                                          : TFormLogin::Mode::Login,
+                     this);
+    login.setWindowTitle(request.caption);
+    login.setUserName(request.userName);
+    login.Edit1->setEnabled(request.userNameEditable);
     QApplication::restoreOverrideCursor();
-    TFormLogin login(arguments_, TFormLogin::Mode::Login, this);
     const bool taken = login.exec() == QDialog::Accepted;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    if (taken) startup_.takeLogin(login.userName(), login.password());
-    return taken; // Esc or closing the dialog ends the client before any connection
+    return taken ? std::optional<QString>(login.password()) : std::nullopt;
 }
 
 void TFormMain::fillProjectList() {
-    const ProjectListContent content = FillProjectList(dm_, session_);
+    Booking& booking_ = client_.booking();
+    const ProjectListContent content = FillProjectList(dm_, client_.session());
     std::vector<ProjectEntry> entries;
     ComboBoxProjekt->clear();
     for (QAction* entry : m_list_entries)
@@ -363,6 +323,13 @@ void TFormMain::fillGroupList() {
     for (const GroupListEntry& entry : FillGroupList(dm_))
         ComboBoxGruppe->addItem(entry.caption, entry.code);
     ComboBoxGruppe->setCurrentIndex(previous < ComboBoxGruppe->count() ? previous : 0);
+    client_.setGroupCode(ComboBoxGruppe->currentData().toInt());
+}
+
+void TFormMain::groupChosen() {
+    client_.setGroupCode(ComboBoxGruppe->currentIndex() >= 0 ? ComboBoxGruppe->currentData().toInt()
+                                                             : kGroupStandard);
+    client_.RefreshColleagues();
 }
 
 void TFormMain::restorePlacement() {
@@ -372,7 +339,7 @@ void TFormMain::restorePlacement() {
     move(p.left, p.top);
     if (p.width > 0 && p.height > 0) resize(p.width, p.height);
     if (p.lastProject >= 0 && p.lastProject < ComboBoxProjekt->count()) {
-        booking_.selectProject(p.lastProject);
+        client_.booking().selectProject(p.lastProject);
         ComboBoxProjekt->setCurrentIndex(p.lastProject);
     }
 }
@@ -382,62 +349,26 @@ void TFormMain::SavePlacement() {
     hx::client::SavePlacement(settings, {x(), y(), width(), height(), ComboBoxProjekt->currentIndex()});
 }
 
-void TFormMain::readFaxSettings() {
-    fax_ = startup_.readFaxSettings();
-    faxWatch_ = fax_.on;
+void TFormMain::showFaxCount(int count) {
+    StatusBarFax->setText(QStringLiteral("neue Faxe : %1").arg(count));
+    StatusBarFax->setVisible(count > 0);
 }
 
-void TFormMain::CheckFaxFolder(bool atStartup) {
-    const std::optional<int> count = CountFaxFiles(fax_.folder);
-    if (!count) {
-        // Said once; a folder that stays unreadable is not reported on every check.
-        if (!faxErrorShown_)
-            Messages::error(
-                QStringLiteral("Auf das Fax Verzeichnis kann nicht zugriffen werden!\r\nBitte überprüfen "
-                               "sie die Einstellungen."));
-        faxErrorShown_ = true;
-        if (atStartup) faxWatch_ = false;
-        StatusBarFax->hide();
-        return;
-    }
-    faxErrorShown_ = false;
-    StatusBarFax->setText(QStringLiteral("neue Faxe : %1").arg(*count));
-    StatusBarFax->setVisible(*count > 0);
-}
-
-void TFormMain::MainTick() {
-    Timer1.stop();
-    if (ending_) return;
-    const TickResult tick =
-        RunTick(dm_, session_, booking_, Clock::today(), startup_.settings().showDayTime, currentGroupCode());
-    if (tick.connectionLost) {
-        signOff(QStringLiteral("Verbindung zur Datenbank wurde unterbrochen, Programm wird beendet!"));
-        return;
-    }
-    if (tick.readings.marks.signedOff()) {
-        signOff(SignOffMessage(tick.readings.marks));
-        return;
-    }
-    if (tick.readings.hoursToday) updateHoursLine(tick.readings.hoursToday);
+void TFormMain::showTick(const TickResult& tick) {
+    if (tick.readings.hoursToday)
+        StatusBarMain->showMessage(
+            HoursLineText(*tick.readings.hoursToday, client_.session(), Clock::today()));
     updateTodoBar(tick.readings.dueTodos);
-    if (tick.heartbeat == Booking::HeartbeatResult::SignedOff) return; // AutoSignOff restarts the timer
+    if (tick.heartbeat == Booking::HeartbeatResult::SignedOff) return;
     showColleagues(tick.colleagues);
-    RxTrayIcon1->setToolTip(booking_.trayHint());
-    if (firstTick_ && session_.autoSignIn) booking_.AutoSignIn();
-    if (!ending_) Timer1.start();
-    if (firstTick_) {
-        // The first tick completes the start-up.
-        firstTick_ = false;
-        PanelStatus->show();
-        ComboBoxProjekt->show();
-        ComboBoxGruppe->setVisible(session_.admin || session_.seesEverybody);
-        m_Optionen->setEnabled(true);
-        startupComplete_ = true;
-    }
+    RxTrayIcon1->setToolTip(client_.booking().trayHint());
 }
 
-void TFormMain::updateHoursLine(const std::optional<db::Decimal>& hours) {
-    StatusBarMain->showMessage(HoursLineText(*hours, session_, Clock::today()));
+void TFormMain::startupCompleted() {
+    PanelStatus->show();
+    ComboBoxProjekt->show();
+    ComboBoxGruppe->setVisible(client_.session().admin || client_.session().seesEverybody);
+    m_Optionen->setEnabled(true);
 }
 
 void TFormMain::updateTodoBar(int count) {
@@ -451,13 +382,8 @@ void TFormMain::updateTodoBar(int count) {
     StatusBaroffen->show();
 }
 
-int TFormMain::currentGroupCode() const {
-    return ComboBoxGruppe->currentIndex() >= 0 ? ComboBoxGruppe->currentData().toInt() : kGroupStandard;
-}
-
 void TFormMain::RefreshColleagues() {
-    if (session_.userNr == 0 || !dm_.IBDatabase1.connected()) return;
-    showColleagues(client::RefreshColleagues(dm_, session_, currentGroupCode()));
+    client_.RefreshColleagues();
 }
 
 void TFormMain::showColleagues(const std::vector<Colleague>& colleagues) {
@@ -474,70 +400,55 @@ QString TFormMain::ColleagueInfoTip(int row) {
 }
 
 void TFormMain::SelectProjectAt(int position) {
-    booking_.selectProject(position);
+    client_.booking().selectProject(position);
     ComboBoxProjekt->setCurrentIndex(position);
-    booking_.ChangeProject();
+    client_.booking().ChangeProject();
 }
 
 void TFormMain::OpenProjectAssignment() {
-    Timer1.stop();
+    const ClientSession::MainTimerPause pause(client_);
     const QString previous = ComboBoxProjekt->currentText();
     {
-        TFormProjVerwaltung window(dm_, session_.userNr, this);
+        TFormProjVerwaltung window(dm_, client_.session().userNr, this);
         window.exec();
     }
     fillProjectList();
     const int position = ComboBoxProjekt->findText(previous);
-    booking_.selectProject(position);
+    client_.booking().selectProject(position);
     ComboBoxProjekt->setCurrentIndex(position);
-    Timer1.start();
-}
-
-void TFormMain::runBookingWindow(const std::function<void()>& open) {
-    // Bookings may change in the window: the heartbeat waits, and the open booking and the month
-    // values are read again afterwards.
-    const bool running = Timer1.isActive();
-    Timer1.stop();
-    open();
-    if (ending_) return;
-    booking_.ResyncAfterEdit();
-    LoadMonthValues(dm_, session_);
-    if (running) Timer1.start();
 }
 
 void TFormMain::m_TagesauswertungClick() {
-    runBookingWindow([this] {
-        evaluation::TFormAuswertung window(dm_, session_.userNr, session_.changeDays, session_.autoPause,
-                                           this);
-        window.exec();
-    });
+    const ClientSession::MainTimerPause pause(client_, ClientSession::MainTimerPause::After::Resync);
+    const UserSession& session = client_.session();
+    evaluation::TFormAuswertung window(dm_, session.userNr, session.changeDays, session.autoPause, this);
+    window.exec();
 }
 
 void TFormMain::m_MonatsauswertungClick() {
-    runBookingWindow([this] {
-        evaluation::TForm_Auswertung_Monat window(
-            dm_, {session_.userNr, session_.changeDays, session_.autoPause},
-            evaluation::MonthDetailDialogs::forClient(dm_, session_.userNr, session_.changeDays), this);
-        window.exec();
-    });
+    const ClientSession::MainTimerPause pause(client_, ClientSession::MainTimerPause::After::Resync);
+    const UserSession& session = client_.session();
+    evaluation::TForm_Auswertung_Monat window(
+        dm_, {session.userNr, session.changeDays, session.autoPause},
+        evaluation::MonthDetailDialogs::forClient(dm_, session.userNr, session.changeDays), this);
+    window.exec();
 }
 
 void TFormMain::Zeitennachbuchen1Click() {
     // The insert dialog leaves the main timer running.
+    const UserSession& session = client_.session();
     evaluation::TFormAuswertung_Insert dialog(
-        evaluation::ClientBookingEditor(dm_, session_.userNr, session_.changeDays), this);
+        evaluation::ClientBookingEditor(dm_, session.userNr, session.changeDays), this);
     dialog.exec();
-    if (!ending_) LoadMonthValues(dm_, session_);
+    client_.ReloadMonthValues();
 }
 
 void TFormMain::openNoteDialog(const NoteRequest& request) {
-    const bool running = Timer1.isActive();
-    Timer1.stop();
+    const ClientSession::MainTimerPause pause(client_);
     evaluation::TFormNotiz note(dm_.IBTransaction1, request.projectName, request.dataNr, this);
     if (!request.caption.isEmpty()) note.setWindowTitle(request.caption);
     note.setFirstText(request.firstText);
     note.exec();
-    if (running && !ending_) Timer1.start();
 }
 
 void TFormMain::showStatus(int status) {
@@ -574,71 +485,20 @@ void TFormMain::BringToForeground() {
     activateWindow();
 }
 
-void TFormMain::signOff(const QString& message) {
-    // The session is over: no more bookings from this workstation.
-    if (ending_) return;
-    ending_ = true;
-    Timer1.stop();
-    TimerPresence.stop();
-    TimerFax.stop();
-    QApplication::beep();
-    QApplication::beep();
-    dm_.IBDatabase1.disconnect();
-    QTimer::singleShot(60000, this, [this] { endClient(EXIT_SUCCESS); }); // an unanswered message
-    Messages::error(message);
-    endClient(EXIT_SUCCESS);
-}
-
 void TFormMain::m_BeendenClick() {
-    if (!ending_) {
-        ending_ = true;
-        Timer1.stop();
-        TimerFax.stop();
-        if (session_.userNr != 0) QuitClient(dm_, booking_, session_);
-        SavePlacement();
-    }
-    closingAllowed_ = true;
-    endClient(EXIT_SUCCESS);
-}
-
-void TFormMain::OnPowerEnd() {
-    if (ending_) return;
-    ending_ = true;
-    Timer1.stop();
-    booking_.Timer2.stop();
-    TimerFax.stop();
-    if (session_.userNr != 0) hx::client::OnPowerEnd(dm_, booking_, session_);
-    if (power_) power_->releaseSleepLock();
-    closingAllowed_ = true;
-    SavePlacement();
-    endClient(EXIT_SUCCESS);
-}
-
-void TFormMain::terminationRequested() {
-    // The process is asked to end: the session this client holds is published like at a suspend;
-    // before that the client just ends. Either way the open windows and message boxes close.
-    if (loggedIn_ && !ending_)
-        OnPowerEnd();
-    else
-        endClient(loggedIn_ ? EXIT_SUCCESS : EXIT_FAILURE);
+    client_.QuitClient();
 }
 
 void TFormMain::commitData(QSessionManager&) {
-    // The desktop session ends: publish the last state before the process goes.
-    if (ending_) return;
-    ending_ = true;
     closingAllowed_ = true;
-    Timer1.stop();
-    booking_.Timer2.stop();
-    TimerFax.stop();
-    if (session_.userNr != 0) OnWindowsQueryEndSession(dm_, booking_, session_);
+    client_.EndSession();
 }
 
 void TFormMain::closeEvent(QCloseEvent* event) {
-    if (closingAllowed_ || !startupComplete_) {
-        if (startupComplete_) SavePlacement();
+    if (closingAllowed_ || !client_.startupComplete()) {
+        if (client_.startupComplete()) SavePlacement();
         event->accept();
-        if (!ending_) m_BeendenClick();
+        if (!client_.ending()) m_BeendenClick();
         return;
     }
     // Closing only hides the window into the tray (or minimises it); the booking goes on.
@@ -669,17 +529,12 @@ bool TFormMain::eventFilter(QObject* watched, QEvent* event) {
     }
     if (watched == StatusBarFax && event->type() == QEvent::MouseButtonRelease) {
         TimerFax.stop();
-        CheckFaxFolder(false);
+        client_.CheckFaxFolder(false);
         TimerFax.start();
-        if (StatusBarFax->isVisible()) QDesktopServices::openUrl(QUrl::fromLocalFile(fax_.folder));
+        if (StatusBarFax->isVisible()) QDesktopServices::openUrl(QUrl::fromLocalFile(client_.fax().folder));
         return true;
     }
     return QMainWindow::eventFilter(watched, event);
-}
-
-void TFormMain::endClient(int exitCode) {
-    ending_ = true;
-    emit clientEnds(exitCode);
 }
 
 } // namespace hx::client

@@ -1,10 +1,6 @@
 #pragma once
 
-#include "Booking.h"
-#include "ClientStartup.h"
-#include "Colleagues.h"
-#include "ClientDataModule.h"
-#include "UserSession.h"
+#include "ClientSession.h"
 
 #include <QMainWindow>
 #include <QTimer>
@@ -22,24 +18,22 @@ class QWidget;
 
 namespace hx::client {
 
-class PowerEvents;
-
-// The client's main window: status buttons, project list, colleagues, hours line and the session's
-// main timer. Its first showing runs the start-up sequence; the logic lives in ClientStartup, the
-// login, Booking, MainTick, Colleagues and Shutdown.
+// The client's main window: status buttons, project list, colleagues, hours line. Its first showing
+// runs the start-up; the session itself (start-up, tick, booking, ending) is the ClientSession it
+// holds, which the window shows and forwards the user's actions to.
 class TFormMain : public QMainWindow {
     Q_OBJECT
 public:
     TFormMain(TDM1& dm, QStringList arguments, QWidget* parent = nullptr);
     ~TFormMain() override;
 
-    QTimer Timer1;
-    QTimer TimerFax;
-    QTimer TimerPresence; // the session's sign of life
-    const StartupSettings& settings() const { return startup_.settings(); }
-    const UserSession& session() const { return session_; }
-    Booking& booking() { return booking_; }
-    bool startupComplete() const { return startupComplete_; }
+    ClientSession& clientSession() { return client_; }
+    QTimer& Timer1;
+    QTimer& TimerFax;
+    const StartupSettings& settings() const { return client_.settings(); }
+    const UserSession& session() const { return client_.session(); }
+    Booking& booking() { return client_.booking(); }
+    bool startupComplete() const { return client_.startupComplete(); }
 
     QWidget* PanelStatus;
     QRadioButton* RadioButton1; // Abwesend
@@ -57,8 +51,6 @@ public:
     QList<QAction*> m_list_entries; // m_list_01 .. m_list_20
     QAction* m_Projektverwaltung;
 
-    // The tick of Timer1.
-    void MainTick();
     void RefreshColleagues();
     QString ColleagueInfoTip(int row);
     void SelectProjectAt(int position);
@@ -68,8 +60,6 @@ public:
     void ToggleClient();
     void BringToForeground();
     void SavePlacement();
-    // Suspend or the end of the desktop session.
-    void OnPowerEnd();
 
 signals:
     // Emitted when the client must end (a start-up step failed, the user quit, a sign-off).
@@ -90,42 +80,27 @@ protected:
 private:
     void FormShow();
     bool runStartup();
-    bool askLogin();
+    std::optional<QString> askPassword(const LoginDialogRequest& request);
     void fillProjectList();
     void fillGroupList();
     void restorePlacement();
-    void readFaxSettings();
-    void CheckFaxFolder(bool atStartup);
-    int currentGroupCode() const;
+    void groupChosen();
+    void showTick(const TickResult& tick);
+    void startupCompleted();
     void showColleagues(const std::vector<Colleague>& colleagues);
-    void updateHoursLine(const std::optional<db::Decimal>& hours);
+    void showFaxCount(int count);
     void updateTodoBar(int count);
-    void runBookingWindow(const std::function<void()>& open);
     void openNoteDialog(const NoteRequest& request);
     void showStatus(int status);
-    void signOff(const QString& message);
     void commitData(QSessionManager& manager);
-    // SIGTERM, SIGINT or SIGHUP.
-    void terminationRequested();
-    void endClient(int exitCode);
 
     TDM1& dm_;
     QStringList arguments_;
-    ClientStartup startup_;
-    UserSession session_;
-    Booking booking_;
-    PowerEvents* power_ = nullptr;
+    ClientSession client_;
     QSystemTrayIcon* RxTrayIcon1 = nullptr;
     bool firstShow_ = true;
-    bool firstTick_ = true;
-    bool startupComplete_ = false;
-    bool loggedIn_ = false; // this client has marked the user as logged in
-    bool ending_ = false;
     bool closingAllowed_ = false;
     int shownTodoCount_ = -1;
-    bool faxWatch_ = false;
-    FaxSettings fax_;
-    bool faxErrorShown_ = false;
 };
 
 } // namespace hx::client

@@ -1,3 +1,4 @@
+#include "ClientDataModule.h"
 #include "HoraviaApplication.h"
 #include "TFormMain.h"
 #include "TerminationSignals.h"

@@ -126,8 +126,8 @@ public:
                                   std::optional<int> projNr) const;
 
 private:
-    BookingEditor(EditVariant variant, db::Transaction* helpers, db::Transaction& edits, db::Transaction& keys,
-                  db::Transaction& notes, int userNr, int changeDays, int adminUserNr);
+    BookingEditor(EditVariant variant, db::Transaction* helpers, db::Transaction& edits,
+                  db::Transaction& keys, db::Transaction& notes, int userNr, int changeDays, int adminUserNr);
     std::optional<QDate> readServerDate() const;
 
     EditVariant variant_;
