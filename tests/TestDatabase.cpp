@@ -55,6 +55,11 @@ db::Value TestDatabase::scalar(const QString& sql) {
     return v;
 }
 
+void TestDatabase::useForPrograms() const {
+    qputenv("HORAVIA_DB_USER", user_.toUtf8());
+    qputenv("HORAVIA_DB_PASSWORD", password_.toUtf8());
+}
+
 void TestDatabase::connect(client::TDM1& dm) {
     dm.IBDatabase1.connect(path_, user_, password_);
     dm.IBDatabase2.connect(path_, user_, password_);

@@ -1,11 +1,14 @@
 #pragma once
 
-#include "Credentials.h"
 #include "ClientDataModule.h"
+#include "Credentials.h"
 #include "db/Connection.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QString>
 #include <QTemporaryDir>
+#include <QThread>
 #include <memory>
 
 namespace hx::test {
@@ -39,6 +42,8 @@ public:
     // After exec() created or dropped triggers: the module's connections prepare their statements
     // anew, so that the change takes effect there.
     static void reprepare(client::TDM1& dm);
+    // The programs' start-up code in this process connects with this database's account.
+    void useForPrograms() const;
     // The credentials file folder to use with the programs' start-up code.
     DbCredentials credentials() const { return {user_, password_}; }
 
@@ -47,6 +52,17 @@ private:
     QString path_, user_, password_;
     db::Attachment setup_;
 };
+
+// Waits up to ms for the condition, polling while the event loop runs.
+template <class F> bool waitFor(F condition, int ms = 5000) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition() && timer.elapsed() < ms) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        QThread::msleep(10);
+    }
+    return condition();
+}
 
 } // namespace hx::test
 

@@ -7,14 +7,14 @@
 #include "TestDatabase.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QThread>
 #include <gtest/gtest.h>
 
 using namespace hx;
 using namespace hx::client;
 
 namespace {
+
+using test::waitFor;
 
 QCoreApplication& application() {
     static int argc = 1;
@@ -24,25 +24,13 @@ QCoreApplication& application() {
     return app;
 }
 
-template <class F> bool waitFor(F condition, int ms) {
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < ms) {
-        if (condition()) return true;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        QThread::msleep(10);
-    }
-    return condition();
-}
-
 class ClientSessionTest : public ::testing::Test {
 protected:
     void SetUp() override {
         HX_REQUIRE_TARGET();
         application();
         database = std::make_unique<test::TestDatabase>();
-        qputenv("HORAVIA_DB_USER", database->user().toUtf8());
-        qputenv("HORAVIA_DB_PASSWORD", database->password().toUtf8());
+        database->useForPrograms();
         database->exec(
             QString("insert into USERS (USER_NR, USER_NAME, USER_PASS, USER_CHANGE_DAYS) values (5, "
                     "'anna', '%1', 3)")

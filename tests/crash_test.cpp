@@ -17,21 +17,11 @@ using namespace hx;
 
 namespace {
 
+using test::waitFor;
+
 const QString kClient = QStringLiteral(HX_BIN_DIR "/Horavia");
 const QString kServerScript = QStringLiteral(HX_SOURCE_DIR "/tools/firebird-server.sh");
 const QString kFakeTime = QStringLiteral("/usr/lib/x86_64-linux-gnu/faketime/libfaketimeMT.so.1");
-
-// Waits up to ms for the condition, polling.
-template <class F> bool waitFor(F condition, int ms) {
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < ms) {
-        if (condition()) return true;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
-        QThread::msleep(50);
-    }
-    return condition();
-}
 
 class Client {
 public:

@@ -38,8 +38,7 @@ protected:
     void SetUp() override {
         HX_REQUIRE_TARGET();
         database = std::make_unique<test::TestDatabase>();
-        qputenv("HORAVIA_DB_USER", database->user().toUtf8());
-        qputenv("HORAVIA_DB_PASSWORD", database->password().toUtf8());
+        database->useForPrograms();
         database->exec(
             QString("insert into USERS (USER_NR, USER_NAME, USER_PASS, USER_CHANGE_DAYS) values (5, "
                     "'anna', '%1', 3)")

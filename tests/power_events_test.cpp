@@ -2,27 +2,18 @@
 // the workstation's sleep back until the booking's end is written.
 #include "PowerEvents.h"
 #include "PrivateBus.h"
+#include "TestDatabase.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QThread>
 #include <gtest/gtest.h>
 
 using namespace hx;
 
 namespace {
 
-// Runs the event loop until the condition holds, at most ms.
-template <class F> bool waitFor(F condition, int ms = 5000) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition() && timer.elapsed() < ms) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        QThread::msleep(10);
-    }
-    return condition();
-}
+using test::waitFor;
 
+// Runs the event loop until the condition holds, at most ms.
 TEST(PowerEvents, HoldSleepUntilTheWorkBeforeSleepingIsDone) {
     test::PrivateBus bus;
     ASSERT_TRUE(bus.running());
