@@ -1,6 +1,7 @@
 #include "TTabellen.h"
 
 #include <QFile>
+#include <QLocale>
 #include <QTemporaryFile>
 #include <memory>
 #include <zip.h>
@@ -222,7 +223,7 @@ bool TOOCalc::zeile_schreiben(int row, const std::vector<SheetCell>& cells, QStr
         x += QStringLiteral("<table:table-cell table:style-name=\"ce%1\"").arg(c.style);
         auto number = [&](double v) {
             x += QStringLiteral(" office:value-type=\"float\" office:value=\"%1\"><text:p>")
-                     .arg(QString::number(v, 'g', 17));
+                     .arg(QString::number(v, 'g', QLocale::FloatingPointShortest));
             escapeInto(x, style.numberFormat.isEmpty() ? QString::number(v, 'g', 15).replace(u'.', u',')
                                                        : NumberFormats::display(v, style.numberFormat));
             x += QLatin1String("</text:p></table:table-cell>");
