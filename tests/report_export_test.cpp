@@ -8,8 +8,8 @@
 #include "TextExport.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -30,7 +30,8 @@ const std::vector<Rand> kAllEdges{{15, 0}};
 const QString kFailed = QStringLiteral("Export konnte nicht abgeschlossen werden!\r\n\r\n");
 
 // One entry of a zip archive; *stored tells whether it is uncompressed, *index its place.
-QByteArray zipEntry(const QString& archive, const char* name, bool* stored = nullptr, zip_int64_t* index = nullptr) {
+QByteArray zipEntry(const QString& archive, const char* name, bool* stored = nullptr,
+                    zip_int64_t* index = nullptr) {
     int err = 0;
     zip_t* z = zip_open(QFile::encodeName(archive).constData(), ZIP_RDONLY, &err);
     if (!z) return {};
@@ -60,11 +61,14 @@ ReportTable bookingTable() {
     t.addRow({ReportCell::date({2024, 3, 5}), ReportCell::text(QStringLiteral("Müller & Söhne")),
               ReportCell::time({8, 5, 0}), ReportCell::number(Decimal(905, 1)),
               ReportCell::text(QStringLiteral("Kosten 12 € ; \"Angebot\""))});
-    t.addRow({ReportCell::date({2024, 12, 31}), ReportCell::text(QStringLiteral("Alpha")), ReportCell::time({23, 0, 59}),
-              ReportCell::number(Decimal(-1234567, 3))});
+    t.addRow({ReportCell::date({2024, 12, 31}), ReportCell::text(QStringLiteral("Alpha")),
+              ReportCell::time({23, 0, 59}), ReportCell::number(Decimal(-1234567, 3))});
     t.beginGroup(QStringLiteral("Beta"));
-    t.addRow({ReportCell::fromValue(db::Value(QDate(2024, 1, 2))), ReportCell::fromValue(db::Value("Beta")), {},
-              ReportCell::fromValue(db::Value(Decimal(30, 0))), ReportCell::fromValue(db::Value())});
+    t.addRow({ReportCell::fromValue(db::Value(QDate(2024, 1, 2))),
+              ReportCell::fromValue(db::Value("Beta")),
+              {},
+              ReportCell::fromValue(db::Value(Decimal(30, 0))),
+              ReportCell::fromValue(db::Value())});
     return t;
 }
 
@@ -141,7 +145,8 @@ TEST(TextExport, AFileThatCannotBeWrittenIsReportedAndLeavesTheOldFile) {
 }
 
 TEST(SheetCells, NumberFormatsInEachNotation) {
-    EXPECT_EQ(NumberFormats::toXlsx(NumberFormats::kCurrency), QStringLiteral("#,##0.00 \"€\";[Red]-#,##0.00 \"€\""));
+    EXPECT_EQ(NumberFormats::toXlsx(NumberFormats::kCurrency),
+              QStringLiteral("#,##0.00 \"€\";[Red]-#,##0.00 \"€\""));
     EXPECT_EQ(NumberFormats::toXlsx(NumberFormats::kTwoDecimals), QStringLiteral("#,##0.00"));
     EXPECT_EQ(NumberFormats::toXlsx(NumberFormats::kFiveDecimals), QStringLiteral("#,##0.00000"));
     EXPECT_EQ(NumberFormats::toXlsx(NumberFormats::kInteger), QStringLiteral("0"));
@@ -159,11 +164,16 @@ TEST(SheetCells, NumberFormatsInEachNotation) {
 }
 
 TEST(SheetCells, GermanNumbers) {
-    const std::pair<QString, std::optional<double>> cases[] = {
-        {QStringLiteral("1,5"), 1.5},         {QStringLiteral("1.234,50"), 1234.5}, {QStringLiteral("1.500"), 1500},
-        {QStringLiteral("1.5"), 1.5},         {QStringLiteral("-3"), -3},           {QStringLiteral("12,50 €"), 12.5},
-        {QStringLiteral("1.2.3"), std::nullopt}, {QStringLiteral("abc"), std::nullopt}, {QStringLiteral(""), std::nullopt},
-        {QStringLiteral("1,2,3"), std::nullopt}};
+    const std::pair<QString, std::optional<double>> cases[] = {{QStringLiteral("1,5"), 1.5},
+                                                               {QStringLiteral("1.234,50"), 1234.5},
+                                                               {QStringLiteral("1.500"), 1500},
+                                                               {QStringLiteral("1.5"), 1.5},
+                                                               {QStringLiteral("-3"), -3},
+                                                               {QStringLiteral("12,50 €"), 12.5},
+                                                               {QStringLiteral("1.2.3"), std::nullopt},
+                                                               {QStringLiteral("abc"), std::nullopt},
+                                                               {QStringLiteral(""), std::nullopt},
+                                                               {QStringLiteral("1,2,3"), std::nullopt}};
     for (const auto& [text, value] : cases)
         EXPECT_EQ(parseGermanNumber(text), value) << text.toStdString();
 }
@@ -176,15 +186,33 @@ TEST(SheetCells, FormulasAreTranslatedAndComputed) {
         QString error;
     };
     const Case cases[] = {
-        {QStringLiteral("=SUM(B6:B8)"), QStringLiteral("SUM(B6:B8)"), QStringLiteral("of:=SUM([.B6:.B8])"), 51 + 61 + 71, {}},
-        {QStringLiteral("=sum(F5:F7)/60"), QStringLiteral("SUM(F5:F7)/60"), QStringLiteral("of:=SUM([.F5:.F7])/60"),
-         (45 + 55 + 65) / 60.0, {}},
-        {QStringLiteral("=B14*E15"), QStringLiteral("B14*E15"), QStringLiteral("of:=[.B14]*[.E15]"), 131.0 * 144, {}},
+        {QStringLiteral("=SUM(B6:B8)"),
+         QStringLiteral("SUM(B6:B8)"),
+         QStringLiteral("of:=SUM([.B6:.B8])"),
+         51 + 61 + 71,
+         {}},
+        {QStringLiteral("=sum(F5:F7)/60"),
+         QStringLiteral("SUM(F5:F7)/60"),
+         QStringLiteral("of:=SUM([.F5:.F7])/60"),
+         (45 + 55 + 65) / 60.0,
+         {}},
+        {QStringLiteral("=B14*E15"),
+         QStringLiteral("B14*E15"),
+         QStringLiteral("of:=[.B14]*[.E15]"),
+         131.0 * 144,
+         {}},
         {QStringLiteral("=B6/0"), QStringLiteral("B6/0"), QStringLiteral("of:=[.B6]/0"), std::nullopt,
          QStringLiteral("#DIV/0!")},
-        {QStringLiteral("=-(A1+2)^2"), QStringLiteral("-(A1+2)^2"), QStringLiteral("of:=-([.A1]+2)^2"), 4, {}}, // the sign binds first
-        {QStringLiteral("=ROUND(A1,2)"), QStringLiteral("ROUND(A1,2)"), QStringLiteral("of:=ROUND([.A1];2)"),
-         std::nullopt, {}},
+        {QStringLiteral("=-(A1+2)^2"),
+         QStringLiteral("-(A1+2)^2"),
+         QStringLiteral("of:=-([.A1]+2)^2"),
+         4,
+         {}}, // the sign binds first
+        {QStringLiteral("=ROUND(A1,2)"),
+         QStringLiteral("ROUND(A1,2)"),
+         QStringLiteral("of:=ROUND([.A1];2)"),
+         std::nullopt,
+         {}},
     };
     for (const Case& c : cases) {
         const auto f = Formula::parse(c.text);
@@ -217,22 +245,27 @@ void fillSheet(TTabellenKalkulation& sheet) {
     header(2, "Stunden");
     header(3, "Kosten €");
     header(4, "Notiz");
-    auto data = [&](int row, const QString& proj, const QString& hours, const QString& cost, const QString& note) {
+    auto data = [&](int row, const QString& proj, const QString& hours, const QString& cost,
+                    const QString& note) {
         sheet.zelle_schreiben(row, 1, kAllEdges, -1, QStringLiteral("000"), QString(), 10, 0, 0, proj);
         sheet.zelle_schreiben(row, 2, kAllEdges, -1, QStringLiteral("000"), QString(), 10, 0, 2, hours);
         sheet.zelle_schreiben(row, 3, kAllEdges, -1, QStringLiteral("000"), QString(), 10, 0, 1, cost);
-        sheet.zelle_schreiben(row, 4, kAllEdges, -1, QStringLiteral("010"), QStringLiteral("Arial"), 10, 0x0000FF, 0,
-                              note);
+        sheet.zelle_schreiben(row, 4, kAllEdges, -1, QStringLiteral("010"), QStringLiteral("Arial"), 10,
+                              0x0000FF, 0, note);
     };
     data(2, QStringLiteral("Müller <Bau> & Co"), QStringLiteral("12,50"), QStringLiteral("1.234,56"),
          QStringLiteral("=nicht rechnen"));
     data(3, QStringLiteral("Beta"), QString(), QStringLiteral("-7,5"), QStringLiteral("a \"b\"; c"));
     data(4, QStringLiteral("0815"), QStringLiteral("3,25"), QString(), QString());
-    sheet.zelle_schreiben(6, 1, none, -1, QStringLiteral("100"), QString(), 10, 0, 0, QStringLiteral("SUMME"));
-    sheet.zelle_schreiben(6, 2, none, -1, QStringLiteral("000"), QString(), 10, 0, 4, QStringLiteral("=SUM(B2:B4)"));
-    sheet.zelle_schreiben(6, 3, none, -1, QStringLiteral("000"), QString(), 10, 0, 4, QStringLiteral("=SUM(C2:C4)/2"));
+    sheet.zelle_schreiben(6, 1, none, -1, QStringLiteral("100"), QString(), 10, 0, 0,
+                          QStringLiteral("SUMME"));
+    sheet.zelle_schreiben(6, 2, none, -1, QStringLiteral("000"), QString(), 10, 0, 4,
+                          QStringLiteral("=SUM(B2:B4)"));
+    sheet.zelle_schreiben(6, 3, none, -1, QStringLiteral("000"), QString(), 10, 0, 4,
+                          QStringLiteral("=SUM(C2:C4)/2"));
     sheet.zelle_schreiben(7, 2, none, -1, QStringLiteral("000"), QString(), 10, 0, 3, QStringLiteral("42"));
-    sheet.zelle_schreiben(7, 3, none, -1, QStringLiteral("000"), QString(), 10, 0, 5, QStringLiteral("0,123456"));
+    sheet.zelle_schreiben(7, 3, none, -1, QStringLiteral("000"), QString(), 10, 0, 5,
+                          QStringLiteral("0,123456"));
 }
 
 WrittenFile writeSheet(int backend, const QString& path) {
@@ -263,7 +296,8 @@ protected:
 TEST_F(SpreadsheetFiles, XlsxHoldsStringsNumbersFormatsFormulasAndLooks) {
     const WrittenFile f = writeSheet(TTabellenKalkulation::MSExcel, dir.filePath(QStringLiteral("a.xlsx")));
     EXPECT_EQ(f.opened, QStringList{f.path});
-    EXPECT_TRUE(messages.entries().empty()) << (messages.texts().empty() ? std::string() : messages.texts()[0].toStdString());
+    EXPECT_TRUE(messages.entries().empty())
+        << (messages.texts().empty() ? std::string() : messages.texts()[0].toStdString());
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral(".a.xlsx.part"))));
     const QString sheet = QString::fromUtf8(zipEntry(f.path, "xl/worksheets/sheet1.xml"));
     const QString styles = QString::fromUtf8(zipEntry(f.path, "xl/styles.xml"));
@@ -278,7 +312,8 @@ TEST_F(SpreadsheetFiles, XlsxHoldsStringsNumbersFormatsFormulasAndLooks) {
     EXPECT_TRUE(sheet.contains(QStringLiteral("<c r=\"C2\" s=\"4\"><v>1234.56</v></c>")));
     EXPECT_TRUE(sheet.contains(QStringLiteral("<c r=\"B6\" s=\"7\"><f>SUM(B2:B4)</f><v>15.75</v></c>")));
     EXPECT_TRUE(sheet.contains(QStringLiteral("<f>SUM(C2:C4)/2</f><v>613.53</v>")));
-    EXPECT_TRUE(styles.contains(QStringLiteral("formatCode=\"#,##0.00 &quot;€&quot;;[Red]-#,##0.00 &quot;€&quot;\"")))
+    EXPECT_TRUE(
+        styles.contains(QStringLiteral("formatCode=\"#,##0.00 &quot;€&quot;;[Red]-#,##0.00 &quot;€&quot;\"")))
         << styles.toStdString();
     EXPECT_TRUE(styles.contains(QStringLiteral("formatCode=\"#,##0.00\"")));
     EXPECT_TRUE(styles.contains(QStringLiteral("<b/>")));
@@ -290,10 +325,12 @@ TEST_F(SpreadsheetFiles, XlsxHoldsStringsNumbersFormatsFormulasAndLooks) {
 TEST_F(SpreadsheetFiles, OdsHoldsStringsNumbersFormatsFormulasAndLooks) {
     const WrittenFile f = writeSheet(TTabellenKalkulation::OOCalc, dir.filePath(QStringLiteral("a.ods")));
     EXPECT_EQ(f.opened, QStringList{f.path});
-    EXPECT_TRUE(messages.entries().empty()) << (messages.texts().empty() ? std::string() : messages.texts()[0].toStdString());
+    EXPECT_TRUE(messages.entries().empty())
+        << (messages.texts().empty() ? std::string() : messages.texts()[0].toStdString());
     bool stored = false;
     zip_int64_t index = -1;
-    EXPECT_EQ(zipEntry(f.path, "mimetype", &stored, &index), "application/vnd.oasis.opendocument.spreadsheet");
+    EXPECT_EQ(zipEntry(f.path, "mimetype", &stored, &index),
+              "application/vnd.oasis.opendocument.spreadsheet");
     EXPECT_TRUE(stored);
     EXPECT_EQ(index, 0);
     EXPECT_FALSE(zipEntry(f.path, "META-INF/manifest.xml").isEmpty());
@@ -302,27 +339,30 @@ TEST_F(SpreadsheetFiles, OdsHoldsStringsNumbersFormatsFormulasAndLooks) {
     const QString c = QString::fromUtf8(zipEntry(f.path, "content.xml"));
     EXPECT_TRUE(c.contains(QStringLiteral("<table:table table:name=\"Projekte\">"))) << c.toStdString();
     EXPECT_TRUE(c.contains(QStringLiteral("<table:table table:name=\"Zweites_ Blatt\">")));
-    EXPECT_TRUE(c.contains(QStringLiteral("office:value-type=\"string\"><text:p>Müller &lt;Bau&gt; &amp; Co</text:p>")));
+    EXPECT_TRUE(c.contains(
+        QStringLiteral("office:value-type=\"string\"><text:p>Müller &lt;Bau&gt; &amp; Co</text:p>")));
     EXPECT_TRUE(c.contains(QStringLiteral("office:value-type=\"string\"><text:p>=nicht rechnen</text:p>")));
     EXPECT_TRUE(c.contains(QStringLiteral("<text:p>a &quot;b&quot;; c</text:p>")));
-    EXPECT_TRUE(c.contains(QStringLiteral(
-        "<table:table-cell table:style-name=\"ce3\" office:value-type=\"float\" office:value=\"12.5\"><text:p>12,50</text:p>")))
+    EXPECT_TRUE(
+        c.contains(QStringLiteral("<table:table-cell table:style-name=\"ce3\" office:value-type=\"float\" "
+                                  "office:value=\"12.5\"><text:p>12,50</text:p>")))
         << c.toStdString();
     EXPECT_TRUE(c.contains(QStringLiteral("<table:table-cell table:style-name=\"ce3\"/>")));
     EXPECT_TRUE(c.contains(QStringLiteral("office:value=\"1234.56\"><text:p>1.234,56 €</text:p>")));
     EXPECT_TRUE(c.contains(QStringLiteral("office:value=\"-7.5\"><text:p>-7,50 €</text:p>")));
-    EXPECT_TRUE(c.contains(QStringLiteral(
-        "table:formula=\"of:=SUM([.B2:.B4])\" office:value-type=\"float\" office:value=\"15.75\"><text:p>15,75</text:p>")));
+    EXPECT_TRUE(c.contains(QStringLiteral("table:formula=\"of:=SUM([.B2:.B4])\" office:value-type=\"float\" "
+                                          "office:value=\"15.75\"><text:p>15,75</text:p>")));
     // Styles: header bold on silver with borders, currency with its red negative section.
     EXPECT_TRUE(c.contains(QStringLiteral("<style:table-cell-properties fo:background-color=\"#c0c0c0\" "
                                           "fo:border-left=\"0.74pt solid #000000\"")));
     EXPECT_TRUE(c.contains(QStringLiteral("fo:font-weight=\"bold\"")));
     EXPECT_TRUE(c.contains(QStringLiteral("fo:font-style=\"italic\"")));
     EXPECT_TRUE(c.contains(QStringLiteral("fo:color=\"#ff0000\" fo:font-family=\"Arial\"")));
-    EXPECT_TRUE(c.contains(QStringLiteral("<style:text-properties fo:color=\"#ff0000\"/><number:text>-</number:text>"
-                                          "<number:number number:decimal-places=\"2\" number:min-decimal-places=\"2\" "
-                                          "number:min-integer-digits=\"1\" number:grouping=\"true\"/>"
-                                          "<number:text> €</number:text>")));
+    EXPECT_TRUE(c.contains(
+        QStringLiteral("<style:text-properties fo:color=\"#ff0000\"/><number:text>-</number:text>"
+                       "<number:number number:decimal-places=\"2\" number:min-decimal-places=\"2\" "
+                       "number:min-integer-digits=\"1\" number:grouping=\"true\"/>"
+                       "<number:text> €</number:text>")));
 }
 
 TEST_F(SpreadsheetFiles, FailuresAreShownOnceAndEndNothingButTheExport) {
@@ -350,10 +390,13 @@ TEST_F(SpreadsheetFiles, FailuresAreShownOnceAndEndNothingButTheExport) {
         TTabellenKalkulation sheet(backend, path);
         ASSERT_TRUE(sheet.starten());
         for (int row = 1; row <= TTabellenKalkulation::kRowWindow + 10; ++row)
-            sheet.zelle_schreiben(row, 1, {}, -1, QStringLiteral("000"), QString(), 10, 0, 2, QStringLiteral("1"));
-        sheet.zelle_schreiben(1, 2, {}, -1, QStringLiteral("000"), QString(), 10, 0, 0, QStringLiteral("zu spät"));
+            sheet.zelle_schreiben(row, 1, {}, -1, QStringLiteral("000"), QString(), 10, 0, 2,
+                                  QStringLiteral("1"));
+        sheet.zelle_schreiben(1, 2, {}, -1, QStringLiteral("000"), QString(), 10, 0, 0,
+                              QStringLiteral("zu spät"));
         EXPECT_FALSE(sheet.abschliessen());
-        EXPECT_EQ(messages.texts(), std::vector<QString>{kFailed + QStringLiteral("Die Zeile 1 ist bereits geschrieben.")});
+        EXPECT_EQ(messages.texts(),
+                  std::vector<QString>{kFailed + QStringLiteral("Die Zeile 1 ist bereits geschrieben.")});
         EXPECT_FALSE(QFile::exists(path));
     }
     // Written, but the desktop cannot open it.
@@ -377,7 +420,8 @@ TEST(OfficeCheck, FollowsTheDesktopEntriesOfTheFormats) {
     auto entry = [&](const char* name, const char* exec, const char* types) {
         QFile f(system.filePath(QStringLiteral("applications/%1.desktop").arg(QLatin1String(name))));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(QByteArray("[Desktop Entry]\nType=Application\nExec=") + exec + " %U\nMimeType=" + types + "\n");
+        f.write(QByteArray("[Desktop Entry]\nType=Application\nExec=") + exec + " %U\nMimeType=" + types +
+                "\n");
     };
     entry("calc", "/nicht/da/localc", "application/vnd.oasis.opendocument.spreadsheet;");
     EXPECT_EQ(office_verfuegbar(), QStringLiteral("0000")); // its program is missing
@@ -392,15 +436,16 @@ TEST(OfficeCheck, FollowsTheDesktopEntriesOfTheFormats) {
 namespace {
 
 // The first sheet as LibreOffice reads it, as rows of values (raw numbers, formulas computed).
-std::vector<QStringList> readWithLibreOffice(const QString& soffice, const QString& file, const QString& outDir) {
+std::vector<QStringList> readWithLibreOffice(const QString& soffice, const QString& file,
+                                             const QString& outDir) {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("HOME"), outDir);
     p.setProcessEnvironment(env);
-    p.start(soffice, {QStringLiteral("--headless"), QStringLiteral("--norestore"),
-                      QStringLiteral("--convert-to"),
-                      QStringLiteral("csv:Text - txt - csv (StarCalc):59,34,76,1,,1033,false,false,false,false"),
-                      QStringLiteral("--outdir"), outDir, file});
+    p.start(soffice,
+            {QStringLiteral("--headless"), QStringLiteral("--norestore"), QStringLiteral("--convert-to"),
+             QStringLiteral("csv:Text - txt - csv (StarCalc):59,34,76,1,,1033,false,false,false,false"),
+             QStringLiteral("--outdir"), outDir, file});
     p.waitForFinished(180000);
     QFile csv(outDir + u'/' + QFileInfo(file).completeBaseName() + QStringLiteral(".csv"));
     std::vector<QStringList> rows;
@@ -413,8 +458,10 @@ std::vector<QStringList> readWithLibreOffice(const QString& soffice, const QStri
         bool quoted = false;
         for (qsizetype i = 0; i < l.size(); ++i) {
             if (l[i] == u'"') {
-                if (quoted && i + 1 < l.size() && l[i + 1] == u'"') v += l[++i];
-                else quoted = !quoted;
+                if (quoted && i + 1 < l.size() && l[i + 1] == u'"')
+                    v += l[++i];
+                else
+                    quoted = !quoted;
             } else if (l[i] == u';' && !quoted) {
                 values << v;
                 v.clear();

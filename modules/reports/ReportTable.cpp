@@ -15,7 +15,8 @@ ReportCell ReportCell::time(QTime value) {
 ReportCell ReportCell::fromValue(const db::Value& value) {
     const auto& data = value.data();
     if (std::holds_alternative<db::Decimal>(data)) return number(std::get<db::Decimal>(data));
-    if (std::holds_alternative<std::int64_t>(data)) return number(db::Decimal::fromInt(std::get<std::int64_t>(data)));
+    if (std::holds_alternative<std::int64_t>(data))
+        return number(db::Decimal::fromInt(std::get<std::int64_t>(data)));
     if (std::holds_alternative<QDate>(data)) return date(std::get<QDate>(data));
     if (std::holds_alternative<QTime>(data)) return time(std::get<QTime>(data));
     if (std::holds_alternative<QDateTime>(data)) return text(germanDateTime(std::get<QDateTime>(data)));

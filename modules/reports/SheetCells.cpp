@@ -55,7 +55,7 @@ QString xlsxLiteral(const QString& text) {
 
 QString colourName(const QString& german) {
     static const std::pair<const char*, const char*> names[] = {
-        {"rot", "Red"}, {"blau", "Blue"}, {"grün", "Green"}, {"gelb", "Yellow"},
+        {"rot", "Red"},       {"blau", "Blue"},  {"grün", "Green"},      {"gelb", "Yellow"},
         {"schwarz", "Black"}, {"weiß", "White"}, {"magenta", "Magenta"}, {"zyan", "Cyan"}};
     for (const auto& [de, en] : names)
         if (german.compare(QString::fromUtf8(de), Qt::CaseInsensitive) == 0) return QString::fromUtf8(en);
@@ -316,12 +316,17 @@ private:
             } while (accept(Token::Separator));
             if (!accept(Token::Close)) return fail();
         }
-        if (name == QLatin1String("SUM")) r.value = sum;
-        else if (name == QLatin1String("MIN")) r.value = count ? lo : 0;
-        else if (name == QLatin1String("MAX")) r.value = count ? hi : 0;
+        if (name == QLatin1String("SUM"))
+            r.value = sum;
+        else if (name == QLatin1String("MIN"))
+            r.value = count ? lo : 0;
+        else if (name == QLatin1String("MAX"))
+            r.value = count ? hi : 0;
         else if (name == QLatin1String("AVERAGE")) {
-            if (count) r.value = sum / count;
-            else if (r.error.isEmpty()) r.error = QStringLiteral("#DIV/0!");
+            if (count)
+                r.value = sum / count;
+            else if (r.error.isEmpty())
+                r.error = QStringLiteral("#DIV/0!");
         }
         return r;
     }
@@ -358,8 +363,8 @@ std::optional<Formula> Formula::parse(const QString& input) {
         }
         if (c.isLetter() || c == u'$' || c == u'_') {
             qsizetype j = i;
-            while (j < text.size() && (text[j].isLetterOrNumber() || text[j] == u'$' || text[j] == u'_' ||
-                                       text[j] == u'.'))
+            while (j < text.size() &&
+                   (text[j].isLetterOrNumber() || text[j] == u'$' || text[j] == u'_' || text[j] == u'.'))
                 ++j;
             const QString word = text.mid(i, j - i);
             Token t{Token::Name, word.toUpper(), 0, 0, 0, 0};

@@ -68,10 +68,10 @@ struct SheetCell {
     int column = 0; // 0-based
     int style = 0;  // index into the engine's styles
     Kind kind = Kind::Blank;
-    QString text;          // Text: the string; Formula: the formula in A1 notation without "="
-    double number = 0;     // Number, and the computed result of a formula
+    QString text;            // Text: the string; Formula: the formula in A1 notation without "="
+    double number = 0;       // Number, and the computed result of a formula
     bool valueKnown = false; // Formula: number holds its result
-    QString errorValue;    // Formula: "#DIV/0!" etc. when its result is an error
+    QString errorValue;      // Formula: "#DIV/0!" etc. when its result is an error
     std::shared_ptr<const class Formula> formula;
 };
 
@@ -82,8 +82,8 @@ public:
     // nullopt when the text is no formula this engine can write (unbalanced, a dangling operator).
     static std::optional<Formula> parse(const QString& text);
 
-    QString xlsx() const;             // "SUM(B6:B8)/60"
-    QString openFormula() const;      // "of:=SUM([.B6:.B8])/60"
+    QString xlsx() const;        // "SUM(B6:B8)/60"
+    QString openFormula() const; // "of:=SUM([.B6:.B8])/60"
     // The result, nullopt when it cannot be computed here (an unknown function); *error gets
     // "#DIV/0!" on a division by zero. value(row, column) gives a cell's number (0-based), 0 for
     // empty and text cells.

@@ -10,10 +10,11 @@ namespace {
 constexpr int kMaxString = 32767;
 
 lxw_format* makeFormat(lxw_workbook* book, const CellStyle& s) {
-    static const std::uint8_t lines[11] = {LXW_BORDER_THIN,         LXW_BORDER_DOTTED,     LXW_BORDER_DASHED,
-                                           LXW_BORDER_DOUBLE,       LXW_BORDER_DASH_DOT,   LXW_BORDER_DASH_DOT_DOT,
-                                           LXW_BORDER_SLANT_DASH_DOT, LXW_BORDER_NONE,     LXW_BORDER_HAIR,
-                                           LXW_BORDER_DASH_DOT,     LXW_BORDER_THIN};
+    static const std::uint8_t lines[11] = {
+        LXW_BORDER_THIN,           LXW_BORDER_DOTTED,   LXW_BORDER_DASHED,
+        LXW_BORDER_DOUBLE,         LXW_BORDER_DASH_DOT, LXW_BORDER_DASH_DOT_DOT,
+        LXW_BORDER_SLANT_DASH_DOT, LXW_BORDER_NONE,     LXW_BORDER_HAIR,
+        LXW_BORDER_DASH_DOT,       LXW_BORDER_THIN};
     lxw_format* f = workbook_add_format(book);
     if (s.bold) format_set_bold(f);
     if (s.italic) format_set_italic(f);
@@ -32,12 +33,14 @@ lxw_format* makeFormat(lxw_workbook* book, const CellStyle& s) {
     static const Setter setters[4] = {format_set_left, format_set_right, format_set_top, format_set_bottom};
     for (int e = 0; e < 4; ++e)
         if (s.borders[e] >= 0) setters[e](f, lines[s.borders[e]]);
-    if (!s.numberFormat.isEmpty()) format_set_num_format(f, NumberFormats::toXlsx(s.numberFormat).toUtf8().constData());
+    if (!s.numberFormat.isEmpty())
+        format_set_num_format(f, NumberFormats::toXlsx(s.numberFormat).toUtf8().constData());
     return f;
 }
 
 QString describe(lxw_error e) {
-    return QStringLiteral("Die Excel-Datei kann nicht geschrieben werden: %1").arg(QString::fromUtf8(lxw_strerror(e)));
+    return QStringLiteral("Die Excel-Datei kann nicht geschrieben werden: %1")
+        .arg(QString::fromUtf8(lxw_strerror(e)));
 }
 
 } // namespace
@@ -95,7 +98,8 @@ bool TMSExcel::zeile_schreiben(int row, const std::vector<SheetCell>& cells, QSt
             e = worksheet_write_blank(d_->sheet, row, c.column, f);
             break;
         case SheetCell::Kind::Text:
-            e = worksheet_write_string(d_->sheet, row, c.column, c.text.left(kMaxString).toUtf8().constData(), f);
+            e = worksheet_write_string(d_->sheet, row, c.column, c.text.left(kMaxString).toUtf8().constData(),
+                                       f);
             break;
         case SheetCell::Kind::Number:
             e = worksheet_write_number(d_->sheet, row, c.column, c.number, f);

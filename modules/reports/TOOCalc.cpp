@@ -94,7 +94,8 @@ QString numberStyle(const QString& name, const QString& german) {
     const auto secs = NumberFormats::sections(german);
     auto body = [](const NumberFormats::Section& s, bool negative) {
         QString x;
-        if (!s.colour.isEmpty()) x += QStringLiteral("<style:text-properties fo:color=\"%1\"/>").arg(s.colour);
+        if (!s.colour.isEmpty())
+            x += QStringLiteral("<style:text-properties fo:color=\"%1\"/>").arg(s.colour);
         QString prefix = s.prefix;
         if (negative && !prefix.contains(u'-')) prefix.prepend(u'-');
         if (!prefix.isEmpty()) x += QStringLiteral("<number:text>%1</number:text>").arg(escaped(prefix));
@@ -110,16 +111,18 @@ QString numberStyle(const QString& name, const QString& german) {
     if (secs.size() < 2)
         return QStringLiteral("<number:number-style style:name=\"%1\"%2>%3</number:number-style>")
             .arg(name, locale, body(secs.at(0), false));
-    return QStringLiteral("<number:number-style style:name=\"%1P0\" style:volatile=\"true\"%2>%3</number:number-style>"
-                          "<number:number-style style:name=\"%1\"%2>%4"
-                          "<style:map style:condition=\"value()&gt;=0\" style:apply-style-name=\"%1P0\"/>"
-                          "</number:number-style>")
+    return QStringLiteral(
+               "<number:number-style style:name=\"%1P0\" style:volatile=\"true\"%2>%3</number:number-style>"
+               "<number:number-style style:name=\"%1\"%2>%4"
+               "<style:map style:condition=\"value()&gt;=0\" style:apply-style-name=\"%1P0\"/>"
+               "</number:number-style>")
         .arg(name, locale, body(secs[0], false), body(secs[1], true));
 }
 
 QString cellStyle(int index, const CellStyle& s, const QString& dataStyle) {
     QString cell;
-    if (s.background >= 0) cell += QStringLiteral(" fo:background-color=\"%1\"").arg(htmlColour(s.background));
+    if (s.background >= 0)
+        cell += QStringLiteral(" fo:background-color=\"%1\"").arg(htmlColour(s.background));
     static const char* edges[4] = {"left", "right", "top", "bottom"};
     for (int e = 0; e < 4; ++e)
         if (s.borders[e] >= 0)
@@ -139,17 +142,16 @@ QString cellStyle(int index, const CellStyle& s, const QString& dataStyle) {
              cell.isEmpty() ? QString() : QStringLiteral("<style:table-cell-properties%1/>").arg(cell), text);
 }
 
-const char kNamespaces[] =
-    " xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\""
-    " xmlns:style=\"urn:oasis:names:tc:opendocument:xmlns:style:1.0\""
-    " xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\""
-    " xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\""
-    " xmlns:fo=\"urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0\""
-    " xmlns:number=\"urn:oasis:names:tc:opendocument:xmlns:datastyle:1.0\""
-    " xmlns:of=\"urn:oasis:names:tc:opendocument:xmlns:of:1.2\""
-    " xmlns:meta=\"urn:oasis:names:tc:opendocument:xmlns:meta:1.0\""
-    " xmlns:dc=\"http://purl.org/dc/elements/1.1/\""
-    " office:version=\"1.2\"";
+const char kNamespaces[] = " xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\""
+                           " xmlns:style=\"urn:oasis:names:tc:opendocument:xmlns:style:1.0\""
+                           " xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\""
+                           " xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\""
+                           " xmlns:fo=\"urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0\""
+                           " xmlns:number=\"urn:oasis:names:tc:opendocument:xmlns:datastyle:1.0\""
+                           " xmlns:of=\"urn:oasis:names:tc:opendocument:xmlns:of:1.2\""
+                           " xmlns:meta=\"urn:oasis:names:tc:opendocument:xmlns:meta:1.0\""
+                           " xmlns:dc=\"http://purl.org/dc/elements/1.1/\""
+                           " office:version=\"1.2\"";
 
 const char kMimeType[] = "application/vnd.oasis.opendocument.spreadsheet";
 
@@ -172,7 +174,8 @@ struct TOOCalc::Impl {
 
     bool write(QFile& file, const QByteArray& bytes, QString* error) {
         if (file.write(bytes) == bytes.size()) return true;
-        *error = QStringLiteral("Die Datei \"%1\" kann nicht geschrieben werden: %2").arg(fileName, file.errorString());
+        *error = QStringLiteral("Die Datei \"%1\" kann nicht geschrieben werden: %2")
+                     .arg(fileName, file.errorString());
         return false;
     }
 };
@@ -197,7 +200,8 @@ bool TOOCalc::blatt_neu(const QString& name, QString* error) {
     sheet.name = name;
     sheet.body = std::make_unique<QTemporaryFile>();
     if (!sheet.body->open()) {
-        *error = QStringLiteral("Eine temporäre Datei kann nicht angelegt werden: %1").arg(sheet.body->errorString());
+        *error = QStringLiteral("Eine temporäre Datei kann nicht angelegt werden: %1")
+                     .arg(sheet.body->errorString());
         return false;
     }
     d_->sheets.push_back(std::move(sheet));
@@ -209,13 +213,15 @@ bool TOOCalc::zeile_schreiben(int row, const std::vector<SheetCell>& cells, QStr
     QString& x = d_->line;
     x.clear();
     if (row > sheet.nextRow)
-        x += QStringLiteral("<table:table-row table:number-rows-repeated=\"%1\"><table:table-cell/></table:table-row>")
+        x += QStringLiteral(
+                 "<table:table-row table:number-rows-repeated=\"%1\"><table:table-cell/></table:table-row>")
                  .arg(row - sheet.nextRow);
     x += QLatin1String("<table:table-row>");
     int column = 0;
     for (const SheetCell& c : cells) {
         if (c.column > column + 1)
-            x += QStringLiteral("<table:table-cell table:number-columns-repeated=\"%1\"/>").arg(c.column - column);
+            x += QStringLiteral("<table:table-cell table:number-columns-repeated=\"%1\"/>")
+                     .arg(c.column - column);
         else if (c.column == column + 1)
             x += QLatin1String("<table:table-cell/>");
         column = c.column + 1;
@@ -245,8 +251,9 @@ bool TOOCalc::zeile_schreiben(int row, const std::vector<SheetCell>& cells, QStr
             escapeInto(x, c.formula->openFormula());
             x += u'"';
             if (!c.errorValue.isEmpty()) {
-                x += QStringLiteral(" office:value-type=\"string\" office:string-value=\"\"><text:p>%1</text:p>"
-                                    "</table:table-cell>")
+                x += QStringLiteral(
+                         " office:value-type=\"string\" office:string-value=\"\"><text:p>%1</text:p>"
+                         "</table:table-cell>")
                          .arg(c.errorValue);
             } else {
                 number(c.valueKnown ? c.number : 0);
@@ -268,7 +275,8 @@ bool TOOCalc::anzeigen(QString* error) {
     d_->content = std::make_unique<QTemporaryFile>();
     QTemporaryFile& content = *d_->content;
     if (!content.open()) {
-        *error = QStringLiteral("Eine temporäre Datei kann nicht angelegt werden: %1").arg(content.errorString());
+        *error =
+            QStringLiteral("Eine temporäre Datei kann nicht angelegt werden: %1").arg(content.errorString());
         return false;
     }
     QString head = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<office:document-content") +
@@ -291,12 +299,14 @@ bool TOOCalc::anzeigen(QString* error) {
     QByteArray chunk(1 << 16, Qt::Uninitialized);
     for (Impl::Sheet& sheet : d_->sheets) {
         const QString open =
-            QStringLiteral("<table:table table:name=\"%1\"><table:table-column table:number-columns-repeated=\"%2\"/>")
+            QStringLiteral(
+                "<table:table table:name=\"%1\"><table:table-column table:number-columns-repeated=\"%2\"/>")
                 .arg(escaped(sheet.name))
                 .arg(sheet.columns);
         if (!d_->write(content, open.toUtf8(), error)) return false;
         QFile& body = *sheet.body;
-        if (body.size() == 0 && !d_->write(content, "<table:table-row><table:table-cell/></table:table-row>", error))
+        if (body.size() == 0 &&
+            !d_->write(content, "<table:table-row><table:table-cell/></table:table-row>", error))
             return false;
         body.seek(0);
         for (qint64 n; (n = body.read(chunk.data(), chunk.size())) > 0;)
@@ -304,15 +314,17 @@ bool TOOCalc::anzeigen(QString* error) {
         if (!d_->write(content, "</table:table>", error)) return false;
         sheet.body.reset();
     }
-    if (!d_->write(content, "</office:spreadsheet></office:body></office:document-content>", error) || !content.flush())
+    if (!d_->write(content, "</office:spreadsheet></office:body></office:document-content>", error) ||
+        !content.flush())
         return false;
 
-    d_->stylesXml = (QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<office:document-styles") +
-                     QLatin1String(kNamespaces) +
-                     QStringLiteral("><office:styles><style:style style:name=\"Default\" style:family=\"table-cell\">"
-                                    "<style:text-properties fo:font-size=\"10pt\"/></style:style></office:styles>"
-                                    "</office:document-styles>"))
-                        .toUtf8();
+    d_->stylesXml =
+        (QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<office:document-styles") +
+         QLatin1String(kNamespaces) +
+         QStringLiteral("><office:styles><style:style style:name=\"Default\" style:family=\"table-cell\">"
+                        "<style:text-properties fo:font-size=\"10pt\"/></style:style></office:styles>"
+                        "</office:document-styles>"))
+            .toUtf8();
     d_->metaXml = (QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<office:document-meta") +
                    QLatin1String(kNamespaces) +
                    QStringLiteral("><office:meta><meta:generator>Horavia</meta:generator></office:meta>"
@@ -330,7 +342,8 @@ bool TOOCalc::anzeigen(QString* error) {
         "</manifest:manifest>");
 
     int zipError = 0;
-    zip_t* archive = zip_open(QFile::encodeName(d_->fileName).constData(), ZIP_CREATE | ZIP_TRUNCATE, &zipError);
+    zip_t* archive =
+        zip_open(QFile::encodeName(d_->fileName).constData(), ZIP_CREATE | ZIP_TRUNCATE, &zipError);
     if (!archive) {
         zip_error_t e;
         zip_error_init_with_code(&e, zipError);
@@ -346,16 +359,19 @@ bool TOOCalc::anzeigen(QString* error) {
             zip_source_free(source);
             return false;
         }
-        return zip_set_file_compression(archive, zip_uint64_t(index), store ? ZIP_CM_STORE : ZIP_CM_DEFLATE, 0) == 0;
+        return zip_set_file_compression(archive, zip_uint64_t(index), store ? ZIP_CM_STORE : ZIP_CM_DEFLATE,
+                                        0) == 0;
     };
     // The type first and uncompressed, so that it can be read at a fixed place.
     const bool added =
         add("mimetype", zip_source_buffer(archive, kMimeType, sizeof kMimeType - 1, 0), true) &&
-        add("content.xml", zip_source_file(archive, QFile::encodeName(content.fileName()).constData(), 0, -1), false) &&
-        add("styles.xml", zip_source_buffer(archive, d_->stylesXml.constData(), d_->stylesXml.size(), 0), false) &&
+        add("content.xml", zip_source_file(archive, QFile::encodeName(content.fileName()).constData(), 0, -1),
+            false) &&
+        add("styles.xml", zip_source_buffer(archive, d_->stylesXml.constData(), d_->stylesXml.size(), 0),
+            false) &&
         add("meta.xml", zip_source_buffer(archive, d_->metaXml.constData(), d_->metaXml.size(), 0), false) &&
-        add("META-INF/manifest.xml", zip_source_buffer(archive, d_->manifestXml.constData(), d_->manifestXml.size(), 0),
-            false);
+        add("META-INF/manifest.xml",
+            zip_source_buffer(archive, d_->manifestXml.constData(), d_->manifestXml.size(), 0), false);
     if (!added || zip_close(archive) != 0) {
         *error = QStringLiteral("Die Datei \"%1\" kann nicht geschrieben werden: %2")
                      .arg(d_->fileName, QString::fromLocal8Bit(zip_strerror(archive)));

@@ -34,12 +34,17 @@ QString storable(const QString& text) {
     QString out = text;
     for (qsizetype i = 0; i < out.size(); ++i) {
         const char16_t c = out[i].unicode();
-        if (c < 0x20 && c != u'\t' && c != u'\n' && c != u'\r') out[i] = u'?';
-        else if (c == 0xFFFE || c == 0xFFFF) out[i] = u'?';
+        if (c < 0x20 && c != u'\t' && c != u'\n' && c != u'\r')
+            out[i] = u'?';
+        else if (c == 0xFFFE || c == 0xFFFF)
+            out[i] = u'?';
         else if (QChar::isHighSurrogate(c)) {
-            if (i + 1 < out.size() && out[i + 1].isLowSurrogate()) ++i;
-            else out[i] = u'?';
-        } else if (QChar::isLowSurrogate(c)) out[i] = u'?';
+            if (i + 1 < out.size() && out[i + 1].isLowSurrogate())
+                ++i;
+            else
+                out[i] = u'?';
+        } else if (QChar::isLowSurrogate(c))
+            out[i] = u'?';
     }
     return out;
 }
@@ -47,8 +52,10 @@ QString storable(const QString& text) {
 } // namespace
 
 TTabellenKalkulation::TTabellenKalkulation(int backend, QString fileName) {
-    if (backend == OOCalc) backend_ = std::make_unique<TOOCalc>();
-    else backend_ = std::make_unique<TMSExcel>();
+    if (backend == OOCalc)
+        backend_ = std::make_unique<TOOCalc>();
+    else
+        backend_ = std::make_unique<TMSExcel>();
     fileName_ = fileName.isEmpty() ? newExportFileName(backend_->endung()) : std::move(fileName);
 }
 
@@ -118,12 +125,15 @@ double TTabellenKalkulation::numberAt(int row, int column) const {
     return row >= 0 && row < int(col.size()) ? col[row] : 0;
 }
 
-void TTabellenKalkulation::zelle_schreiben(int zeile, int spalte, const std::vector<Rand>& raender, int hintergrund,
-                                           const QString& stil, const QString& schriftart, int schriftgroesse,
-                                           int schriftfarbe, int zellentyp, const QString& text) {
+void TTabellenKalkulation::zelle_schreiben(int zeile, int spalte, const std::vector<Rand>& raender,
+                                           int hintergrund, const QString& stil, const QString& schriftart,
+                                           int schriftgroesse, int schriftfarbe, int zellentyp,
+                                           const QString& text) {
     if (!started_ || finished_ || failed_) return;
     if (zeile < 1 || zeile > kMaxRows || spalte < 1 || spalte > kMaxColumns) {
-        fail(QStringLiteral("Die Zelle (Zeile %1, Spalte %2) liegt außerhalb der Tabelle.").arg(zeile).arg(spalte));
+        fail(QStringLiteral("Die Zelle (Zeile %1, Spalte %2) liegt außerhalb der Tabelle.")
+                 .arg(zeile)
+                 .arg(spalte));
         return;
     }
     const int row = zeile - 1, column = spalte - 1;
@@ -198,8 +208,10 @@ void TTabellenKalkulation::zelle_schreiben(int zeile, int spalte, const std::vec
     auto& cells = rows_[row];
     auto at = std::lower_bound(cells.begin(), cells.end(), column,
                                [](const SheetCell& c, int col) { return c.column < col; });
-    if (at != cells.end() && at->column == column) *at = std::move(cell);
-    else cells.insert(at, std::move(cell));
+    if (at != cells.end() && at->column == column)
+        *at = std::move(cell);
+    else
+        cells.insert(at, std::move(cell));
     if (int(rows_.size()) > kRowWindow) flushRows(kRowWindow / 2);
 }
 
@@ -285,15 +297,17 @@ bool TTabellenKalkulation::abschliessen() {
         return false;
     }
     finished_ = true;
-    if (std::rename(QFile::encodeName(partName_).constData(), QFile::encodeName(fileName_).constData()) != 0) {
+    if (std::rename(QFile::encodeName(partName_).constData(), QFile::encodeName(fileName_).constData()) !=
+        0) {
         finished_ = false;
         fail(QStringLiteral("Die Datei \"%1\" kann nicht geschrieben werden: %2")
                  .arg(fileName_, QString::fromLocal8Bit(std::strerror(errno))));
         return false;
     }
     if (!openDocument(fileName_))
-        Messages::warn(QStringLiteral("Die Tabelle wurde unter \"%1\" gespeichert, kann aber nicht geöffnet werden.")
-                           .arg(fileName_));
+        Messages::warn(
+            QStringLiteral("Die Tabelle wurde unter \"%1\" gespeichert, kann aber nicht geöffnet werden.")
+                .arg(fileName_));
     return true;
 }
 
@@ -331,7 +345,8 @@ namespace {
 // Whether a desktop entry of the XDG data folders declares the type and its program is there.
 bool desktopHandles(const QStringList& mimeTypes) {
     QStringList dirs;
-    const QString home = qEnvironmentVariable("XDG_DATA_HOME", QDir::homePath() + QStringLiteral("/.local/share"));
+    const QString home =
+        qEnvironmentVariable("XDG_DATA_HOME", QDir::homePath() + QStringLiteral("/.local/share"));
     dirs << home;
     const QString system = qEnvironmentVariable("XDG_DATA_DIRS");
     dirs << (system.isEmpty() ? QStringList{QStringLiteral("/usr/local/share"), QStringLiteral("/usr/share")}
@@ -375,10 +390,12 @@ bool desktopHandles(const QStringList& mimeTypes) {
 
 QString office_verfuegbar() {
     QString flags = QStringLiteral("1111");
-    if (!desktopHandles({QStringLiteral("application/vnd.openxmlformats-officedocument.wordprocessingml.document"),
-                         QStringLiteral("application/vnd.oasis.opendocument.text")}))
+    if (!desktopHandles(
+            {QStringLiteral("application/vnd.openxmlformats-officedocument.wordprocessingml.document"),
+             QStringLiteral("application/vnd.oasis.opendocument.text")}))
         flags[0] = u'0';
-    if (!desktopHandles({QStringLiteral("application/vnd.openxmlformats-officedocument.spreadsheetml.sheet")}))
+    if (!desktopHandles(
+            {QStringLiteral("application/vnd.openxmlformats-officedocument.spreadsheetml.sheet")}))
         flags[1] = u'0';
     if (!desktopHandles({QStringLiteral("application/vnd.oasis.opendocument.spreadsheet")})) {
         flags[2] = u'0';

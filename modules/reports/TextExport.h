@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <vector>
 
 namespace hx::reports {
 
@@ -25,7 +26,8 @@ public:
     // The column titles, then every row; numbers with their column's decimals.
     void addTable(const ReportTable& table);
 
-    const QByteArray& bytes() const { return bytes_; }
+    // The whole file.
+    QByteArray bytes() const;
     // Some character was not in the code page and was written as '?'.
     bool replacedCharacters() const { return replaced_; }
 
@@ -35,7 +37,8 @@ public:
 
 private:
     void append(const QString& text);
-    QByteArray bytes_;
+    std::vector<QByteArray> chunks_; // filled up to kChunk each, so that growing copies nothing
+    static constexpr qsizetype kChunk = 1 << 16;
     bool replaced_ = false;
 };
 
