@@ -6,7 +6,7 @@ packages=(
   build-essential cmake pkg-config
   firebird-dev firebird3.0-server-core firebird3.0-utils firebird3.0-server
   qt6-base-dev libqt6opengl6-dev qt6-charts-dev qt6-translations-l10n libqt6sql6 libqt6printsupport6
-  libxlsxwriter-dev xvfb xauth fonts-dejavu-core dbus
+  libxlsxwriter-dev libzip-dev libreoffice-calc-nogui xvfb xauth fonts-dejavu-core dbus
   libgtest-dev libgmock-dev poppler-utils faketime
 )
 missing=()
