@@ -1,14 +1,24 @@
 // The project-time evaluation against a real database: the range overview, one project's days and
 // bookings, the export contents, the range's date fields, projects of the same name (one of them
-// deleted) and failures while reading.
+// deleted), failures while reading, and the overview window headless.
 #include "ClientDataModule.h"
 #include "Clock.h"
 #include "Funktionen.h"
 #include "Messages.h"
 #include "ProjectTimeEvaluation.h"
+#include "TForm_Auswert_Projekte.h"
+#include "TableModel.h"
 #include "TestDatabase.h"
 
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QFocusEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
 #include <QStringList>
+#include <QTableView>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 static void PrintTo(const QString& text, std::ostream* os) {
@@ -439,4 +449,59 @@ TEST_F(ProjectTimeTest, LostConnectionLeavesEveryLevelEmpty) {
     }
 }
 
+TEST_F(ProjectTimeTest, OverviewWindowReadsTheRangeOfItsFields) {
+    TForm_Auswert_Projekte window(*dm, kAnna);
+    window.show();
+    EXPECT_EQ(window.windowTitle(), "Auswertung Projekte");
+    EXPECT_EQ(window.DateEdit1->text(), "15.03.2024");
+    EXPECT_EQ(window.DateEdit2->text(), "15.03.2024");
+    EXPECT_EQ(window.Label4->text(), "0,00 Stunden") << "nothing booked today";
+    EXPECT_EQ(window.cxGrid1->model()->rowCount(), 0);
+    EXPECT_FALSE(window.selectedProject());
+
+    const auto grid = [&] {
+        QStringList out;
+        const QAbstractItemModel* model = window.cxGrid1->model();
+        for (int row = 0; row < model->rowCount(); ++row)
+            out << model->index(row, 0).data().toString() + "|" + model->index(row, 1).data().toString();
+        return out;
+    };
+    const auto leave = [](QLineEdit* field, const QString& text) {
+        field->setText(text);
+        QFocusEvent event(QEvent::FocusOut, Qt::TabFocusReason);
+        QApplication::sendEvent(field, &event);
+    };
+
+    leave(window.DateEdit1, "01.03.2024");
+    EXPECT_EQ(window.Label4->text(), "10,76 Stunden");
+    EXPECT_EQ(grid(), (QStringList{"Alpha|0,75", "Alpha|3,51", "Beta|2,00", "Delta|1,00", "Delta|3,50"}));
+    EXPECT_EQ(window.cxGrid1->model()->headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(), "Stunden");
+    window.cxGrid1->setCurrentIndex(window.cxGrid1->model()->index(1, 0));
+    ASSERT_TRUE(window.selectedProject());
+    EXPECT_EQ(window.selectedProject()->projNr, kAlpha) << "the second Alpha is the live one";
+
+    // An unreadable date is refused and emptied; the figures stay; an empty field reads nothing.
+    leave(window.DateEdit2, "31.02.2024");
+    EXPECT_EQ(messages.texts(), std::vector<QString>{k213});
+    EXPECT_FALSE(ParseDateText(window.DateEdit2->text()).isValid());
+    EXPECT_EQ(window.Label4->text(), "10,76 Stunden");
+    leave(window.DateEdit2, "");
+    EXPECT_EQ(messages.texts(), std::vector<QString>{k213});
+    EXPECT_EQ(window.Label4->text(), "10,76 Stunden");
+
+    // A day chosen from the calendar reads the range at once.
+    auto* calendar = window.Calendar2->menu()->findChild<QCalendarWidget*>();
+    ASSERT_NE(calendar, nullptr);
+    emit calendar->clicked(QDate(2024, 3, 4));
+    EXPECT_EQ(window.DateEdit2->text(), "04.03.2024");
+    EXPECT_EQ(window.Label4->text(), "3,25 Stunden");
+    EXPECT_EQ(grid(), (QStringList{"Alpha|0,75", "Alpha|2,50"}));
+}
+
 } // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
