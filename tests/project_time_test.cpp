@@ -191,6 +191,14 @@ TEST_F(ProjectTimeTest, EachLevelShowsTheHandComputedFigures) {
                                                       "05.03.2024|Alpha|13:00:00-13:20:00|20.00|",
                                                       "05.03.2024|Alpha|14:00:00-14:20:30|20.50|"}));
 
+    const ProjectReportHeader header = ReportHeader(bookings.range(), "Muster GmbH", "Abteilung Zeit", "anna",
+                                                    bookings.project(), bookings.hours());
+    EXPECT_EQ(header.Ueberschrift, "Projektzeiten im Zeitraum vom 01.03.2024 bis 31.03.2024");
+    EXPECT_EQ(header.firma_name1, "Muster GmbH");
+    EXPECT_EQ(header.firma_name2, "Abteilung Zeit");
+    EXPECT_EQ(header.username, "anna   Projekt: Alpha");
+    EXPECT_EQ(header.summe, "3,51 Stunden");
+
     // One day, and a range without bookings of the project.
     ASSERT_TRUE(overview.laden_projekte_zeitraum({QDate(2024, 3, 11), QDate(2024, 3, 11)}));
     EXPECT_EQ(hours(overview.hours()), "4.50");

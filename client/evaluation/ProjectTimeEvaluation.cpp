@@ -187,6 +187,15 @@ bool ProjectTimeBookings::laden_proj_tag() {
     return true;
 }
 
+ProjectReportHeader ReportHeader(const DateRange& range, const QString& firmaName1, const QString& firmaName2,
+                                 const QString& loginName, const SelectedProject& project,
+                                 const std::optional<db::Decimal>& projectHours) {
+    return {QStringLiteral("Projektzeiten im Zeitraum vom %1 bis %2")
+                .arg(DateText(range.von), DateText(range.bis)),
+            firmaName1, firmaName2, loginName + QStringLiteral("   Projekt: ") + project.name,
+            TotalText(projectHours)};
+}
+
 QString ExportChoiceText(ProjectExportChoice choice) {
     switch (choice) {
     case ProjectExportChoice::ProjectTotals:

@@ -139,6 +139,19 @@ private:
     std::vector<ProjectBooking> bookings_;
 };
 
+// The header row of a printed level (per day, bookings): the range, the company's two name lines,
+// the login name with the project, and the project's total as its label shows it.
+struct ProjectReportHeader {
+    QString Ueberschrift; // "Projektzeiten im Zeitraum vom 01.03.2024 bis 31.03.2024"
+    QString firma_name1;
+    QString firma_name2;
+    QString username; // "anna   Projekt: Alpha"
+    QString summe;    // "3,51 Stunden"
+};
+ProjectReportHeader ReportHeader(const DateRange& range, const QString& firmaName1, const QString& firmaName2,
+                                 const QString& loginName, const SelectedProject& project,
+                                 const std::optional<db::Decimal>& projectHours);
+
 // "Projektdaten Exportieren": the four choices of "Exportdaten".
 enum class ProjectExportChoice {
     ProjectTotals,            // "Projektzeiten gesamt"
