@@ -323,7 +323,7 @@ TEST_F(MainWindow, OptionsMenuOpensTheEvaluationAndInsertWindows) {
         if (!action->isSeparator()) entries << action->text();
     EXPECT_EQ(entries,
               QStringList({"Projekte", "zurück zum letzten Projekt", "Tagesauswertung", "Monatsauswertung",
-                           "Zeiten nachbuchen", "Notiz", "Ausblenden", "Beenden"}));
+                           "Zeiten nachbuchen", "Projektzeiten", "Notiz", "Ausblenden", "Beenden"}));
 
     struct Case {
         const char* text;
@@ -336,6 +336,7 @@ TEST_F(MainWindow, OptionsMenuOpensTheEvaluationAndInsertWindows) {
          true},
         {"Zeiten nachbuchen", QKeySequence(Qt::CTRL | Qt::Key_Z), "hx::evaluation::TFormAuswertung_Insert",
          false},
+        {"Projektzeiten", QKeySequence(Qt::CTRL | Qt::Key_P), "hx::evaluation::TForm_Auswert_Projekte", true},
     };
     for (const Case& c : cases) {
         for (const bool byShortcut : {true, false}) {

@@ -14,6 +14,7 @@
 #include "TFormNotiz.h"
 #include "TFormProjVerwaltung.h"
 #include "TFormProjekte.h"
+#include "TForm_Auswert_Projekte.h"
 #include "TForm_Auswertung_Monat.h"
 #include "TerminationSignals.h"
 
@@ -149,6 +150,8 @@ TFormMain::TFormMain(TDM1& dm, QStringList arguments, QWidget* parent)
                           &TFormMain::m_MonatsauswertungClick);
     m_Optionen->addAction(QStringLiteral("Zeiten nachbuchen"), QKeySequence(Qt::CTRL | Qt::Key_Z), this,
                           &TFormMain::Zeitennachbuchen1Click);
+    m_Optionen->addAction(QStringLiteral("Projektzeiten"), QKeySequence(Qt::CTRL | Qt::Key_P), this,
+                          &TFormMain::m_ProjektzeitenClick);
     m_Optionen->addAction(QStringLiteral("Notiz"), QKeySequence(Qt::CTRL | Qt::Key_N), &booking_,
                           &Booking::EditNote);
     m_Optionen->addSeparator();
@@ -431,6 +434,13 @@ void TFormMain::m_MonatsauswertungClick() {
     evaluation::TForm_Auswertung_Monat window(
         dm_, {session.userNr, session.changeDays, session.autoPause},
         evaluation::MonthDetailDialogs::forClient(dm_, session.userNr, session.changeDays), this);
+    window.exec();
+}
+
+void TFormMain::m_ProjektzeitenClick() {
+    // Reads only: Timer1 just waits.
+    const ClientSession::MainTimerPause pause(client_);
+    evaluation::TForm_Auswert_Projekte window(dm_, client_.session().userNr, this);
     window.exec();
 }
 

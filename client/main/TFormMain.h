@@ -69,6 +69,7 @@ public slots:
     void m_BeendenClick();
     void m_TagesauswertungClick();
     void m_MonatsauswertungClick();
+    void m_ProjektzeitenClick();
     void Zeitennachbuchen1Click();
 
 protected:

@@ -1,0 +1,159 @@
+#include "TForm_Auswert_Projekte.h"
+
+#include "Clock.h"
+#include "EvaluationFigures.h"
+#include "Funktionen.h"
+#include "Help.h"
+#include "TableModel.h"
+
+#include <QCalendarWidget>
+#include <QEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QShortcut>
+#include <QTableView>
+#include <QToolButton>
+#include <QWidgetAction>
+
+namespace hx::evaluation {
+
+TForm_Auswert_Projekte::TForm_Auswert_Projekte(client::TDM1& dm, int userNr, QWidget* parent)
+    : QDialog(parent), overview_(dm, userNr) {
+    setObjectName(QStringLiteral("TForm_Auswert_Projekte"));
+    setWindowTitle(QStringLiteral("Auswertung Projekte"));
+    resize(772, 530);
+
+    DateEdit1 = new QLineEdit(this);
+    DateEdit1->setObjectName(QStringLiteral("DateEdit1"));
+    DateEdit2 = new QLineEdit(this);
+    DateEdit2->setObjectName(QStringLiteral("DateEdit2"));
+    for (QLineEdit* field : {DateEdit1, DateEdit2}) {
+        field->setInputMask(QStringLiteral("99.99.9999"));
+        field->installEventFilter(this);
+    }
+    Calendar1 = newCalendarButton(DateEdit1);
+    Calendar2 = newCalendarButton(DateEdit2);
+    Label4 = new QLabel(this);
+    Label4->setObjectName(QStringLiteral("Label4"));
+    model_ = new ui::ReadOnlyTableModel(
+        {QStringLiteral("Projekt"), QStringLiteral("Stunden")},
+        [this] { return int(overview_.projects().size()); },
+        [this](int row, int column, int role) -> QVariant {
+            if (role == Qt::TextAlignmentRole && column == 1) return ui::RightAligned();
+            if (role != Qt::DisplayRole) return {};
+            const RangeProject& p = overview_.projects()[row];
+            return column == 0 ? p.name : HoursText(p.hours);
+        },
+        this);
+    cxGrid1 = ui::NewGrid(model_, "cxGrid1", this);
+    cxGrid1->setColumnWidth(0, 465);
+    cxGrid1->setColumnWidth(1, 76);
+    cxGrid1->horizontalHeader()->setStretchLastSection(false);
+    bSchliessen = new QPushButton(QStringLiteral("&Schließen"), this);
+    bSchliessen->setAutoDefault(false);
+    connect(bSchliessen, &QPushButton::clicked, this, &QDialog::accept);
+
+    auto* layout = new QGridLayout(this);
+    layout->addWidget(new QLabel(QStringLiteral("Zeitraum von"), this), 0, 0);
+    layout->addWidget(DateEdit1, 0, 1);
+    layout->addWidget(Calendar1, 0, 2);
+    layout->addWidget(new QLabel(QStringLiteral("Zeitraum bis"), this), 0, 3);
+    layout->addWidget(DateEdit2, 0, 4);
+    layout->addWidget(Calendar2, 0, 5);
+    layout->addWidget(new QLabel(QStringLiteral("Gesamtarbeitszeit:"), this), 0, 7);
+    layout->addWidget(Label4, 0, 8);
+    layout->setColumnStretch(6, 1);
+    layout->addWidget(cxGrid1, 1, 0, 1, 9);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(bSchliessen);
+    layout->addLayout(buttons, 2, 0, 1, 9);
+
+    connect(new QShortcut(QKeySequence(Qt::Key_F1), this), &QShortcut::activated, this,
+            [] { ui::ShowHelpTopic(QStringLiteral("hrx_hilfe"), 1010); });
+}
+
+TForm_Auswert_Projekte::~TForm_Auswert_Projekte() = default;
+
+QToolButton* TForm_Auswert_Projekte::newCalendarButton(QLineEdit* field) {
+    auto* button = new QToolButton(this);
+    button->setText(QStringLiteral("..."));
+    button->setPopupMode(QToolButton::InstantPopup);
+    auto* menu = new QMenu(button);
+    auto* calendar = new QCalendarWidget(menu);
+    auto* action = new QWidgetAction(menu);
+    action->setDefaultWidget(calendar);
+    menu->addAction(action);
+    button->setMenu(menu);
+    connect(menu, &QMenu::aboutToShow, this, [field, calendar] {
+        const QDate day = ParseDateText(field->text());
+        calendar->setSelectedDate(day.isValid() ? day : Clock::today());
+    });
+    // A day chosen from the calendar reads the range at once.
+    connect(calendar, &QCalendarWidget::clicked, this, [this, field, menu](const QDate& day) {
+        menu->close();
+        field->setText(DateText(day));
+        laden_projekte_zeitraum();
+    });
+    return button;
+}
+
+void TForm_Auswert_Projekte::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (shown_) return;
+    shown_ = true;
+    const QString today = DateText(Clock::today());
+    DateEdit1->setText(today);
+    DateEdit2->setText(today);
+    laden_projekte_zeitraum();
+}
+
+std::optional<SelectedProject> TForm_Auswert_Projekte::selectedProject() const {
+    const int row = cxGrid1->currentIndex().row();
+    if (row < 0 || row >= int(overview_.projects().size())) return std::nullopt;
+    return overview_.projects()[row].selected();
+}
+
+void TForm_Auswert_Projekte::laden_projekte_zeitraum() {
+    overview_.laden_projekte_zeitraum({ParseDateText(DateEdit1->text()), ParseDateText(DateEdit2->text())});
+    model_->reload();
+    if (!overview_.projects().empty()) cxGrid1->setCurrentIndex(model_->index(0, 0));
+    Label4->setText(TotalText(overview_.hours()));
+}
+
+void TForm_Auswert_Projekte::dateFieldLeft(QLineEdit* field) {
+    switch (CheckRangeDateField(field->text(), Clock::today())) {
+    case RangeDateField::Empty:
+        return;
+    case RangeDateField::Invalid:
+        field->clear();
+        field->setFocus();
+        return;
+    case RangeDateField::Valid:
+        laden_projekte_zeitraum();
+        return;
+    }
+}
+
+bool TForm_Auswert_Projekte::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            focusNextChild();
+            return true;
+        }
+    } else if (event->type() == QEvent::FocusOut) {
+        // Opening the calendar is no leaving: its choice reads the range itself.
+        if (static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason)
+            dateFieldLeft(static_cast<QLineEdit*>(watched));
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+} // namespace hx::evaluation
