@@ -1,21 +1,14 @@
 #include "GridPrinter.h"
 
 #include "Clock.h"
-#include "Messages.h"
+#include "PrintSupport.h"
 
 #include <QAbstractItemModel>
-#include <QAction>
 #include <QApplication>
-#include <QDir>
-#include <QFileDialog>
-#include <QFileInfo>
 #include <QHeaderView>
 #include <QPainter>
-#include <QPrintPreviewDialog>
 #include <QPrinter>
-#include <QStandardPaths>
 #include <QTableView>
-#include <QToolBar>
 #include <algorithm>
 #include <cmath>
 
@@ -32,25 +25,6 @@ QBrush brushOf(const QVariant& value) {
     if (value.userType() == QMetaType::QColor) return QBrush(value.value<QColor>());
     if (value.userType() == QMetaType::QBrush) return value.value<QBrush>();
     return {};
-}
-
-// The page geometry in device pixels.
-struct PageGeometry {
-    QRectF paper;
-    QRectF content;
-    double footerBaseline = 0;
-};
-
-PageGeometry geometryOf(const QPrinter& printer) {
-    const double dpmm = printer.resolution() / 25.4;
-    const QPageLayout layout = printer.pageLayout();
-    const QMarginsF margins = layout.margins(QPageLayout::Millimeter);
-    PageGeometry g;
-    g.paper = QRectF(QPointF(0, 0), QSizeF(layout.fullRectPixels(printer.resolution()).size()));
-    g.content = g.paper.adjusted(margins.left() * dpmm, margins.top() * dpmm, -margins.right() * dpmm,
-                                 -margins.bottom() * dpmm);
-    g.footerBaseline = g.paper.bottom() - GridPrinter::kHeaderFooterMm * dpmm;
-    return g;
 }
 
 void drawCheck(QPainter& p, const QRectF& cell, bool checked, double size) {
@@ -95,7 +69,7 @@ int GridPrinter::print(QPrinter& printer) const {
     printer.setFullPage(true);
     QPainter p;
     if (!p.begin(&printer)) return 0;
-    const PageGeometry g = geometryOf(printer);
+    const PageGeometry g = PageGeometryOf(printer, kHeaderFooterMm);
 
     QFont body = QApplication::font();
     body.setPointSizeF(8);
@@ -198,42 +172,11 @@ int GridPrinter::print(QPrinter& printer) const {
 }
 
 bool GridPrinter::savePdf(const QString& fileName) const {
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(fileName);
-    printer.setDocName(title_);
-    setUpPage(printer);
-    return print(printer) > 0 && QFileInfo(fileName).size() > 0;
+    return SavePdf(fileName, title_, &GridPrinter::setUpPage, [this](QPrinter& printer) { return print(printer); });
 }
 
 void GridPrinter::preview(QWidget* parent) const {
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setDocName(title_);
-    setUpPage(printer);
-    QPrintPreviewDialog dialog(&printer, parent);
-    dialog.setWindowTitle(QStringLiteral("Druckvorschau: ") + title_);
-    dialog.resize(1100, 750);
-    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
-                     [this](QPrinter* target) { print(*target); });
-    if (auto* toolBar = dialog.findChild<QToolBar*>()) {
-        toolBar->addSeparator();
-        QAction* savePdfAction = toolBar->addAction(QStringLiteral("Als PDF speichern"));
-        savePdfAction->setObjectName(QStringLiteral("SavePdf"));
-        QObject::connect(savePdfAction, &QAction::triggered, &dialog, [this, &dialog] {
-            const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-            QString fileName =
-                QFileDialog::getSaveFileName(&dialog, QStringLiteral("Als PDF speichern"),
-                                             QDir(folder).filePath(title_ + QStringLiteral(".pdf")),
-                                             QStringLiteral("PDF-Dateien (*.pdf)"));
-            if (fileName.isEmpty()) return;
-            if (!fileName.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive))
-                fileName += QStringLiteral(".pdf");
-            if (!savePdf(fileName))
-                Messages::error(
-                    QStringLiteral("Die Datei \"%1\" kann nicht geschrieben werden.").arg(fileName));
-        });
-    }
-    dialog.exec();
+    ShowPrintPreview(title_, &GridPrinter::setUpPage, [this](QPrinter& printer) { return print(printer); }, parent);
 }
 
 } // namespace hx::ui
