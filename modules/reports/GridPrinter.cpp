@@ -172,11 +172,13 @@ int GridPrinter::print(QPrinter& printer) const {
 }
 
 bool GridPrinter::savePdf(const QString& fileName) const {
-    return SavePdf(fileName, title_, &GridPrinter::setUpPage, [this](QPrinter& printer) { return print(printer); });
+    return SavePdf(fileName, title_, &GridPrinter::setUpPage,
+                   [this](QPrinter& printer) { return print(printer); });
 }
 
 void GridPrinter::preview(QWidget* parent) const {
-    ShowPrintPreview(title_, &GridPrinter::setUpPage, [this](QPrinter& printer) { return print(printer); }, parent);
+    ShowPrintPreview(
+        title_, &GridPrinter::setUpPage, [this](QPrinter& printer) { return print(printer); }, parent);
 }
 
 } // namespace hx::ui

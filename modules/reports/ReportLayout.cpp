@@ -41,8 +41,9 @@ double numberOf(const QJsonObject& o, const QString& key, const QString& place, 
     return v.toDouble();
 }
 
-template <class E> E choiceOf(const QJsonObject& o, const QString& key, const QString& place, E fallback,
-                              std::initializer_list<std::pair<const char*, E>> choices) {
+template <class E>
+E choiceOf(const QJsonObject& o, const QString& key, const QString& place, E fallback,
+           std::initializer_list<std::pair<const char*, E>> choices) {
     const QString text = textOf(o, key, place);
     if (text.isEmpty()) return fallback;
     QStringList names;
@@ -50,7 +51,8 @@ template <class E> E choiceOf(const QJsonObject& o, const QString& key, const QS
         if (text == QLatin1String(name)) return value;
         names << QStringLiteral("\"%1\"").arg(QLatin1String(name));
     }
-    throw Fault{QStringLiteral("%1: \"%2\" muss %3 sein").arg(place, key, names.join(QStringLiteral(" oder ")))};
+    throw Fault{
+        QStringLiteral("%1: \"%2\" muss %3 sein").arg(place, key, names.join(QStringLiteral(" oder ")))};
 }
 
 ReportLayout::Align alignOf(const QJsonObject& o, const QString& place) {
@@ -63,8 +65,9 @@ std::vector<QJsonObject> listOf(const QJsonObject& root, const QString& key, boo
     const QJsonValue v = root.value(key);
     if (v.isUndefined() && !required) return {};
     if (!v.isArray() || (required && v.toArray().isEmpty()))
-        throw Fault{QStringLiteral("\"%1\" muss eine Liste sein%2")
-                        .arg(key, required ? QStringLiteral(" und mindestens einen Eintrag haben") : QString())};
+        throw Fault{
+            QStringLiteral("\"%1\" muss eine Liste sein%2")
+                .arg(key, required ? QStringLiteral(" und mindestens einen Eintrag haben") : QString())};
     std::vector<QJsonObject> items;
     const QJsonArray array = v.toArray();
     for (int i = 0; i < array.size(); ++i)
@@ -106,7 +109,8 @@ ReportLayout read(const QJsonObject& root) {
         const QString place = QStringLiteral("columns[%1]").arg(++n);
         ReportLayout::Column c;
         c.field = textOf(o, QStringLiteral("field"), place, true);
-        c.caption = o.contains(QStringLiteral("caption")) ? textOf(o, QStringLiteral("caption"), place) : c.field;
+        c.caption =
+            o.contains(QStringLiteral("caption")) ? textOf(o, QStringLiteral("caption"), place) : c.field;
         c.widthMm = numberOf(o, QStringLiteral("width_mm"), place, c.widthMm, 400);
         if (c.widthMm < 1) throw Fault{QStringLiteral("%1: \"width_mm\" muss mindestens 1 sein").arg(place)};
         c.align = alignOf(o, place);
@@ -116,7 +120,8 @@ ReportLayout read(const QJsonObject& root) {
     n = 0;
     for (const QJsonObject& o : listOf(root, QStringLiteral("sums"), false)) {
         const QString place = QStringLiteral("sums[%1]").arg(++n);
-        ReportLayout::Sum s{textOf(o, QStringLiteral("column"), place), textOf(o, QStringLiteral("field"), place),
+        ReportLayout::Sum s{textOf(o, QStringLiteral("column"), place),
+                            textOf(o, QStringLiteral("field"), place),
                             textOf(o, QStringLiteral("label"), place)};
         if (s.column.isEmpty() == s.field.isEmpty())
             throw Fault{QStringLiteral("%1: genau eines von \"column\" und \"field\" angeben").arg(place)};
@@ -126,7 +131,8 @@ ReportLayout read(const QJsonObject& root) {
 }
 
 QString brokenMessage(const QString& fileName, const QString& what) {
-    return QStringLiteral("Die Berichtsvorlage \"%1\" ist fehlerhaft:\r\n%2").arg(QDir::toNativeSeparators(fileName), what);
+    return QStringLiteral("Die Berichtsvorlage \"%1\" ist fehlerhaft:\r\n%2")
+        .arg(QDir::toNativeSeparators(fileName), what);
 }
 
 } // namespace
@@ -143,7 +149,8 @@ std::optional<ReportLayout> ReportLayout::load(const QString& fileName, QString*
     QFile file(fileName);
     if (!QFileInfo(fileName).isFile() || !file.open(QIODevice::ReadOnly)) {
         if (error)
-            *error = QStringLiteral("Die Berichtsvorlage \"%1\" wurde nicht gefunden oder kann nicht gelesen werden.")
+            *error = QStringLiteral(
+                         "Die Berichtsvorlage \"%1\" wurde nicht gefunden oder kann nicht gelesen werden.")
                          .arg(QDir::toNativeSeparators(fileName));
         return std::nullopt;
     }
@@ -159,11 +166,13 @@ std::optional<ReportLayout> ReportLayout::fromJson(const QByteArray& json, const
         const int line = int(before.count('\n')) + 1;
         const int column = int(parse.offset - (before.lastIndexOf('\n') + 1)) + 1;
         if (error)
-            *error = brokenMessage(fileName, QStringLiteral("kein gültiges JSON (Zeile %1, Spalte %2)").arg(line).arg(column));
+            *error = brokenMessage(
+                fileName, QStringLiteral("kein gültiges JSON (Zeile %1, Spalte %2)").arg(line).arg(column));
         return std::nullopt;
     }
     if (!document.isObject()) {
-        if (error) *error = brokenMessage(fileName, QStringLiteral("die Datei muss ein JSON-Objekt enthalten"));
+        if (error)
+            *error = brokenMessage(fileName, QStringLiteral("die Datei muss ein JSON-Objekt enthalten"));
         return std::nullopt;
     }
     try {

@@ -11,11 +11,11 @@ namespace hx::reports {
 // taken from a report table and the sums printed at the end.
 //
 //   {
-//     "page":    {"orientation": "portrait", "margins_mm": {"left": 15, "top": 15, "right": 15, "bottom": 15}},
-//     "title":   "Projektzeiten je Tag",
-//     "header":  [{"field": "Ueberschrift", "style": "title"}, {"field": "username", "label": "Mitarbeiter: "}],
-//     "columns": [{"field": "Stunden", "caption": "Stunden", "width_mm": 25, "align": "right", "format": "#0.00"}],
-//     "sums":    [{"column": "Stunden", "label": "Summe"}, {"field": "summe", "label": "Gesamtarbeitszeit:"}]
+//     "page":    {"orientation": "portrait", "margins_mm": {"left": 15, "top": 15, "right": 15, "bottom":
+//     15}}, "title":   "Projektzeiten je Tag", "header":  [{"field": "Ueberschrift", "style": "title"},
+//     {"field": "username", "label": "Mitarbeiter: "}], "columns": [{"field": "Stunden", "caption":
+//     "Stunden", "width_mm": 25, "align": "right", "format": "#0.00"}], "sums":    [{"column": "Stunden",
+//     "label": "Summe"}, {"field": "summe", "label": "Gesamtarbeitszeit:"}]
 //   }
 //
 // "field" of a header line or a sum names a header value; "field" of a column names a column of the
@@ -62,7 +62,8 @@ struct ReportLayout {
     // The layout of a file, or none with a German message in error: a missing file, a file that is
     // no JSON, and a layout that lacks columns or has values of a wrong kind are refused.
     static std::optional<ReportLayout> load(const QString& fileName, QString* error);
-    static std::optional<ReportLayout> fromJson(const QByteArray& json, const QString& fileName, QString* error);
+    static std::optional<ReportLayout> fromJson(const QByteArray& json, const QString& fileName,
+                                                QString* error);
 
     // The decimals a "#0.00" format asks for; -1 when it names none.
     static int decimalsOf(const QString& format);

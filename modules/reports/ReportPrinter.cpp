@@ -68,13 +68,12 @@ QString ReportPrinter::cellText(const ReportCell& cell, const ReportLayout::Colu
 }
 
 void ReportPrinter::setUpPage(QPrinter& printer) const {
-    printer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4),
-                                      layout_.orientation == ReportLayout::Orientation::Landscape
-                                          ? QPageLayout::Landscape
-                                          : QPageLayout::Portrait,
-                                      QMarginsF(layout_.marginLeftMm, layout_.marginTopMm,
-                                                layout_.marginRightMm, layout_.marginBottomMm),
-                                      QPageLayout::Millimeter));
+    printer.setPageLayout(QPageLayout(
+        QPageSize(QPageSize::A4),
+        layout_.orientation == ReportLayout::Orientation::Landscape ? QPageLayout::Landscape
+                                                                    : QPageLayout::Portrait,
+        QMarginsF(layout_.marginLeftMm, layout_.marginTopMm, layout_.marginRightMm, layout_.marginBottomMm),
+        QPageLayout::Millimeter));
 }
 
 int ReportPrinter::print(QPrinter& printer) const {
@@ -92,7 +91,9 @@ int ReportPrinter::print(QPrinter& printer) const {
     QFont titleFont = bold;
     titleFont.setPointSizeF(13);
     auto fontOf = [&](ReportLayout::Style style) -> const QFont& {
-        return style == ReportLayout::Style::Title ? titleFont : style == ReportLayout::Style::Bold ? bold : body;
+        return style == ReportLayout::Style::Title  ? titleFont
+               : style == ReportLayout::Style::Bold ? bold
+                                                    : body;
     };
     const QFontMetricsF bodyMetrics(body, &printer);
     const double padding = bodyMetrics.averageCharWidth() * 0.5;
@@ -279,20 +280,22 @@ void ReportPrinter::preview(QWidget* parent) const {
         [this](QPrinter& printer) { return print(printer); }, parent);
 }
 
-bool PrintReport(const QString& layoutName, const reports::ReportTable& table, const QMap<QString, QString>& header,
-                 QWidget* parent) {
+bool PrintReport(const QString& layoutName, const reports::ReportTable& table,
+                 const QMap<QString, QString>& header, QWidget* parent) {
     return PrintReport(ReportLayout::defaultFolder(), layoutName, table, header, parent);
 }
 
 bool PrintReport(const QString& folder, const QString& layoutName, const reports::ReportTable& table,
                  const QMap<QString, QString>& header, QWidget* parent) {
     QString error;
-    const std::optional<ReportLayout> layout = ReportLayout::load(ReportLayout::filePath(folder, layoutName), &error);
+    const std::optional<ReportLayout> layout =
+        ReportLayout::load(ReportLayout::filePath(folder, layoutName), &error);
     if (!layout) {
         Messages::error(error);
         return false;
     }
-    ReportPrinter(*layout, table, header, layout->title.isEmpty() ? layoutName : layout->title).preview(parent);
+    ReportPrinter(*layout, table, header, layout->title.isEmpty() ? layoutName : layout->title)
+        .preview(parent);
     return true;
 }
 
