@@ -4,6 +4,7 @@
 #include "EvaluationFigures.h"
 #include "Funktionen.h"
 #include "Help.h"
+#include "ReportPrinter.h"
 #include "TableModel.h"
 
 #include <QCalendarWidget>
@@ -55,6 +56,11 @@ TForm_Auswert_Projekte::TForm_Auswert_Projekte(client::TDM1& dm, int userNr, QWi
     cxGrid1->setColumnWidth(0, 465);
     cxGrid1->setColumnWidth(1, 76);
     cxGrid1->horizontalHeader()->setStretchLastSection(false);
+    bDrucken = new QPushButton(QStringLiteral("&Drucken"), this);
+    bDrucken->setObjectName(QStringLiteral("bDrucken"));
+    bDrucken->setAutoDefault(false);
+    connect(bDrucken, &QPushButton::clicked, this,
+            [this] { ui::PrintReport(QStringLiteral("p_time_1"), reportTable(), reportHeader(), this); });
     bSchliessen = new QPushButton(QStringLiteral("&Schließen"), this);
     bSchliessen->setAutoDefault(false);
     connect(bSchliessen, &QPushButton::clicked, this, &QDialog::accept);
@@ -72,6 +78,7 @@ TForm_Auswert_Projekte::TForm_Auswert_Projekte(client::TDM1& dm, int userNr, QWi
     layout->addWidget(cxGrid1, 1, 0, 1, 9);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
+    buttons->addWidget(bDrucken);
     buttons->addWidget(bSchliessen);
     layout->addLayout(buttons, 2, 0, 1, 9);
 
@@ -125,6 +132,33 @@ void TForm_Auswert_Projekte::laden_projekte_zeitraum() {
     model_->reload();
     if (!overview_.projects().empty()) cxGrid1->setCurrentIndex(model_->index(0, 0));
     Label4->setText(TotalText(overview_.hours()));
+}
+
+void TForm_Auswert_Projekte::setReportIdentity(QString firmaName1, QString firmaName2, QString loginName) {
+    firmaName1_ = std::move(firmaName1);
+    firmaName2_ = std::move(firmaName2);
+    loginName_ = std::move(loginName);
+}
+
+reports::ReportTable TForm_Auswert_Projekte::reportTable() const {
+    reports::ReportTable table;
+    table.addColumn(QStringLiteral("Projekt"));
+    table.addColumn(QStringLiteral("Stunden"), 2, true);
+    for (const RangeProject& p : overview_.projects())
+        table.addRow({reports::ReportCell::text(p.name), reports::ReportCell::number(p.hours)});
+    return table;
+}
+
+QMap<QString, QString> TForm_Auswert_Projekte::reportHeader() const {
+    // The overview belongs to no project: the user line is the login name alone, the sum the range's
+    // total as the window shows it.
+    const ProjectReportHeader h =
+        ReportHeader(overview_.range(), firmaName1_, firmaName2_, loginName_, {}, overview_.hours());
+    return {{QStringLiteral("Ueberschrift"), h.Ueberschrift},
+            {QStringLiteral("firma_name1"), h.firma_name1},
+            {QStringLiteral("firma_name2"), h.firma_name2},
+            {QStringLiteral("username"), loginName_},
+            {QStringLiteral("summe"), h.summe}};
 }
 
 void TForm_Auswert_Projekte::dateFieldLeft(QLineEdit* field) {

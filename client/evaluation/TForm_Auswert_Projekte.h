@@ -1,8 +1,10 @@
 #pragma once
 
 #include "ProjectTimeEvaluation.h"
+#include "ReportTable.h"
 
 #include <QDialog>
+#include <QMap>
 
 class QLabel;
 class QLineEdit;
@@ -35,12 +37,20 @@ public:
     // The range of the two fields (a field without a date gives an empty range).
     void laden_projekte_zeitraum();
 
+    // The company's name lines and the login name for the printed header.
+    void setReportIdentity(QString firmaName1, QString firmaName2, QString loginName);
+    // "&Drucken": the overview's rows ("Projekt", "Stunden") and its header values, printed with
+    // the layout "p_time_1".
+    reports::ReportTable reportTable() const;
+    QMap<QString, QString> reportHeader() const;
+
     QLineEdit* DateEdit1; // "Zeitraum von"
     QLineEdit* DateEdit2; // "Zeitraum bis"
     QToolButton* Calendar1;
     QToolButton* Calendar2;
     QLabel* Label4;
     QTableView* cxGrid1;
+    QPushButton* bDrucken;
     QPushButton* bSchliessen;
 
 protected:
@@ -54,6 +64,7 @@ private:
     ProjectTimeOverview overview_;
     ui::ReadOnlyTableModel* model_;
     bool shown_ = false;
+    QString firmaName1_, firmaName2_, loginName_;
 };
 
 } // namespace hx::evaluation

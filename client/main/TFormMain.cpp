@@ -440,7 +440,9 @@ void TFormMain::m_MonatsauswertungClick() {
 void TFormMain::m_ProjektzeitenClick() {
     // Reads only: Timer1 just waits.
     const ClientSession::MainTimerPause pause(client_);
-    evaluation::TForm_Auswert_Projekte window(dm_, client_.session().userNr, this);
+    const UserSession& session = client_.session();
+    evaluation::TForm_Auswert_Projekte window(dm_, session.userNr, this);
+    window.setReportIdentity(session.companyName1, session.companyName2, session.userName);
     window.exec();
 }
 
