@@ -4,6 +4,8 @@
 #include "EvaluationFigures.h"
 #include "Funktionen.h"
 #include "Help.h"
+#include "TForm_Auswert_Projekte_Detail.h"
+#include "TForm_Auswertung_Proj_Export.h"
 #include "TableModel.h"
 
 #include <QCalendarWidget>
@@ -24,7 +26,7 @@
 namespace hx::evaluation {
 
 TForm_Auswert_Projekte::TForm_Auswert_Projekte(client::TDM1& dm, int userNr, QWidget* parent)
-    : QDialog(parent), overview_(dm, userNr) {
+    : QDialog(parent), dm_(dm), userNr_(userNr), overview_(dm, userNr) {
     setObjectName(QStringLiteral("TForm_Auswert_Projekte"));
     setWindowTitle(QStringLiteral("Auswertung Projekte"));
     resize(772, 530);
@@ -55,6 +57,15 @@ TForm_Auswert_Projekte::TForm_Auswert_Projekte(client::TDM1& dm, int userNr, QWi
     cxGrid1->setColumnWidth(0, 465);
     cxGrid1->setColumnWidth(1, 76);
     cxGrid1->horizontalHeader()->setStretchLastSection(false);
+    bTagesansicht = new QPushButton(QStringLiteral("&Tagesansicht"), this);
+    bTagesansicht->setObjectName(QStringLiteral("bTagesansicht"));
+    bTagesansicht->setAutoDefault(false);
+    connect(bTagesansicht, &QPushButton::clicked, this, &TForm_Auswert_Projekte::bTagesansichtClick);
+    connect(cxGrid1, &QTableView::doubleClicked, this, &TForm_Auswert_Projekte::bTagesansichtClick);
+    bExport = new QPushButton(QStringLiteral("E&xport"), this);
+    bExport->setObjectName(QStringLiteral("bExport"));
+    bExport->setAutoDefault(false);
+    connect(bExport, &QPushButton::clicked, this, &TForm_Auswert_Projekte::bExportClick);
     bSchliessen = new QPushButton(QStringLiteral("&Schließen"), this);
     bSchliessen->setAutoDefault(false);
     connect(bSchliessen, &QPushButton::clicked, this, &QDialog::accept);
@@ -71,6 +82,8 @@ TForm_Auswert_Projekte::TForm_Auswert_Projekte(client::TDM1& dm, int userNr, QWi
     layout->setColumnStretch(6, 1);
     layout->addWidget(cxGrid1, 1, 0, 1, 9);
     auto* buttons = new QHBoxLayout;
+    buttons->addWidget(bTagesansicht);
+    buttons->addWidget(bExport);
     buttons->addStretch();
     buttons->addWidget(bSchliessen);
     layout->addLayout(buttons, 2, 0, 1, 9);
@@ -125,6 +138,19 @@ void TForm_Auswert_Projekte::laden_projekte_zeitraum() {
     model_->reload();
     if (!overview_.projects().empty()) cxGrid1->setCurrentIndex(model_->index(0, 0));
     Label4->setText(TotalText(overview_.hours()));
+}
+
+void TForm_Auswert_Projekte::bTagesansichtClick() {
+    const std::optional<SelectedProject> project = selectedProject();
+    if (!project) return;
+    TForm_Auswert_Projekte_Detail window(dm_, userNr_, overview_, *project, this);
+    window.exec();
+}
+
+void TForm_Auswert_Projekte::bExportClick() {
+    TForm_Auswertung_Proj_Export window(dm_, userNr_, overview_,
+                                        selectedProject().value_or(SelectedProject{}), this);
+    window.exec();
 }
 
 void TForm_Auswert_Projekte::dateFieldLeft(QLineEdit* field) {

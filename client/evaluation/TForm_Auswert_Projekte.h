@@ -21,7 +21,8 @@ namespace hx::evaluation {
 
 // "Auswertung Projekte": the logged-in user's hours per project in a free range of days, both days
 // today when the window opens. Leaving a date field with a date, or choosing one from its calendar,
-// reads the range again. Modal; Esc closes it.
+// reads the range again. "Tagesansicht" (or a double-click) opens the focused project's days,
+// "Export" the export window. Modal; Esc closes it.
 class TForm_Auswert_Projekte : public QDialog {
     Q_OBJECT
 public:
@@ -35,12 +36,17 @@ public:
     // The range of the two fields (a field without a date gives an empty range).
     void laden_projekte_zeitraum();
 
+    void bTagesansichtClick();
+    void bExportClick();
+
     QLineEdit* DateEdit1; // "Zeitraum von"
     QLineEdit* DateEdit2; // "Zeitraum bis"
     QToolButton* Calendar1;
     QToolButton* Calendar2;
     QLabel* Label4;
     QTableView* cxGrid1;
+    QPushButton* bTagesansicht;
+    QPushButton* bExport;
     QPushButton* bSchliessen;
 
 protected:
@@ -51,6 +57,8 @@ private:
     void dateFieldLeft(QLineEdit* field);
     QToolButton* newCalendarButton(QLineEdit* field);
 
+    client::TDM1& dm_;
+    int userNr_;
     ProjectTimeOverview overview_;
     ui::ReadOnlyTableModel* model_;
     bool shown_ = false;
