@@ -175,8 +175,10 @@ bool TForm_Auswert_Projekte::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
     } else if (event->type() == QEvent::FocusOut) {
-        // Opening the calendar is no leaving: its choice reads the range itself.
-        if (static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason)
+        // Opening the calendar is no leaving: its choice reads the range itself. Nor is a window
+        // opened over this one (the days, the export): the field has the focus again afterwards.
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason)
             dateFieldLeft(static_cast<QLineEdit*>(watched));
     }
     return QDialog::eventFilter(watched, event);
