@@ -1,25 +1,43 @@
 // The project-time evaluation against a real database: the range overview, one project's days and
 // bookings, the export contents, the range's date fields, projects of the same name (one of them
-// deleted), failures while reading, and the overview window headless.
+// deleted), failures while reading, the windows headless, and the exports as text, .xlsx and .ods
+// files read back.
 #include "ClientDataModule.h"
 #include "Clock.h"
 #include "Funktionen.h"
 #include "Messages.h"
 #include "ProjectTimeEvaluation.h"
+#include "ProjectTimeExport.h"
 #include "TForm_Auswert_Projekte.h"
+#include "TForm_Auswert_Projekte_Detail.h"
+#include "TForm_Auswert_Projekte_Tag.h"
+#include "TForm_Auswertung_Proj_Export.h"
+#include "TTabellenKalkulation.h"
 #include "TableModel.h"
 #include "TestDatabase.h"
+#include "TextExport.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
 #include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QStringList>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QToolButton>
+#include <QXmlStreamReader>
 #include <gtest/gtest.h>
+#include <map>
+#include <zip.h>
 
 static void PrintTo(const QString& text, std::ostream* os) {
     *os << '"' << text.toStdString() << '"';
@@ -504,6 +522,454 @@ TEST_F(ProjectTimeTest, OverviewWindowReadsTheRangeOfItsFields) {
     EXPECT_EQ(window.DateEdit2->text(), "04.03.2024");
     EXPECT_EQ(window.Label4->text(), "3,25 Stunden");
     EXPECT_EQ(grid(), (QStringList{"Alpha|0,75", "Alpha|2,50"}));
+}
+
+// Acts on the first visible window of type T shown from now on, once the event loop runs again
+// (for a modal dialog: its own loop). Runs once.
+template <class T> class OnShown : public QObject {
+public:
+    explicit OnShown(std::function<void(T*)> act) : act_(std::move(act)) { qApp->installEventFilter(this); }
+    ~OnShown() override { qApp->removeEventFilter(this); }
+    bool fired() const { return fired_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (!fired_ && event->type() == QEvent::Show) {
+            if (auto* window = qobject_cast<T*>(watched); window && window->isWindow()) {
+                fired_ = true;
+                QPointer<T> guard(window);
+                QMetaObject::invokeMethod(
+                    this,
+                    [this, guard] {
+                        if (guard) act_(guard);
+                    },
+                    Qt::QueuedConnection);
+            }
+        }
+        return false;
+    }
+
+private:
+    std::function<void(T*)> act_;
+    bool fired_ = false;
+};
+
+QStringList gridRows(const QTableView* grid) {
+    QStringList out;
+    const QAbstractItemModel* model = grid->model();
+    for (int row = 0; row < model->rowCount(); ++row) {
+        QStringList cells;
+        for (int column = 0; column < model->columnCount(); ++column)
+            cells << model->index(row, column).data().toString();
+        out << cells.join(u'|');
+    }
+    return out;
+}
+
+void leaveField(QLineEdit* field, const QString& text) {
+    field->setText(text);
+    QFocusEvent event(QEvent::FocusOut, Qt::TabFocusReason);
+    QApplication::sendEvent(field, &event);
+}
+
+// The overview of March with Alpha (4) focused. The date field keeps the keyboard focus: a window
+// opened over the overview is no leaving of it and must not read the range (and the row) anew.
+void showMarch(TForm_Auswert_Projekte& window) {
+    window.show();
+    leaveField(window.DateEdit1, "01.03.2024");
+    leaveField(window.DateEdit2, "31.03.2024");
+    window.cxGrid1->setCurrentIndex(window.cxGrid1->model()->index(1, 0));
+}
+
+TEST_F(ProjectTimeTest, OverviewOpensTheDaysAndTheBookingsOfTheFocusedProject) {
+    TForm_Auswert_Projekte overview(*dm, kAnna);
+    showMarch(overview);
+    ASSERT_EQ(overview.selectedProject()->projNr, kAlpha);
+
+    QStringList dayRows, bookingRows;
+    QString dayTitle, dayTotal, bookingTitle, bookingTotal;
+    OnShown<TForm_Auswert_Projekte_Detail> days([&](TForm_Auswert_Projekte_Detail* window) {
+        dayTitle = window->windowTitle();
+        dayTotal = window->Label4->text();
+        dayRows = gridRows(window->cxGrid1);
+        OnShown<TForm_Auswert_Projekte_Tag> bookings([&](TForm_Auswert_Projekte_Tag* inner) {
+            bookingTitle = inner->windowTitle();
+            bookingTotal = inner->Label4->text();
+            bookingRows = gridRows(inner->cxGrid1);
+            inner->bSchliessen->click();
+        });
+        window->bDetailansicht->click();
+        window->bSchliessen->click();
+    });
+    overview.bTagesansicht->click();
+    ASSERT_TRUE(days.fired());
+    EXPECT_EQ(dayTitle, "Auswertung Projekt / Zeitraum");
+    EXPECT_EQ(dayTotal, "3,51 Stunden");
+    EXPECT_EQ(dayRows, (QStringList{"04.03.2024|Alpha|2,50", "05.03.2024|Alpha|1,01"}));
+    EXPECT_EQ(bookingTitle, "Auswertung Projekte / Detail");
+    EXPECT_EQ(bookingTotal, "3,51 Stunden");
+    EXPECT_EQ(bookingRows, (QStringList{"Alpha|04.03.2024|08:00:00|10:30:00|150,00|" + kNote,
+                                        "Alpha|05.03.2024|09:00:00|09:20:00|20,00|früh",
+                                        "Alpha|05.03.2024|13:00:00|13:20:00|20,00|",
+                                        "Alpha|05.03.2024|14:00:00|14:20:30|20,50|"}));
+
+    // The deleted namesake's row leads to its own day; a range without rows opens nothing.
+    overview.cxGrid1->setCurrentIndex(overview.cxGrid1->model()->index(0, 0));
+    OnShown<TForm_Auswert_Projekte_Detail> deleted([&](TForm_Auswert_Projekte_Detail* window) {
+        dayTotal = window->Label4->text();
+        dayRows = gridRows(window->cxGrid1);
+        window->reject();
+    });
+    overview.bTagesansicht->click();
+    EXPECT_EQ(dayTotal, "0,75 Stunden");
+    EXPECT_EQ(dayRows, QStringList{"04.03.2024|Alpha|0,75"});
+    leaveField(overview.DateEdit1, "01.01.2024");
+    leaveField(overview.DateEdit2, "31.01.2024");
+    OnShown<TForm_Auswert_Projekte_Detail> none(
+        [](TForm_Auswert_Projekte_Detail* window) { window->reject(); });
+    overview.bTagesansicht->click();
+    QApplication::processEvents();
+    EXPECT_FALSE(none.fired());
+    EXPECT_TRUE(messages.texts().empty());
+}
+
+// A zip entry of an export file.
+QByteArray zipEntry(const QString& archive, const char* name) {
+    int err = 0;
+    zip_t* z = zip_open(QFile::encodeName(archive).constData(), ZIP_RDONLY, &err);
+    if (!z) return {};
+    QByteArray out;
+    zip_stat_t st;
+    if (zip_stat(z, name, 0, &st) == 0) {
+        zip_file_t* f = zip_fopen_index(z, st.index, 0);
+        out.resize(qsizetype(st.size));
+        zip_fread(f, out.data(), st.size);
+        zip_fclose(f);
+    }
+    zip_close(z);
+    return out;
+}
+
+// A number cell as the windows show it: two decimals, decimal comma.
+QString germanNumber(const QString& number) {
+    return QString::number(number.toDouble(), 'f', 2).replace(u'.', u',');
+}
+
+// The first sheet of an .xlsx file, rows of "a|b|c" without trailing empty cells; numbers marked "#"
+// before their German text.
+QStringList xlsxRows(const QString& file) {
+    QStringList shared;
+    QXmlStreamReader strings(zipEntry(file, "xl/sharedStrings.xml"));
+    while (!strings.atEnd())
+        if (strings.readNext() == QXmlStreamReader::StartElement && strings.name() == u"si")
+            shared << strings.readElementText(QXmlStreamReader::IncludeChildElements);
+    std::map<int, std::map<int, QString>> cells;
+    QXmlStreamReader xml(zipEntry(file, "xl/worksheets/sheet1.xml"));
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement || xml.name() != u"c") continue;
+        const QString ref = xml.attributes().value("r").toString();
+        const QString type = xml.attributes().value("t").toString();
+        int column = 0, i = 0;
+        for (; i < ref.size() && ref[i].isLetter(); ++i)
+            column = column * 26 + (ref[i].unicode() - 'A' + 1);
+        const int row = ref.mid(i).toInt();
+        QString value;
+        while (!(xml.isEndElement() && xml.name() == u"c") && !xml.atEnd()) {
+            xml.readNext();
+            if (xml.isStartElement() && xml.name() == u"v") {
+                const QString v = xml.readElementText();
+                value = type == "s" ? shared.value(v.toInt()) : "#" + germanNumber(v);
+            } else if (xml.isStartElement() && xml.name() == u"is") {
+                value = xml.readElementText(QXmlStreamReader::IncludeChildElements);
+            }
+        }
+        cells[row][column] = value;
+    }
+    QStringList out;
+    for (const auto& [row, columns] : cells) {
+        QStringList values;
+        for (int c = 1; c <= columns.rbegin()->first; ++c)
+            values << (columns.count(c) ? columns.at(c) : QString());
+        while (!values.isEmpty() && values.last().isEmpty())
+            values.removeLast();
+        out << values.join(u'|');
+    }
+    return out;
+}
+
+// The first sheet of an .ods file in the same form, without trailing empty rows and cells.
+QStringList odsRows(const QString& file) {
+    QXmlStreamReader xml(zipEntry(file, "content.xml"));
+    QStringList out;
+    QStringList row;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isEndElement() && xml.name() == u"table") break;
+        if (xml.isStartElement() && xml.name() == u"table-row") row.clear();
+        if (xml.isEndElement() && xml.name() == u"table-row") {
+            while (!row.isEmpty() && row.last().isEmpty())
+                row.removeLast();
+            if (!row.isEmpty()) out << row.join(u'|');
+        }
+        if (!xml.isStartElement() || xml.name() != u"table-cell") continue;
+        const auto attributes = xml.attributes();
+        const int repeat = std::max(1, attributes.value("table:number-columns-repeated").toInt());
+        QString value;
+        if (attributes.value("office:value-type") == u"float")
+            value = "#" + germanNumber(attributes.value("office:value").toString());
+        const QString text = xml.readElementText(QXmlStreamReader::IncludeChildElements);
+        if (value.isEmpty()) value = text;
+        for (int i = 0; i < repeat; ++i)
+            row << value;
+    }
+    return out;
+}
+
+// Where the exports go while a test runs: a home of its own (exports folder under Documents) and a
+// desktop whose spreadsheet applications are there or not; the opener records the files.
+class ExportDesktop {
+public:
+    explicit ExportDesktop(bool withOffice) {
+        for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_DATA_DIRS"})
+            saved_.push_back({name, qgetenv(name), qEnvironmentVariableIsSet(name)});
+        qputenv("HOME", home_.path().toUtf8());
+        qputenv("XDG_CONFIG_HOME", home_.filePath(".config").toUtf8());
+        qputenv("XDG_DATA_HOME", home_.filePath("share").toUtf8());
+        qputenv("XDG_DATA_DIRS", home_.filePath("system").toUtf8());
+        if (withOffice) {
+            QDir().mkpath(home_.filePath("share/applications"));
+            QFile entry(home_.filePath("share/applications/calc.desktop"));
+            entry.open(QIODevice::WriteOnly);
+            entry.write("[Desktop Entry]\nType=Application\nExec=sh %U\nMimeType="
+                        "application/vnd.oasis.opendocument.spreadsheet;"
+                        "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet;\n");
+        }
+        reports::setDocumentOpener([this](const QString& file) {
+            opened.push_back(file);
+            return true;
+        });
+    }
+    ~ExportDesktop() {
+        reports::setDocumentOpener({});
+        for (const auto& [name, value, set] : saved_)
+            set ? qputenv(name, value) : qunsetenv(name);
+    }
+    QString exportsFolder() const { return home_.filePath("Documents/Horavia-Exporte"); }
+    // Every file of the exports folder, hidden ones too.
+    QStringList exportFiles() const {
+        return QDir(exportsFolder()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+    }
+    QString textFile() const { return home_.filePath("export.txt"); }
+
+    std::vector<QString> opened;
+
+private:
+    QTemporaryDir home_;
+    std::vector<std::tuple<const char*, QByteArray, bool>> saved_;
+};
+
+// Runs the export window from the overview's "Export" button: chooses content and output, answers
+// the save dialog of a text export with fileName (or cancels it when empty), then clicks "Weiter";
+// prepare runs first. Gives whether the export window closed itself.
+bool exportFromOverview(TForm_Auswert_Projekte& overview, ProjectExportChoice choice,
+                        ProjectExportOutput output, const QString& fileName,
+                        const std::function<void(TForm_Auswertung_Proj_Export*)>& prepare = {}) {
+    bool closed = false;
+    OnShown<TForm_Auswertung_Proj_Export> exportWindow([&](TForm_Auswertung_Proj_Export* window) {
+        EXPECT_EQ(window->windowTitle(), "Projektdaten Exportieren");
+        EXPECT_TRUE(window->Exportdaten[0]->isChecked()) << "Projektzeiten gesamt preselected";
+        EXPECT_TRUE(window->Ausgabe[0]->isChecked()) << "Textdatei preselected";
+        window->Exportdaten[int(choice)]->click();
+        window->Ausgabe[int(output)]->click();
+        if (prepare) prepare(window);
+        OnShown<QFileDialog> save([&](QFileDialog* files) {
+            EXPECT_EQ(files->windowTitle(), "Horavia Export");
+            if (fileName.isEmpty()) {
+                files->reject();
+                return;
+            }
+            files->selectFile(fileName);
+            if (auto* name = qobject_cast<QLineEdit*>(files->focusWidget())) name->setText(fileName);
+            static_cast<QDialog*>(files)->accept();
+        });
+        window->bWeiter->click();
+        closed = !window->isVisible();
+        if (!closed) window->bAbbruch->click();
+    });
+    overview.bExport->click();
+    EXPECT_TRUE(exportWindow.fired());
+    return closed;
+}
+
+// The contents of the four choices for Alpha (4) in March as the windows show them; "#" marks the
+// cells that are numbers in a spreadsheet.
+struct ExpectedExport {
+    ProjectExportChoice choice;
+    QStringList rows;
+};
+const ExpectedExport kExpectedExports[] = {
+    {ProjectExportChoice::ProjectTotals,
+     {"Projekt|Stunden", "Alpha|#0,75", "Alpha|#3,51", "Beta|#2,00", "Delta|#1,00", "Delta|#3,50"}},
+    {ProjectExportChoice::ProjectDays,
+     {"Datum|Projekt|Stunden", "04.03.2024|Alpha|#2,50", "05.03.2024|Alpha|#1,01"}},
+    {ProjectExportChoice::ProjectBookings,
+     {"Datum|Projekt|Zeit von|Zeit bis|Minuten", "04.03.2024|Alpha|08:00:00|10:30:00|#150,00",
+      "05.03.2024|Alpha|09:00:00|09:20:00|#20,00", "05.03.2024|Alpha|13:00:00|13:20:00|#20,00",
+      "05.03.2024|Alpha|14:00:00|14:20:30|#20,50"}},
+    {ProjectExportChoice::ProjectBookingsWithNotes,
+     {"Datum|Projekt|Zeit von|Zeit bis|Minuten|Notiz", "04.03.2024|Alpha|08:00:00|10:30:00|#150,00|" + kNote,
+      "05.03.2024|Alpha|09:00:00|09:20:00|#20,00|früh", "05.03.2024|Alpha|13:00:00|13:20:00|#20,00",
+      "05.03.2024|Alpha|14:00:00|14:20:30|#20,50"}},
+};
+
+// The text file of expected rows: quoted values (quotes doubled), semicolons, CR LF, Windows-1252.
+QByteArray expectedText(const ExpectedExport& expected) {
+    const int columns = int(expected.rows.front().split(u'|').size());
+    QByteArray out;
+    for (const QString& row : expected.rows) {
+        QStringList values = row.split(u'|');
+        while (values.size() < columns)
+            values << QString();
+        QStringList quoted;
+        for (QString v : values)
+            quoted << "\"" + v.remove(u'#').replace("\"", "\"\"") + "\"";
+        out += reports::toWindows1252(quoted.join(u';')) + "\r\n";
+    }
+    return out;
+}
+
+TEST_F(ProjectTimeTest, EachChoiceIsWrittenAsTextXlsxAndOds) {
+    ExportDesktop desktop(true);
+    TForm_Auswert_Projekte overview(*dm, kAnna);
+    showMarch(overview);
+    for (const ExpectedExport& expected : kExpectedExports) {
+        SCOPED_TRACE(ExportChoiceText(expected.choice).toStdString());
+        QFile::remove(desktop.textFile());
+        EXPECT_TRUE(exportFromOverview(overview, expected.choice, ProjectExportOutput::Textdatei,
+                                       desktop.textFile()));
+        QFile text(desktop.textFile());
+        ASSERT_TRUE(text.open(QIODevice::ReadOnly));
+        EXPECT_EQ(text.readAll(), expectedText(expected));
+
+        for (const auto output : {ProjectExportOutput::MSExcel, ProjectExportOutput::OpenOffice}) {
+            const bool xlsx = output == ProjectExportOutput::MSExcel;
+            SCOPED_TRACE(xlsx ? "xlsx" : "ods");
+            desktop.opened.clear();
+            EXPECT_TRUE(exportFromOverview(overview, expected.choice, output, {}));
+            ASSERT_EQ(desktop.opened.size(), 1u) << "the finished file is opened";
+            const QString file = desktop.opened.front();
+            EXPECT_TRUE(file.startsWith(desktop.exportsFolder()));
+            EXPECT_TRUE(file.endsWith(xlsx ? ".xlsx" : ".ods"));
+            EXPECT_EQ(xlsx ? xlsxRows(file) : odsRows(file), expected.rows);
+            QFile::remove(file);
+        }
+    }
+    // The note with a semicolon and quotes stays one value; "ü" is one byte of the code page.
+    QFile text(desktop.textFile());
+    ASSERT_TRUE(text.open(QIODevice::ReadOnly));
+    const QByteArray bytes = text.readAll();
+    EXPECT_TRUE(bytes.contains("\"150,00\";\"Konzept; \"\"Entwurf\"\" fertig\"\r\n"));
+    EXPECT_TRUE(bytes.contains("\"20,00\";\"fr\xFCh\"\r\n"));
+    EXPECT_TRUE(messages.texts().empty());
+    EXPECT_TRUE(desktop.exportFiles().isEmpty());
+}
+
+TEST_F(ProjectTimeTest, ExportThatDoesNotRunLeavesNoFile) {
+    TForm_Auswert_Projekte overview(*dm, kAnna);
+    showMarch(overview);
+    const auto cancelProgress = [](TForm_Auswertung_Proj_Export* window) {
+        window->progressAfterMs = 0;
+        // Cancelled as soon as the progress shows, in the middle of the rows.
+        auto* cancel = new OnShown<QProgressDialog>([](QProgressDialog* progress) {
+            if (auto* button = progress->findChild<QPushButton*>()) button->click();
+        });
+        QObject::connect(window, &QObject::destroyed, cancel, [cancel] { delete cancel; });
+    };
+    {
+        ExportDesktop desktop(true);
+        for (const auto output : {ProjectExportOutput::Textdatei, ProjectExportOutput::MSExcel,
+                                  ProjectExportOutput::OpenOffice}) {
+            SCOPED_TRACE(int(output));
+            EXPECT_FALSE(exportFromOverview(overview, ProjectExportChoice::ProjectBookings, output,
+                                            desktop.textFile(), cancelProgress))
+                << "a cancelled export keeps the window open";
+            EXPECT_FALSE(QFile::exists(desktop.textFile()));
+            EXPECT_TRUE(desktop.exportFiles().isEmpty()) << desktop.exportFiles().join(", ").toStdString();
+            EXPECT_TRUE(desktop.opened.empty());
+        }
+        // The save dialog cancelled: nothing is written.
+        EXPECT_FALSE(exportFromOverview(overview, ProjectExportChoice::ProjectTotals,
+                                        ProjectExportOutput::Textdatei, {}));
+        EXPECT_FALSE(QFile::exists(desktop.textFile()));
+        EXPECT_TRUE(messages.texts().empty());
+    }
+    {
+        // Without a spreadsheet application on the desktop.
+        ExportDesktop desktop(false);
+        const std::pair<ProjectExportOutput, QString> cases[] = {
+            {ProjectExportOutput::MSExcel, reports::kExcelFehlt},
+            {ProjectExportOutput::OpenOffice, reports::kOpenOfficeFehlt}};
+        for (const auto& [output, message] : cases) {
+            messages.clear();
+            EXPECT_FALSE(exportFromOverview(overview, ProjectExportChoice::ProjectTotals, output, {}));
+            EXPECT_EQ(messages.texts(), std::vector<QString>{message});
+            EXPECT_TRUE(desktop.exportFiles().isEmpty());
+            EXPECT_TRUE(desktop.opened.empty());
+        }
+    }
+    {
+        // A list that cannot be read stops the export with its message before any file is chosen.
+        ExportDesktop desktop(true);
+        dm->IBDatabase1.disconnect();
+        const std::tuple<ProjectExportChoice, ProjectExportOutput, QString> cases[] = {
+            {ProjectExportChoice::ProjectDays, ProjectExportOutput::Textdatei, k605},
+            {ProjectExportChoice::ProjectBookingsWithNotes, ProjectExportOutput::MSExcel, k515},
+            {ProjectExportChoice::ProjectBookings, ProjectExportOutput::OpenOffice, k515}};
+        for (const auto& [choice, output, message] : cases) {
+            SCOPED_TRACE(ExportChoiceText(choice).toStdString());
+            messages.clear();
+            OnShown<QFileDialog> noDialog([](QFileDialog* files) { files->reject(); });
+            EXPECT_FALSE(exportFromOverview(overview, choice, output, desktop.textFile()));
+            EXPECT_EQ(messages.texts(), std::vector<QString>{message});
+            EXPECT_FALSE(noDialog.fired());
+            EXPECT_FALSE(QFile::exists(desktop.textFile()));
+            EXPECT_TRUE(desktop.exportFiles().isEmpty());
+        }
+    }
+}
+
+TEST_F(ProjectTimeTest, LevelWindowsOpenTheExportOfTheirProject) {
+    // From the bookings window the "Gewähltes Projekt" choices take the window's project.
+    ExportDesktop desktop(true);
+    TForm_Auswert_Projekte overview(*dm, kAnna);
+    showMarch(overview);
+    overview.cxGrid1->setCurrentIndex(overview.cxGrid1->model()->index(4, 0)); // Delta (6)
+    bool exported = false;
+    OnShown<TForm_Auswert_Projekte_Detail> days([&](TForm_Auswert_Projekte_Detail* window) {
+        OnShown<TForm_Auswert_Projekte_Tag> bookings([&](TForm_Auswert_Projekte_Tag* inner) {
+            OnShown<TForm_Auswertung_Proj_Export> exportWindow([&](TForm_Auswertung_Proj_Export* dialog) {
+                dialog->Exportdaten[int(ProjectExportChoice::ProjectDays)]->click();
+                OnShown<QFileDialog> save([&](QFileDialog* files) {
+                    files->selectFile(desktop.textFile());
+                    if (auto* name = qobject_cast<QLineEdit*>(files->focusWidget()))
+                        name->setText(desktop.textFile());
+                    static_cast<QDialog*>(files)->accept();
+                });
+                dialog->bWeiter->click();
+                exported = !dialog->isVisible();
+            });
+            inner->bExport->click();
+            inner->reject();
+        });
+        window->bDetailansicht->click();
+        window->reject();
+    });
+    overview.bTagesansicht->click();
+    EXPECT_TRUE(exported);
+    QFile text(desktop.textFile());
+    ASSERT_TRUE(text.open(QIODevice::ReadOnly));
+    EXPECT_EQ(text.readAll(),
+              QByteArray("\"Datum\";\"Projekt\";\"Stunden\"\r\n\"11.03.2024\";\"Delta\";\"3,50\"\r\n"));
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "DesktopOpener.h"
 #include "TFormAdminMain.h"
 #include "WidgetMessages.h"
 
@@ -31,6 +32,7 @@ int main(int argc, char** argv) {
     QApplication::setOrganizationName(QStringLiteral("Norvale"));
     QApplication::setApplicationVersion(QStringLiteral(HX_PROGRAM_VERSION));
     hx::ui::installMessagePresenter();
+    hx::ui::installDesktopOpener(); // finished spreadsheets open in the desktop's application
     // SIGTERM, SIGINT, SIGHUP: the program ends; open windows and message boxes close with it.
     QObject::connect(&hx::TerminationSignals::instance(), &hx::TerminationSignals::received, &app,
                      [] { QApplication::exit(EXIT_SUCCESS); });

@@ -5,6 +5,8 @@
 #include "Funktionen.h"
 #include "Help.h"
 #include "ReportPrinter.h"
+#include "TForm_Auswert_Projekte_Detail.h"
+#include "TForm_Auswertung_Proj_Export.h"
 #include "TableModel.h"
 
 #include <QCalendarWidget>
@@ -25,7 +27,7 @@
 namespace hx::evaluation {
 
 TForm_Auswert_Projekte::TForm_Auswert_Projekte(client::TDM1& dm, int userNr, QWidget* parent)
-    : QDialog(parent), overview_(dm, userNr) {
+    : QDialog(parent), dm_(dm), userNr_(userNr), overview_(dm, userNr) {
     setObjectName(QStringLiteral("TForm_Auswert_Projekte"));
     setWindowTitle(QStringLiteral("Auswertung Projekte"));
     resize(772, 530);
@@ -61,6 +63,15 @@ TForm_Auswert_Projekte::TForm_Auswert_Projekte(client::TDM1& dm, int userNr, QWi
     bDrucken->setAutoDefault(false);
     connect(bDrucken, &QPushButton::clicked, this,
             [this] { ui::PrintReport(QStringLiteral("p_time_1"), reportTable(), reportHeader(), this); });
+    bTagesansicht = new QPushButton(QStringLiteral("&Tagesansicht"), this);
+    bTagesansicht->setObjectName(QStringLiteral("bTagesansicht"));
+    bTagesansicht->setAutoDefault(false);
+    connect(bTagesansicht, &QPushButton::clicked, this, &TForm_Auswert_Projekte::bTagesansichtClick);
+    connect(cxGrid1, &QTableView::doubleClicked, this, &TForm_Auswert_Projekte::bTagesansichtClick);
+    bExport = new QPushButton(QStringLiteral("E&xport"), this);
+    bExport->setObjectName(QStringLiteral("bExport"));
+    bExport->setAutoDefault(false);
+    connect(bExport, &QPushButton::clicked, this, &TForm_Auswert_Projekte::bExportClick);
     bSchliessen = new QPushButton(QStringLiteral("&Schließen"), this);
     bSchliessen->setAutoDefault(false);
     connect(bSchliessen, &QPushButton::clicked, this, &QDialog::accept);
@@ -77,6 +88,8 @@ TForm_Auswert_Projekte::TForm_Auswert_Projekte(client::TDM1& dm, int userNr, QWi
     layout->setColumnStretch(6, 1);
     layout->addWidget(cxGrid1, 1, 0, 1, 9);
     auto* buttons = new QHBoxLayout;
+    buttons->addWidget(bTagesansicht);
+    buttons->addWidget(bExport);
     buttons->addStretch();
     buttons->addWidget(bDrucken);
     buttons->addWidget(bSchliessen);
@@ -161,6 +174,19 @@ QMap<QString, QString> TForm_Auswert_Projekte::reportHeader() const {
             {QStringLiteral("summe"), h.summe}};
 }
 
+void TForm_Auswert_Projekte::bTagesansichtClick() {
+    const std::optional<SelectedProject> project = selectedProject();
+    if (!project) return;
+    TForm_Auswert_Projekte_Detail window(dm_, userNr_, overview_, *project, this);
+    window.exec();
+}
+
+void TForm_Auswert_Projekte::bExportClick() {
+    TForm_Auswertung_Proj_Export window(dm_, userNr_, overview_,
+                                        selectedProject().value_or(SelectedProject{}), this);
+    window.exec();
+}
+
 void TForm_Auswert_Projekte::dateFieldLeft(QLineEdit* field) {
     switch (CheckRangeDateField(field->text(), Clock::today())) {
     case RangeDateField::Empty:
@@ -183,8 +209,10 @@ bool TForm_Auswert_Projekte::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
     } else if (event->type() == QEvent::FocusOut) {
-        // Opening the calendar is no leaving: its choice reads the range itself.
-        if (static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason)
+        // Opening the calendar is no leaving: its choice reads the range itself. Nor is a window
+        // opened over this one (the days, the export): the field has the focus again afterwards.
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason)
             dateFieldLeft(static_cast<QLineEdit*>(watched));
     }
     return QDialog::eventFilter(watched, event);

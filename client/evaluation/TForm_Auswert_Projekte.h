@@ -23,7 +23,8 @@ namespace hx::evaluation {
 
 // "Auswertung Projekte": the logged-in user's hours per project in a free range of days, both days
 // today when the window opens. Leaving a date field with a date, or choosing one from its calendar,
-// reads the range again. Modal; Esc closes it.
+// reads the range again. "Tagesansicht" (or a double-click) opens the focused project's days,
+// "Export" the export window. Modal; Esc closes it.
 class TForm_Auswert_Projekte : public QDialog {
     Q_OBJECT
 public:
@@ -43,6 +44,8 @@ public:
     // the layout "p_time_1".
     reports::ReportTable reportTable() const;
     QMap<QString, QString> reportHeader() const;
+    void bTagesansichtClick();
+    void bExportClick();
 
     QLineEdit* DateEdit1; // "Zeitraum von"
     QLineEdit* DateEdit2; // "Zeitraum bis"
@@ -51,6 +54,8 @@ public:
     QLabel* Label4;
     QTableView* cxGrid1;
     QPushButton* bDrucken;
+    QPushButton* bTagesansicht;
+    QPushButton* bExport;
     QPushButton* bSchliessen;
 
 protected:
@@ -61,6 +66,8 @@ private:
     void dateFieldLeft(QLineEdit* field);
     QToolButton* newCalendarButton(QLineEdit* field);
 
+    client::TDM1& dm_;
+    int userNr_;
     ProjectTimeOverview overview_;
     ui::ReadOnlyTableModel* model_;
     bool shown_ = false;

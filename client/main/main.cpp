@@ -1,4 +1,5 @@
 #include "ClientDataModule.h"
+#include "DesktopOpener.h"
 #include "HoraviaApplication.h"
 #include "TFormMain.h"
 #include "TerminationSignals.h"
@@ -12,6 +13,7 @@ int main(int argc, char** argv) {
     QApplication::setOrganizationName(QStringLiteral("Norvale"));
     QApplication::setApplicationVersion(QStringLiteral(HX_PROGRAM_VERSION));
     hx::ui::installMessagePresenter();
+    hx::ui::installDesktopOpener(); // finished spreadsheets open in the desktop's application
 
     hx::client::TDM1 dm;
     hx::client::TFormMain main(dm, QApplication::arguments().mid(1));

@@ -1,0 +1,120 @@
+#include "TForm_Auswertung_Proj_Export.h"
+
+#include "Messages.h"
+#include "TTabellenKalkulation.h"
+
+#include <QButtonGroup>
+#include <QFileDialog>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace hx::evaluation {
+
+TForm_Auswertung_Proj_Export::TForm_Auswertung_Proj_Export(client::TDM1& dm, int userNr,
+                                                           const ProjectTimeOverview& overview,
+                                                           const SelectedProject& project, QWidget* parent)
+    : QDialog(parent), dm_(dm), userNr_(userNr), overview_(overview), project_(project) {
+    setObjectName(QStringLiteral("TForm_Auswertung_Proj_Export"));
+    setWindowTitle(QStringLiteral("Projektdaten Exportieren"));
+    setFixedWidth(262);
+
+    auto* data = new QGroupBox(QStringLiteral("Exportdaten"), this);
+    auto* dataLayout = new QVBoxLayout(data);
+    choices_ = new QButtonGroup(this);
+    for (int i = 0; i < 4; ++i) {
+        Exportdaten[i] = new QRadioButton(ExportChoiceText(ProjectExportChoice(i)), data);
+        choices_->addButton(Exportdaten[i], i);
+        dataLayout->addWidget(Exportdaten[i]);
+    }
+    Exportdaten[0]->setChecked(true);
+
+    auto* target = new QGroupBox(QStringLiteral("Ausgabe"), this);
+    auto* targetLayout = new QVBoxLayout(target);
+    outputs_ = new QButtonGroup(this);
+    const QString outputTexts[3] = {QStringLiteral("Textdatei"), QStringLiteral("MS Excel"),
+                                    QStringLiteral("Open Office")};
+    for (int i = 0; i < 3; ++i) {
+        Ausgabe[i] = new QRadioButton(outputTexts[i], target);
+        outputs_->addButton(Ausgabe[i], i);
+        targetLayout->addWidget(Ausgabe[i]);
+    }
+    Ausgabe[0]->setChecked(true);
+
+    bWeiter = new QPushButton(QStringLiteral("&Weiter"), this);
+    bWeiter->setObjectName(QStringLiteral("bWeiter"));
+    bWeiter->setDefault(true);
+    bAbbruch = new QPushButton(QStringLiteral("A&bbruch"), this);
+    bAbbruch->setObjectName(QStringLiteral("bAbbruch"));
+    bAbbruch->setAutoDefault(false);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(bWeiter);
+    buttons->addWidget(bAbbruch);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(new QLabel(QStringLiteral("Export aus gewählten Zeitraum"), this));
+    layout->addWidget(data);
+    layout->addWidget(target);
+    layout->addLayout(buttons);
+
+    connect(bWeiter, &QPushButton::clicked, this, &TForm_Auswertung_Proj_Export::bWeiterClick);
+    connect(bAbbruch, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+ProjectExportChoice TForm_Auswertung_Proj_Export::choice() const {
+    return ProjectExportChoice(choices_->checkedId());
+}
+
+ProjectExportOutput TForm_Auswertung_Proj_Export::output() const {
+    return ProjectExportOutput(outputs_->checkedId());
+}
+
+QString TForm_Auswertung_Proj_Export::chooseTextFile() {
+    QFileDialog dialog(this, QStringLiteral("Horavia Export"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setNameFilter(QStringLiteral("Textdateien (*.txt)"));
+    dialog.setDefaultSuffix(QStringLiteral("txt"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+    return dialog.selectedFiles().constFirst();
+}
+
+void TForm_Auswertung_Proj_Export::bWeiterClick() {
+    const ProjectExportOutput out = output();
+    if (out != ProjectExportOutput::Textdatei) {
+        const QString missing = MissingOfficeMessage(out, reports::office_verfuegbar());
+        if (!missing.isEmpty()) {
+            Messages::warn(missing);
+            return;
+        }
+    }
+    // A list that cannot be read stops the export before any file is touched.
+    const std::optional<ExportTable> table =
+        ProjectExportContent(dm_, userNr_, choice(), overview_, project_);
+    if (!table) return;
+
+    QString fileName; // a spreadsheet goes to a new file of the exports folder
+    if (out == ProjectExportOutput::Textdatei) {
+        fileName = chooseTextFile();
+        if (fileName.isEmpty()) return;
+    }
+
+    QProgressDialog progress(QStringLiteral("Die Daten werden exportiert ..."), QStringLiteral("Abbrechen"),
+                             0, int(table->rows.size()), this);
+    progress.setWindowTitle(windowTitle());
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(progressAfterMs);
+    progress.setAutoClose(false);
+    progress.setAutoReset(false);
+    const ExportOutcome outcome = WriteProjectExport(*table, out, fileName, [&progress](int done, int) {
+        progress.setValue(done);
+        return !progress.wasCanceled();
+    });
+    progress.reset();
+    if (outcome == ExportOutcome::Written) accept();
+}
+
+} // namespace hx::evaluation
