@@ -1,13 +1,17 @@
-// "&Drucken" of the project-time overview: the printed list of the range with the layout
-// "p_time_1" beside the program, saved as PDF from the preview.
+// "&Drucken" of the project-time levels: the overview and the days with the layout "p_time_1", the
+// bookings with "p_time_2" or, with their notes, "p_time_2a", each beside the program and saved
+// as PDF from the preview.
 #include "ClientDataModule.h"
 #include "Clock.h"
 #include "Messages.h"
 #include "TForm_Auswert_Projekte.h"
+#include "TForm_Auswert_Projekte_Detail.h"
+#include "TForm_Auswert_Projekte_Tag.h"
 #include "TestDatabase.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QPrintPreviewDialog>
@@ -60,6 +64,7 @@ protected:
             "insert into DATA (DATA_NR, DATA_USER, DATA_PROJ, DATA_STATUS, DATA_DATE_VON, DATA_ZEIT_VON, "
             "DATA_DATE_BIS, DATA_ZEIT_BIS) values (1, 5, 4, 1, '2024-03-15', '08:00:00', '2024-03-15', "
             "'10:30:00')");
+        database->exec("update DATA set DATA_TEXT = 'Konzept fertig' where DATA_NR = 1");
         database->exec(
             "insert into DATA (DATA_NR, DATA_USER, DATA_PROJ, DATA_STATUS, DATA_DATE_VON, DATA_ZEIT_VON, "
             "DATA_DATE_BIS, DATA_ZEIT_BIS) values (2, 5, 2, 1, '2024-03-15', '10:30:00', '2024-03-15', "
@@ -76,43 +81,75 @@ protected:
     std::unique_ptr<test::TestDatabase> database;
     std::optional<client::TDM1> dm;
     ScriptedMessages messages;
+
+    // Clicks "&Drucken" and saves the preview as PDF; the PDF's text.
+    QString printed(QPushButton* drucken) {
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("projekte.pdf"));
+        bool previewShown = false;
+        whenShown<QPrintPreviewDialog>([&](QPrintPreviewDialog* preview) {
+            previewShown = true;
+            auto* savePdf = preview->findChild<QAction*>(QStringLiteral("SavePdf"));
+            if (!savePdf) {
+                ADD_FAILURE() << "no action to save as PDF";
+                preview->reject();
+                return;
+            }
+            whenShown<QFileDialog>([&](QFileDialog* files) {
+                files->selectFile(pdf);
+                if (auto* name = qobject_cast<QLineEdit*>(files->focusWidget())) name->setText(pdf);
+                static_cast<QDialog*>(files)->accept();
+            });
+            savePdf->trigger();
+            preview->reject();
+        });
+        drucken->click();
+        EXPECT_TRUE(previewShown);
+        return pdfText(pdf);
+    }
+    static void expectAll(const QString& text, std::initializer_list<const char*> expected) {
+        for (const char* e : expected)
+            EXPECT_TRUE(text.contains(QString::fromUtf8(e))) << e << "\n" << text.toStdString();
+    }
+    const ReportIdentity identity{QStringLiteral("Muster Software und Beratung GmbH"),
+                                  QStringLiteral("Abteilung Zeit"), QStringLiteral("anna")};
 };
 
 TEST_F(ProjectTimePrintTest, DruckenPrintsTheOverviewWithItsHeader) {
     TForm_Auswert_Projekte window(*dm, 5);
-    window.setReportIdentity(QStringLiteral("Muster Software und Beratung GmbH"),
-                             QStringLiteral("Abteilung Zeit"), QStringLiteral("anna"));
+    window.setReportIdentity(identity.firmaName1, identity.firmaName2, identity.loginName);
     window.show();
-
-    QTemporaryDir dir;
-    const QString pdf = dir.filePath(QStringLiteral("projekte.pdf"));
-    bool previewShown = false;
-    whenShown<QPrintPreviewDialog>([&](QPrintPreviewDialog* preview) {
-        previewShown = true;
-        auto* savePdf = preview->findChild<QAction*>(QStringLiteral("SavePdf"));
-        if (!savePdf) {
-            ADD_FAILURE() << "no action to save as PDF";
-            preview->reject();
-            return;
-        }
-        whenShown<QFileDialog>([&](QFileDialog* files) {
-            files->selectFile(pdf);
-            if (auto* name = qobject_cast<QLineEdit*>(files->focusWidget())) name->setText(pdf);
-            static_cast<QDialog*>(files)->accept();
-        });
-        savePdf->trigger();
-        preview->reject();
-    });
-    window.bDrucken->click();
-    ASSERT_TRUE(previewShown);
+    const QString text = printed(window.bDrucken);
     EXPECT_TRUE(messages.texts().empty());
-    const QString text = pdfText(pdf);
-    for (const char* expected :
-         {"Projektzeiten im Zeitraum vom 15.03.2024 bis 15.03.2024", "Muster Software und Beratung GmbH",
-          "Abteilung Zeit", "Mitarbeiter: anna", "Projekt Stunden", "Alpha 2,50", "Beta 1,25",
-          "Gesamtarbeitszeit: 3,75 Stunden"})
-        EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << "\n" << text.toStdString();
+    expectAll(text, {"Projektzeiten im Zeitraum vom 15.03.2024 bis 15.03.2024",
+                     "Muster Software und Beratung GmbH", "Abteilung Zeit", "Mitarbeiter: anna",
+                     "Projekt Stunden", "Alpha 2,50", "Beta 1,25", "Gesamtarbeitszeit: 3,75 Stunden"});
     EXPECT_FALSE(text.contains(QStringLiteral("Datum"))) << "the overview has no days";
+}
+
+TEST_F(ProjectTimePrintTest, DruckenPrintsTheDaysAndTheBookingsOfTheProject) {
+    ProjectTimeOverview overview(*dm, 5);
+    ASSERT_TRUE(overview.laden_projekte_zeitraum({QDate(2024, 3, 15), QDate(2024, 3, 15)}));
+    const SelectedProject alpha{4, QStringLiteral("Alpha")};
+
+    TForm_Auswert_Projekte_Detail days(*dm, 5, overview, alpha);
+    days.setReportIdentity(identity);
+    days.show();
+    expectAll(printed(days.bDrucken),
+              {"Projektzeiten im Zeitraum vom 15.03.2024 bis 15.03.2024", "Muster Software und Beratung GmbH",
+               "Mitarbeiter: anna Projekt: Alpha", "Datum Projekt Stunden", "15.03.2024 Alpha 2,50",
+               "Gesamtarbeitszeit: 2,50 Stunden"});
+
+    TForm_Auswert_Projekte_Tag bookings(*dm, 5, overview, alpha);
+    bookings.setReportIdentity(identity);
+    bookings.show();
+    const QString withoutNotes = printed(bookings.bDrucken);
+    expectAll(withoutNotes, {"Alpha 15.03.2024 08:00:00 10:30:00 150,00", "Abteilung Zeit",
+                             "Gesamtarbeitszeit Projekt: 2,50 Stunden"});
+    EXPECT_FALSE(withoutNotes.contains(QStringLiteral("Konzept"))) << "notes only when asked for";
+    bookings.CheckBoxNotizen->setChecked(true);
+    expectAll(printed(bookings.bDrucken), {"Konzept fertig", "Gesamtarbeitszeit Projekt: 2,50 Stunden"});
+    EXPECT_TRUE(messages.texts().empty());
 }
 
 } // namespace

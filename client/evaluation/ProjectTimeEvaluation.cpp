@@ -196,6 +196,40 @@ ProjectReportHeader ReportHeader(const DateRange& range, const QString& firmaNam
             TotalText(projectHours)};
 }
 
+QMap<QString, QString> ReportHeaderValues(const ProjectReportHeader& header) {
+    return {{QStringLiteral("Ueberschrift"), header.Ueberschrift},
+            {QStringLiteral("firma_name1"), header.firma_name1},
+            {QStringLiteral("firma_name2"), header.firma_name2},
+            {QStringLiteral("username"), header.username},
+            {QStringLiteral("summe"), header.summe}};
+}
+
+reports::ReportTable DaysReportTable(const std::vector<ProjectDay>& days) {
+    reports::ReportTable table;
+    table.addColumn(QStringLiteral("Datum"));
+    table.addColumn(QStringLiteral("Projekt"));
+    table.addColumn(QStringLiteral("Stunden"), 2, true);
+    for (const ProjectDay& d : days)
+        table.addRow({reports::ReportCell::date(d.day), reports::ReportCell::text(d.projectName),
+                      reports::ReportCell::number(d.hours)});
+    return table;
+}
+
+reports::ReportTable BookingsReportTable(const std::vector<ProjectBooking>& bookings) {
+    reports::ReportTable table;
+    table.addColumn(QStringLiteral("Projekt"));
+    table.addColumn(QStringLiteral("Datum"));
+    table.addColumn(QStringLiteral("Zeit von"));
+    table.addColumn(QStringLiteral("Zeit bis"));
+    table.addColumn(QStringLiteral("Minuten"), 2, true);
+    table.addColumn(QStringLiteral("Notiz"));
+    for (const ProjectBooking& b : bookings)
+        table.addRow({reports::ReportCell::text(b.projectName), reports::ReportCell::date(b.day),
+                      reports::ReportCell::time(b.from), reports::ReportCell::time(b.to),
+                      reports::ReportCell::number(b.minutes), reports::ReportCell::text(b.text)});
+    return table;
+}
+
 QString ExportChoiceText(ProjectExportChoice choice) {
     switch (choice) {
     case ProjectExportChoice::ProjectTotals:

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "ReportTable.h"
 #include "db/Value.h"
 
 #include <QDate>
+#include <QMap>
 #include <QString>
 #include <QTime>
 #include <optional>
@@ -151,6 +153,18 @@ struct ProjectReportHeader {
 ProjectReportHeader ReportHeader(const DateRange& range, const QString& firmaName1, const QString& firmaName2,
                                  const QString& loginName, const SelectedProject& project,
                                  const std::optional<db::Decimal>& projectHours);
+// The header values by the names the report layouts use.
+QMap<QString, QString> ReportHeaderValues(const ProjectReportHeader& header);
+
+// Who a printed level is for: the company's two name lines and the login name.
+struct ReportIdentity {
+    QString firmaName1, firmaName2, loginName;
+};
+// The printed per-day level ("p_time_1"): Datum, Projekt, Stunden.
+reports::ReportTable DaysReportTable(const std::vector<ProjectDay>& days);
+// The printed bookings ("p_time_2", with notes "p_time_2a"): Projekt, Datum, Zeit von, Zeit bis,
+// Minuten, Notiz.
+reports::ReportTable BookingsReportTable(const std::vector<ProjectBooking>& bookings);
 
 // "Projektdaten Exportieren": the four choices of "Exportdaten".
 enum class ProjectExportChoice {

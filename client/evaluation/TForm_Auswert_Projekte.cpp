@@ -148,9 +148,7 @@ void TForm_Auswert_Projekte::laden_projekte_zeitraum() {
 }
 
 void TForm_Auswert_Projekte::setReportIdentity(QString firmaName1, QString firmaName2, QString loginName) {
-    firmaName1_ = std::move(firmaName1);
-    firmaName2_ = std::move(firmaName2);
-    loginName_ = std::move(loginName);
+    identity_ = {std::move(firmaName1), std::move(firmaName2), std::move(loginName)};
 }
 
 reports::ReportTable TForm_Auswert_Projekte::reportTable() const {
@@ -165,19 +163,18 @@ reports::ReportTable TForm_Auswert_Projekte::reportTable() const {
 QMap<QString, QString> TForm_Auswert_Projekte::reportHeader() const {
     // The overview belongs to no project: the user line is the login name alone, the sum the range's
     // total as the window shows it.
-    const ProjectReportHeader h =
-        ReportHeader(overview_.range(), firmaName1_, firmaName2_, loginName_, {}, overview_.hours());
-    return {{QStringLiteral("Ueberschrift"), h.Ueberschrift},
-            {QStringLiteral("firma_name1"), h.firma_name1},
-            {QStringLiteral("firma_name2"), h.firma_name2},
-            {QStringLiteral("username"), loginName_},
-            {QStringLiteral("summe"), h.summe}};
+    QMap<QString, QString> values =
+        ReportHeaderValues(ReportHeader(overview_.range(), identity_.firmaName1, identity_.firmaName2,
+                                        identity_.loginName, {}, overview_.hours()));
+    values[QStringLiteral("username")] = identity_.loginName;
+    return values;
 }
 
 void TForm_Auswert_Projekte::bTagesansichtClick() {
     const std::optional<SelectedProject> project = selectedProject();
     if (!project) return;
     TForm_Auswert_Projekte_Detail window(dm_, userNr_, overview_, *project, this);
+    window.setReportIdentity(identity_);
     window.exec();
 }
 

@@ -71,7 +71,7 @@ private:
     ProjectTimeOverview overview_;
     ui::ReadOnlyTableModel* model_;
     bool shown_ = false;
-    QString firmaName1_, firmaName2_, loginName_;
+    ReportIdentity identity_;
 };
 
 } // namespace hx::evaluation

@@ -3,6 +3,7 @@
 #include "EvaluationFigures.h"
 #include "Funktionen.h"
 #include "Help.h"
+#include "ReportPrinter.h"
 #include "TForm_Auswert_Projekte_Tag.h"
 #include "TForm_Auswertung_Proj_Export.h"
 #include "TableModel.h"
@@ -59,6 +60,7 @@ TForm_Auswert_Projekte_Detail::TForm_Auswert_Projekte_Detail(client::TDM1& dm, i
     };
     bDetailansicht = button(QStringLiteral("Detail&ansicht"), "bDetailansicht");
     bExport = button(QStringLiteral("E&xport"), "bExport");
+    bDrucken = button(QStringLiteral("&Drucken"), "bDrucken");
     bSchliessen = button(QStringLiteral("&Schließen"), "bSchliessen");
 
     auto* total = new QHBoxLayout;
@@ -68,6 +70,7 @@ TForm_Auswert_Projekte_Detail::TForm_Auswert_Projekte_Detail(client::TDM1& dm, i
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(bDetailansicht);
     buttons->addWidget(bExport);
+    buttons->addWidget(bDrucken);
     buttons->addStretch();
     buttons->addWidget(bSchliessen);
     auto* layout = new QVBoxLayout(this);
@@ -77,6 +80,7 @@ TForm_Auswert_Projekte_Detail::TForm_Auswert_Projekte_Detail(client::TDM1& dm, i
 
     connect(bDetailansicht, &QPushButton::clicked, this, &TForm_Auswert_Projekte_Detail::bDetailansichtClick);
     connect(bExport, &QPushButton::clicked, this, &TForm_Auswert_Projekte_Detail::bExportClick);
+    connect(bDrucken, &QPushButton::clicked, this, &TForm_Auswert_Projekte_Detail::bDruckenClick);
     connect(bSchliessen, &QPushButton::clicked, this, &QDialog::accept);
     connect(cxGrid1, &QTableView::doubleClicked, this, &TForm_Auswert_Projekte_Detail::bDetailansichtClick);
     connect(new QShortcut(QKeySequence(Qt::Key_F1), this), &QShortcut::activated, this,
@@ -99,12 +103,20 @@ void TForm_Auswert_Projekte_Detail::laden_proj_detail() {
 
 void TForm_Auswert_Projekte_Detail::bDetailansichtClick() {
     TForm_Auswert_Projekte_Tag window(dm_, userNr_, overview_, days_.project(), this);
+    window.setReportIdentity(identity_);
     window.exec();
 }
 
 void TForm_Auswert_Projekte_Detail::bExportClick() {
     TForm_Auswertung_Proj_Export window(dm_, userNr_, overview_, days_.project(), this);
     window.exec();
+}
+
+void TForm_Auswert_Projekte_Detail::bDruckenClick() {
+    ui::PrintReport(QStringLiteral("p_time_1"), DaysReportTable(days_.days()),
+                    ReportHeaderValues(ReportHeader(days_.range(), identity_.firmaName1, identity_.firmaName2,
+                                                    identity_.loginName, days_.project(), days_.hours())),
+                    this);
 }
 
 } // namespace hx::evaluation

@@ -29,13 +29,18 @@ public:
     const ProjectTimeDays& days() const { return days_; }
     void laden_proj_detail();
 
+    // The company's name lines and the login name for the printed level.
+    void setReportIdentity(const ReportIdentity& identity) { identity_ = identity; }
     void bDetailansichtClick();
     void bExportClick();
+    // "&Drucken": the days with the layout "p_time_1".
+    void bDruckenClick();
 
     QTableView* cxGrid1;
     QLabel* Label4; // "Gesamtarbeitszeit Projekt:"
     QPushButton* bDetailansicht;
     QPushButton* bExport;
+    QPushButton* bDrucken;
     QPushButton* bSchliessen;
 
 protected:
@@ -46,6 +51,7 @@ private:
     int userNr_;
     const ProjectTimeOverview& overview_;
     ProjectTimeDays days_;
+    ReportIdentity identity_;
     ui::ReadOnlyTableModel* model_;
     bool shown_ = false;
 };

@@ -3,9 +3,11 @@
 #include "EvaluationFigures.h"
 #include "Funktionen.h"
 #include "Help.h"
+#include "ReportPrinter.h"
 #include "TForm_Auswertung_Proj_Export.h"
 #include "TableModel.h"
 
+#include <QCheckBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -63,6 +65,9 @@ TForm_Auswert_Projekte_Tag::TForm_Auswert_Projekte_Tag(client::TDM1& dm, int use
         b->setAutoDefault(false);
         return b;
     };
+    CheckBoxNotizen = new QCheckBox(QStringLiteral("Notizen drucken"), this);
+    CheckBoxNotizen->setObjectName(QStringLiteral("CheckBoxNotizen"));
+    bDrucken = button(QStringLiteral("&Drucken"), "bDrucken");
     bExport = button(QStringLiteral("E&xport"), "bExport");
     bSchliessen = button(QStringLiteral("&Schließen"), "bSchliessen");
 
@@ -71,6 +76,8 @@ TForm_Auswert_Projekte_Tag::TForm_Auswert_Projekte_Tag(client::TDM1& dm, int use
     total->addWidget(new QLabel(QStringLiteral("Gesamtarbeitszeit Projekt:"), this));
     total->addWidget(Label4);
     auto* buttons = new QHBoxLayout;
+    buttons->addWidget(CheckBoxNotizen);
+    buttons->addWidget(bDrucken);
     buttons->addWidget(bExport);
     buttons->addStretch();
     buttons->addWidget(bSchliessen);
@@ -80,6 +87,7 @@ TForm_Auswert_Projekte_Tag::TForm_Auswert_Projekte_Tag(client::TDM1& dm, int use
     layout->addLayout(buttons);
 
     connect(bExport, &QPushButton::clicked, this, &TForm_Auswert_Projekte_Tag::bExportClick);
+    connect(bDrucken, &QPushButton::clicked, this, &TForm_Auswert_Projekte_Tag::bDruckenClick);
     connect(bSchliessen, &QPushButton::clicked, this, &QDialog::accept);
     connect(new QShortcut(QKeySequence(Qt::Key_F1), this), &QShortcut::activated, this,
             [] { ui::ShowHelpTopic(QStringLiteral("hrx_hilfe"), 1010); });
@@ -102,6 +110,15 @@ void TForm_Auswert_Projekte_Tag::laden_proj_tag() {
 void TForm_Auswert_Projekte_Tag::bExportClick() {
     TForm_Auswertung_Proj_Export window(dm_, userNr_, overview_, bookings_.project(), this);
     window.exec();
+}
+
+void TForm_Auswert_Projekte_Tag::bDruckenClick() {
+    ui::PrintReport(
+        CheckBoxNotizen->isChecked() ? QStringLiteral("p_time_2a") : QStringLiteral("p_time_2"),
+        BookingsReportTable(bookings_.bookings()),
+        ReportHeaderValues(ReportHeader(bookings_.range(), identity_.firmaName1, identity_.firmaName2,
+                                        identity_.loginName, bookings_.project(), bookings_.hours())),
+        this);
 }
 
 } // namespace hx::evaluation

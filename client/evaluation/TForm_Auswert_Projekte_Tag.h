@@ -4,6 +4,7 @@
 
 #include <QDialog>
 
+class QCheckBox;
 class QLabel;
 class QPushButton;
 class QTableView;
@@ -28,10 +29,16 @@ public:
     const ProjectTimeBookings& bookings() const { return bookings_; }
     void laden_proj_tag();
 
+    // The company's name lines and the login name for the printed bookings.
+    void setReportIdentity(const ReportIdentity& identity) { identity_ = identity; }
     void bExportClick();
+    // "&Drucken": the bookings with the layout "p_time_2", with "Notizen drucken" "p_time_2a".
+    void bDruckenClick();
 
     QTableView* cxGrid1;
-    QLabel* Label4; // "Gesamtarbeitszeit Projekt:"
+    QLabel* Label4;             // "Gesamtarbeitszeit Projekt:"
+    QCheckBox* CheckBoxNotizen; // "Notizen drucken"
+    QPushButton* bDrucken;
     QPushButton* bExport;
     QPushButton* bSchliessen;
 
@@ -45,6 +52,7 @@ private:
     int userNr_;
     const ProjectTimeOverview& overview_;
     ProjectTimeBookings bookings_;
+    ReportIdentity identity_;
     ui::ReadOnlyTableModel* model_;
     bool shown_ = false;
 };
