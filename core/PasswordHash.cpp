@@ -51,4 +51,10 @@ bool VerifyPasswordHash(const QString& password, const QString& stored) {
     return diff == 0;
 }
 
+bool PasswordMatches(const QString& typed, const QString& stored) {
+    if (typed.isEmpty() || stored.isEmpty()) return false;
+    if (IsPasswordHash(stored)) return VerifyPasswordHash(typed, stored);
+    return stored == typed;
+}
+
 } // namespace hx

@@ -11,6 +11,9 @@ bool IsPasswordHash(const QString& stored);
 // iterations than kMaxPasswordHashIterations never matches: the stored row must not be able to hold
 // a login up for minutes.
 bool VerifyPasswordHash(const QString& password, const QString& stored);
+// A login's comparison: a hash is verified; any other stored value is a password from before
+// hashing, compared exact (the caller trims it). An empty typed or stored value never matches.
+bool PasswordMatches(const QString& typed, const QString& stored);
 
 // About eight times what HashPassword writes: some 2 seconds on a slow workstation.
 constexpr int kMaxPasswordHashIterations = 1'000'000;

@@ -108,9 +108,61 @@ protected:
         database = std::make_unique<test::TestDatabase>();
         database->exec(QString("insert into USERS (USER_NR, USER_NAME, USER_PASS) values (1, 'anna', '%1')")
                            .arg(HashPassword("anna")));
+        database->exec(QString("insert into USERS (USER_NR, USER_NAME, USER_PASS, USER_ADMIN) values "
+                               "(2, 'admin', '%1', 'Y')")
+                           .arg(HashPassword("admin")));
+        database->exec("insert into USERS (USER_NR, USER_NAME, USER_PASS, USER_L_STATADMIN) values "
+                       "(3, 'stat', 'stat', 'Y')");
     }
     std::unique_ptr<test::TestDatabase> database;
 };
+
+TEST_F(StartupOnDatabase, AdminProgramAdmitsOnlyCheckedAdministrators) {
+    const QString failed = "Fehler bei der Anmeldung! Bitte überprüfen Sie Benutzername und Passwort!";
+    struct Case {
+        const char* label;
+        QStringList args;
+        QString message;
+    } cases[] = {
+        {"plain user", {"anna", "anna"}, "Berechtigung für User \"anna\" nicht ausreichend!"},
+        {"wrong password", {"admin", "Admin"}, failed},
+        {"no dialog in an unattended run", {"admin"}, failed},
+        {"import without login", {"-IP"}, failed},
+        {"import by a statistics user", {"-ip", "stat", "stat"}, "Berechtigung für User \"stat\""},
+        {"import of a missing file",
+         {"-IP", "admin", "admin", "/nirgends/projekte.dat"},
+         "Die Importdatei /nirgends/projekte.dat wurde nicht gefunden!"},
+    };
+    for (const Case& c : cases) {
+        const Result r = run(kAdmin, QStringList{database->path()} + c.args, database.get());
+        ASSERT_TRUE(r.finished) << c.label;
+        EXPECT_NE(r.exitCode, 0) << c.label;
+        EXPECT_TRUE(r.errors.contains(c.message)) << c.label << ": " << r.errors.toStdString();
+    }
+    EXPECT_EQ(database->scalar("select count(*) from PROJ where PROJ_NAME = 'Wartung'").toInt(), 0);
+}
+
+TEST_F(StartupOnDatabase, AdminProgramImportsProjectsAfterTheLogin) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath("projekte.dat");
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("Wartung\tServicevertrag\tt\t12,50\r\nNeubau\t\tW\t1.000\r\nalt\t\t\t\r\n");
+    f.close();
+    QProcessEnvironment env = environment(database.get());
+    env.insert("LANG", "C");
+    env.insert("LC_ALL", "C");
+    const Result r = run(kAdmin, {database->path(), "-IP", "admin", "admin", file}, nullptr, {}, env);
+    ASSERT_TRUE(r.finished);
+    EXPECT_EQ(r.exitCode, 0) << r.errors.toStdString();
+    EXPECT_TRUE(r.errors.contains("Projekte wurden importiert")) << r.errors.toStdString();
+    EXPECT_EQ(database->scalar("select PROJ_PREIS from PROJ where PROJ_NAME = 'Wartung'").toDecimal(),
+              db::Decimal(1250, 2));
+    EXPECT_EQ(database->scalar("select PROJ_PREISTYP from PROJ where PROJ_NAME = 'Neubau'").toInt(), 2);
+    // The clear password of the statistics user is hashed at its first admin login.
+    run(kAdmin, {database->path(), "-IP", "stat", "stat", file}, database.get());
+    EXPECT_TRUE(IsPasswordHash(database->scalar("select USER_PASS from USERS where USER_NR = 3").toString()));
+}
 
 TEST_F(StartupOnDatabase, GarbledCredentialsFileEndsTheClient) {
     // The programs read hrx.pss next to their program file: run a copy in a folder of its own.
@@ -168,7 +220,7 @@ TEST_F(StartupOnDatabase, OtherSchemaVersionsEndBothProgramsWithoutChanges) {
         EXPECT_EQ(database->scalar("select KONF_VERSION from KONF").toInt(), c.version)
             << "nothing converted";
         EXPECT_EQ(database->scalar("select count(*) from USERS where USER_ACTIVE = 'Y'").toInt(),
-                  c.othersActive ? 2 : 0);
+                  c.othersActive ? 4 : 0); // with the fixture's two administrators
     }
     const Result admin = run(kAdmin, {database->path(), "admin", "admin"}, database.get());
     ASSERT_TRUE(admin.finished);
@@ -326,7 +378,7 @@ TEST_F(StartupOnDatabase, SignalsEndBothProgramsWhileAStartUpStepWaits) {
         EXPECT_TRUE(program.endsOn(c.signalNumber)) << c.label << program.errors().toStdString();
         EXPECT_EQ(program.process.exitStatus(), QProcess::NormalExit) << c.label;
     }
-    EXPECT_EQ(database->scalar("select count(*) from USERS").toInt(), 1) << "nobody was created";
+    EXPECT_EQ(database->scalar("select count(*) from USERS").toInt(), 3) << "nobody was created";
 }
 
 TEST_F(StartupOnDatabase, SignalToALoggedInClientSignsTheUserOff) {

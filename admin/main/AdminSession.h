@@ -8,6 +8,10 @@
 
 namespace hx::admin {
 
+// What the logged-in administrator may do: USER_ADMIN everything, USER_L_STATADMIN the
+// evaluations only.
+enum class AdminRight { None, Statistics, Full };
+
 // The admin program's connection, its main transactions, its data module and the session values
 // of the logged-in administrator.
 class AdminSession {
@@ -27,22 +31,36 @@ public:
     bool PersonnelCostsOn = false;
     int ExportChoice = 1;
 
-    // The start-up up to the connection: false when the program must end (message shown).
-    // showLoginDialog tells whether the login dialog must ask for name and password.
+    // The command line: DB [USER [PASSWORD]] or DB -IP [USER PASSWORD] [FILE]. False when the
+    // program must end (message shown). showLoginDialog tells whether the login dialog must ask.
     bool parseArguments(const QStringList& arguments);
     bool showLoginDialog() const { return showLoginDialog_; }
     bool importRequested() const { return importRequested_; }
     const QString& databasePath() const { return databasePath_; }
+    // The import file: the one named on the command line, else projekte.dat in programFolder.
+    QString importFile(const QString& programFolder) const;
 
     // Connects with the account of hrx.pss in programFolder; a failure is shown and gives false.
     bool connect(const QString& programFolder);
-    // Reads the configuration row and checks the schema version; false: the program ends.
-    bool checkVersion();
+    // Checks LoginName and LoginPassword against USERS and the admin rights. False (message
+    // shown): the program ends. A password still stored in clear is replaced by its hash.
+    bool CheckAdminLogin();
+    // Reads the configuration row, checks the schema version and reads the synchronisation flag;
+    // false: the program ends.
+    bool ReadAdminSettings();
+
+    AdminRight right() const { return right_; }
+    // Users, groups, projects and the configuration may be changed (the full admin right).
+    bool mayChangeMasterData() const { return right_ == AdminRight::Full; }
+    // The guard of every master-data write: false, with the rights message, without the full right.
+    bool requireMasterDataRight() const;
 
 private:
     QString databasePath_;
+    QString importFile_;
     bool showLoginDialog_ = false;
     bool importRequested_ = false;
+    AdminRight right_ = AdminRight::None;
 };
 
 } // namespace hx::admin

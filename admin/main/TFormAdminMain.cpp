@@ -1,11 +1,17 @@
 #include "TFormAdminMain.h"
 
 #include "Help.h"
+#include "Messages.h"
+#include "ProjectImport.h"
 #include "Startup.h"
+#include "TFormAdminLogin.h"
 #include "TFormInfo.h"
 #include "TFormProjekte.h"
+#include "UpdateCheck.h"
+#include "VersionCheck.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QMenuBar>
 #include <QTimer>
 
@@ -15,16 +21,37 @@ TFormAdminMain::TFormAdminMain(AdminSession& session, QStringList arguments, QWi
     : QMainWindow(parent), session_(session), arguments_(std::move(arguments)) {
     setObjectName(QStringLiteral("TFormAdminMain"));
     setWindowTitle(QStringLiteral("Horavia Admin"));
-    resize(480, 120);
-    QMenu* file = menuBar()->addMenu(QStringLiteral("&Datei"));
-    file->addAction(QStringLiteral("&Beenden"), this, &QWidget::close);
-    QMenu* master = menuBar()->addMenu(QStringLiteral("&Stammdaten"));
-    master->setEnabled(false); // until the start-up is complete
-    connect(this, &TFormAdminMain::startupCompleted, master, [master] { master->setEnabled(true); });
-    master->addAction(QStringLiteral("Projekte"), this, [this] {
+    resize(480, 160);
+    LabelSync = new QLabel(QStringLiteral("Synchronisation ist Aktiv"), this);
+    LabelSync->setObjectName(QStringLiteral("LabelSync"));
+    LabelSync->setAlignment(Qt::AlignCenter);
+    LabelSync->setStyleSheet(QStringLiteral("color: red; font-size: 18pt;"));
+    LabelSync->hide();
+    setCentralWidget(LabelSync);
+
+    // Until the start-up is complete only "Hilfe" is offered; the rights decide the rest.
+    Stammdaten1 = menuBar()->addMenu(QStringLiteral("&Stammdaten"));
+    Stammdaten1->setObjectName(QStringLiteral("Stammdaten1"));
+    Stammdaten1->menuAction()->setVisible(false);
+    Projekte1 = Stammdaten1->addAction(QStringLiteral("Projekte"), this, [this] {
+        if (!session_.requireMasterDataRight()) return;
         projects::TFormProjekte projects(session_.DM1.IBTransaction1, projects::TFormProjekte::Variant::Admin,
                                          this);
         projects.exec();
+    });
+    Stammdaten1->addSeparator();
+    Stammdaten1->addAction(QStringLiteral("Beenden"), this, &QWidget::close);
+    ools1 = menuBar()->addMenu(QStringLiteral("&Tools"));
+    ools1->setObjectName(QStringLiteral("ools1"));
+    ools1->menuAction()->setVisible(false);
+    NachUpdatessuchen1 = ools1->addAction(QStringLiteral("Nach Updates suchen"), this, [this] {
+        NachUpdatessuchen1->setEnabled(false);
+        auto* check = new UpdateCheck(UpdateAddress(), kSchemaVersion, this);
+        connect(check, &UpdateCheck::finished, this, [this, check] {
+            NachUpdatessuchen1->setEnabled(true);
+            check->deleteLater();
+        });
+        check->start();
     });
     QMenu* help = menuBar()->addMenu(QStringLiteral("&Hilfe"));
     help->addAction(QStringLiteral("Hilfe"), this,
@@ -42,15 +69,55 @@ void TFormAdminMain::showEvent(QShowEvent* event) {
     QTimer::singleShot(0, this, &TFormAdminMain::FormShow);
 }
 
+void TFormAdminMain::askLogin() {
+    // Unattended runs show no dialog: the login then fails like one closed without input.
+    if (qEnvironmentVariableIsSet("HORAVIA_UNATTENDED")) return;
+    TFormAdminLogin login(session_.LoginName, this);
+    if (login.exec() != QDialog::Accepted) return;
+    session_.LoginName = login.userName();
+    session_.LoginPassword = login.password();
+}
+
 void TFormAdminMain::FormShow() {
-    const bool ok =
-        session_.parseArguments(arguments_) && session_.connect(ProgramFolder()) && session_.checkVersion();
-    if (!ok) {
+    if (!session_.parseArguments(arguments_)) {
         QApplication::exit(EXIT_FAILURE);
         return;
     }
+    if (session_.showLoginDialog()) askLogin();
+    if (!session_.connect(ProgramFolder()) || !session_.CheckAdminLogin()) {
+        QApplication::exit(EXIT_FAILURE);
+        return;
+    }
+    if (session_.importRequested()) {
+        runImport();
+        return;
+    }
+    if (!session_.ReadAdminSettings()) {
+        QApplication::exit(EXIT_FAILURE);
+        return;
+    }
+    applyRights();
     startupComplete_ = true;
     emit startupCompleted();
+}
+
+void TFormAdminMain::runImport() {
+    const bool imported =
+        session_.requireMasterDataRight() &&
+        ImportProjects(session_.IBTransaction1, session_.importFile(ProgramFolder())).outcome ==
+            ImportResult::Outcome::Imported;
+    if (imported) Messages::show(QStringLiteral("Projekte wurden importiert"));
+    session_.IBDatabase1.disconnect();
+    QApplication::exit(imported ? EXIT_SUCCESS : EXIT_FAILURE);
+}
+
+void TFormAdminMain::applyRights() {
+    const bool full = session_.mayChangeMasterData();
+    Stammdaten1->menuAction()->setVisible(full);
+    ools1->menuAction()->setVisible(full);
+    Projekte1->setVisible(!session_.SyncActive);
+    Projekte1->setEnabled(!session_.SyncActive);
+    LabelSync->setVisible(session_.SyncActive);
 }
 
 } // namespace hx::admin

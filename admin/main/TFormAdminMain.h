@@ -4,14 +4,24 @@
 
 #include <QMainWindow>
 
+class QLabel;
+class QMenu;
+
 namespace hx::admin {
 
-// The admin program's menu window; its first showing runs the admin start-up.
+// The admin program's menu window; its first showing runs the admin start-up: the login, and
+// then either the project import (which ends the program) or the administrator's session.
 class TFormAdminMain : public QMainWindow {
     Q_OBJECT
 public:
     TFormAdminMain(AdminSession& session, QStringList arguments, QWidget* parent = nullptr);
     bool startupComplete() const { return startupComplete_; }
+
+    QMenu* Stammdaten1;
+    QMenu* ools1;
+    QAction* Projekte1;
+    QAction* NachUpdatessuchen1;
+    QLabel* LabelSync;
 
 signals:
     void startupCompleted();
@@ -21,6 +31,10 @@ protected:
 
 private:
     void FormShow();
+    // Asks for name and password when the command line did not give them.
+    void askLogin();
+    void runImport();
+    void applyRights();
 
     AdminSession& session_;
     QStringList arguments_;
