@@ -349,9 +349,51 @@ CREATE INDEX IX_PRTODO_PROJEKT ON PROJEKTTODO (PRTODO_PROJEKT);
 /* Appointments. The columns carry no prefix because the calendar maps
    them by name. START and MESSAGE are key words and are written in
    double quotes. RECURRENCEINFO, RESOURCEID and REMINDERRESOURCES hold
-   upper-case hex text. EVENTTYPE: 0 plain, 1 series, 3 and 4 changed
-   and removed occurrence. OBJ_VERSION is the row version for the
-   optimistic check, 1 on insert. */
+   upper-case hex text, two digits per byte. EVENTTYPE: 0 plain, 1
+   series, 3 removed and 4 changed occurrence of a series (2, a computed
+   occurrence, is never stored). OBJ_VERSION is the row version for the
+   optimistic check, 1 on insert.
+
+   The byte strings (integers little-endian; dates are doubles counting
+   days since 30 December 1899, the fraction being the time of day,
+   all wall-clock times without zone):
+   - RESOURCEID: empty (no resource); one resource as its decimal text
+     ("7", "-7" for the private resource of user 7); several as the
+     list 0x200C (4 bytes), total length (4 bytes), 1 (list tag), the
+     count and then each ID as tagged integers. A tagged integer is a
+     tag byte and the value: 0 null (no bytes, skipped in the list),
+     2 one byte, 3 two, 4 four, 19 eight bytes, signed.
+   - REMINDERRESOURCES: version 3 (1 byte), entry count (4), total
+     length (4), then per entry: dismiss date (8), resource ID as a
+     tagged integer (0 = none), reminder date (8). A date of 0 means
+     "not set".
+   - RECURRENCEINFO: empty without a pattern, else 40 bytes:
+       0 occurrence count (4)      4 day number (4)   8 day type (1)
+       9 finish date (8)          17 weekdays (1)    18 periodicity (4)
+      22 kind (1)                 23 start date (8)  31 year periodicity (4)
+      35 dismiss date (4, whole days, 0 = none)      39 unused, 0
+     kind: 0 daily, 1 weekly, 2 monthly, 3 yearly.
+     periodicity: every n days (daily), weeks (weekly), months
+       (monthly); for yearly the month 1-12, with every n years in
+       the year periodicity (1 for the other kinds).
+     day type: 0 day, 1 every day, 2 weekday (Mon-Fri), 3 weekend day,
+       4 Sunday, 5 Monday ... 10 Saturday. Daily uses 1 (every n days)
+       or 2 (every weekday). Monthly and yearly: with 0 the day number
+       is the day of the month (months without that day are skipped,
+       29 February only in leap years); otherwise it is the ordinal
+       1-4 of that kind of day in the month, 5 = the last one.
+     weekdays (weekly): bit 0 Sunday, bit 1 Monday ... bit 6 Saturday.
+     end: occurrence count > 0 ends after that many occurrences;
+       otherwise a finish date > 0 (whole days) is the last day on
+       which an occurrence may start; count 0 and finish date 0 is an
+       endless series.
+     start date: the day of the first occurrence (whole days); START
+       gives its time of day and FINISH - START the duration on the
+       clock of every occurrence.
+   RECURRENCEINDEX of an exception row counts the occurrences the
+   pattern generates from 0 (the first occurrence), removed and changed
+   ones included. Values that fail these rules (lengths, counts, tags,
+   enumerations, ranges) are read as empty. */
 CREATE TABLE SCHEDULE (
   ID                 INTEGER NOT NULL,
   PARENTID           INTEGER,
