@@ -9,7 +9,9 @@
 #include <QFile>
 #include <QPrinter>
 #include <QProcess>
+#include <QProgressDialog>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace hx;
@@ -138,6 +140,28 @@ TEST(ReportLayoutTest, ManyRowsRunOverPagesWithTheHeaderOnEachAndTheSumsAtTheEnd
     const qsizetype lastPage = text.lastIndexOf(QStringLiteral("Seite %1 von %1").arg(pages - 1));
     EXPECT_GT(text.indexOf(QStringLiteral("9525,00")), lastPage) << "the sums come after the last row";
     EXPECT_GT(text.indexOf(QStringLiteral("Gesamtarbeitszeit Projekt")), lastPage);
+}
+
+TEST(ReportLayoutTest, ALongReportShowsItsProgressAndACancelledOneLeavesNoFile) {
+    const ReportTable table = levelTable(100000); // thousands of pages: well over a second
+    const ReportLayout layout = shipped(QStringLiteral("p_time_2"));
+    ui::ReportPrinter printer(layout, table, kHeader, QStringLiteral("Bericht"));
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("lang.pdf"));
+    bool progressShown = false;
+    QTimer watch;
+    watch.setInterval(50);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* progress = qobject_cast<QProgressDialog*>(w); progress && progress->isVisible()) {
+                progressShown = true;
+                progress->cancel();
+            }
+    });
+    watch.start();
+    EXPECT_FALSE(printer.savePdf(pdf));
+    EXPECT_TRUE(progressShown);
+    EXPECT_FALSE(QFile::exists(pdf)) << "a cancelled report leaves no file";
 }
 
 TEST(ReportLayoutTest, ALongNoteGoesOnInFurtherLinesOfItsRow) {

@@ -21,7 +21,7 @@ TForm_Auswertung_Proj_Export::TForm_Auswertung_Proj_Export(client::TDM1& dm, int
     : QDialog(parent), dm_(dm), userNr_(userNr), overview_(overview), project_(project) {
     setObjectName(QStringLiteral("TForm_Auswertung_Proj_Export"));
     setWindowTitle(QStringLiteral("Projektdaten Exportieren"));
-    setFixedWidth(262);
+    setMinimumWidth(262); // wider where the choices need it in the desktop's font
 
     auto* data = new QGroupBox(QStringLiteral("Exportdaten"), this);
     auto* dataLayout = new QVBoxLayout(data);

@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QPrintPreviewDialog>
@@ -32,7 +33,9 @@ bool SavePdf(const QString& fileName, const QString& docName, const std::functio
     printer.setOutputFileName(fileName);
     printer.setDocName(docName);
     setUp(printer);
-    return paint(printer) > 0 && QFileInfo(fileName).size() > 0;
+    const int pages = paint(printer);
+    if (pages == kPrintCancelled) QFile::remove(fileName);
+    return pages > 0 && QFileInfo(fileName).size() > 0;
 }
 
 void ShowPrintPreview(const QString& docName, const std::function<void(QPrinter&)>& setUp,
@@ -58,7 +61,13 @@ void ShowPrintPreview(const QString& docName, const std::function<void(QPrinter&
             if (fileName.isEmpty()) return;
             if (!fileName.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive))
                 fileName += QStringLiteral(".pdf");
-            if (!SavePdf(fileName, docName, setUp, paint))
+            bool cancelled = false;
+            const PagePainter painter = [&](QPrinter& target) {
+                const int pages = paint(target);
+                cancelled = pages == kPrintCancelled;
+                return pages;
+            };
+            if (!SavePdf(fileName, docName, setUp, painter) && !cancelled)
                 Messages::error(
                     QStringLiteral("Die Datei \"%1\" kann nicht geschrieben werden.").arg(fileName));
         });

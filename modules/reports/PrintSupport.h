@@ -19,10 +19,13 @@ struct PageGeometry {
 };
 PageGeometry PageGeometryOf(const QPrinter& printer, double footerMm);
 
-// Draws all pages, giving their number (0 when the printer cannot be painted on).
+// Draws all pages, giving their number (0 when the printer cannot be painted on, kPrintCancelled
+// when the user cancelled).
 using PagePainter = std::function<int(QPrinter&)>;
+inline constexpr int kPrintCancelled = -1;
 
-// A high-resolution PDF file: setUp prepares the page, paint draws. False when nothing was written.
+// A high-resolution PDF file: setUp prepares the page, paint draws. False when nothing was written;
+// a cancelled file is removed.
 bool SavePdf(const QString& fileName, const QString& docName, const std::function<void(QPrinter&)>& setUp,
              const PagePainter& paint);
 

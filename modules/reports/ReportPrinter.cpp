@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QPainter>
 #include <QPrinter>
+#include <QProgressDialog>
 #include <algorithm>
 
 namespace hx::ui {
@@ -239,7 +240,17 @@ int ReportPrinter::print(QPrinter& printer) const {
     };
 
     const QString printedAt = printedAt_.toString(QStringLiteral("dd.MM.yyyy hh:mm"));
+    // A report that takes longer than a second shows its progress and can be cancelled.
+    QProgressDialog progress(QStringLiteral("Der Bericht wird erstellt ..."), QStringLiteral("Abbrechen"), 0,
+                             int(pages.size()));
+    progress.setWindowModality(Qt::ApplicationModal);
+    progress.setMinimumDuration(1000);
     for (std::size_t n = 0; n < pages.size(); ++n) {
+        progress.setValue(int(n));
+        if (progress.wasCanceled()) {
+            p.end();
+            return kPrintCancelled;
+        }
         if (n > 0) printer.newPage();
         drawLines(g.content.top(), g.content.width(), headerLines);
         drawRow(rowsTop - captionHeight, captionHeight, bold, captions, kCaptionShade);
