@@ -59,13 +59,6 @@ bool readUser(TDM1& dm, const QString& userName, bool onlyEnabled, UserRow& row)
     });
 }
 
-// A stored value that is no hash is a password from before hashing: compared trimmed and exact.
-bool passwordMatches(const QString& typed, const QString& stored) {
-    if (typed.isEmpty() || stored.isEmpty()) return false;
-    if (IsPasswordHash(stored)) return VerifyPasswordHash(typed, stored);
-    return stored == typed;
-}
-
 void fillSession(const UserRow& row, UserSession& session) {
     auto optionalFlag = [&](const char* column) { return row.flag(QLatin1String(column)); };
     session.userNr = row.value(QStringLiteral("USER_NR")).toInt();
@@ -211,7 +204,7 @@ bool LoginUser(TDM1& dm, const StartOptions& options, UserSession& session, cons
 
     const int userNr = row.value(QStringLiteral("USER_NR")).toInt();
     const QString stored = row.value(QStringLiteral("USER_PASS")).toString().trimmed();
-    const bool admitted = session.autoLogin ? userNr != 0 : passwordMatches(session.password, stored);
+    const bool admitted = session.autoLogin ? userNr != 0 : PasswordMatches(session.password, stored);
     if (!admitted) {
         Messages::error(kLoginFailed);
         return false;
