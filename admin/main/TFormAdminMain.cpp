@@ -7,6 +7,7 @@
 #include "TFormAdminLogin.h"
 #include "TFormInfo.h"
 #include "TFormProjekte.h"
+#include "TFormUsers.h"
 #include "UpdateCheck.h"
 #include "VersionCheck.h"
 
@@ -38,6 +39,11 @@ TFormAdminMain::TFormAdminMain(AdminSession& session, QStringList arguments, QWi
         projects::TFormProjekte projects(session_.DM1.IBTransaction1, projects::TFormProjekte::Variant::Admin,
                                          this);
         projects.exec();
+    });
+    User1 = Stammdaten1->addAction(QStringLiteral("User"), this, [this] {
+        if (!session_.requireMasterDataRight()) return;
+        users::TFormUsers users(session_, this);
+        users.exec();
     });
     Stammdaten1->addSeparator();
     Stammdaten1->addAction(QStringLiteral("Beenden"), this, &QWidget::close);
@@ -117,6 +123,7 @@ void TFormAdminMain::applyRights() {
     ools1->menuAction()->setVisible(full);
     Projekte1->setVisible(!session_.SyncActive);
     Projekte1->setEnabled(!session_.SyncActive);
+    User1->setVisible(full);
     LabelSync->setVisible(session_.SyncActive);
 }
 

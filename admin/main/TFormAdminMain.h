@@ -20,6 +20,7 @@ public:
     QMenu* Stammdaten1;
     QMenu* ools1;
     QAction* Projekte1;
+    QAction* User1;
     QAction* NachUpdatessuchen1;
     QLabel* LabelSync;
 

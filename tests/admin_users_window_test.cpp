@@ -1,0 +1,137 @@
+// The windows "Stammdaten User" and "User bearbeiten", headless: the menu entry of the admin main
+// window, editing and saving a user, and an edit refused with its input kept.
+#include "Messages.h"
+#include "PasswordHash.h"
+#include "TFormAdminMain.h"
+#include "TFormUserEdit.h"
+#include "TFormUsers.h"
+#include "TestDatabase.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using namespace hx;
+using namespace hx::admin;
+using namespace hx::admin::users;
+
+namespace {
+
+QApplication& application() {
+    static int argc = 1;
+    static char name[] = "admin_users_window_test";
+    static char* argv[] = {name, nullptr};
+    static QApplication app(argc, argv);
+    return app;
+}
+
+class UserWindows : public ::testing::Test {
+protected:
+    void SetUp() override {
+        application();
+        HX_REQUIRE_TARGET();
+        database = std::make_unique<test::TestDatabase>();
+        database->useForPrograms();
+        database->exec(QStringLiteral("insert into USERS (USER_NR, USER_NAME, USER_PASS, USER_ADMIN) values "
+                                      "(1, 'chef', '%1', 'Y')")
+                           .arg(HashPassword(QStringLiteral("geheim"))));
+        database->exec(
+            QStringLiteral("insert into USERS (USER_NR, USER_NAME, USER_PASS) values (2, 'anna', '%1')")
+                .arg(HashPassword(QStringLiteral("anna"))));
+        database->exec(QStringLiteral("set generator Gen_USER_NR to 20"));
+        session.parseArguments({database->path(), QStringLiteral("chef"), QStringLiteral("geheim")});
+        ASSERT_TRUE(session.connect(folder.path()));
+        ASSERT_TRUE(session.CheckAdminLogin());
+    }
+    void selectUser(TFormUsers& window, int nr) {
+        for (int row = 0; row < window.cxGrid1->rowCount(); ++row)
+            if (window.cxGrid1->item(row, TFormUsers::ColNr)->text() == QString::number(nr))
+                window.cxGrid1->selectRow(row);
+        ASSERT_EQ(window.currentUserNr(), nr);
+    }
+
+    ScriptedMessages messages;
+    QTemporaryDir folder;
+    std::unique_ptr<test::TestDatabase> database;
+    AdminSession session;
+};
+
+TEST_F(UserWindows, EditWindowSavesChangedFields) {
+    TFormUsers window(session);
+    selectUser(window, 2);
+    bool closed = false;
+    QObject::connect(&window, &TFormUsers::editWindowOpened, &window, [&](QDialog* dialog) {
+        auto* edit = static_cast<TFormUserEdit*>(dialog);
+        QTimer::singleShot(0, edit, [&, edit] {
+            EXPECT_EQ(edit->Edit2_UserName->text(), QStringLiteral("anna"));
+            EXPECT_TRUE(edit->Edit3_UserPass->text().isEmpty());
+            edit->Edit4_UserNameFull->setText(QStringLiteral("Anna Berg"));
+            edit->workFrom[0]->setText(QStringLiteral("08:15"));
+            edit->ComboBoxLang->setCurrentIndex(1);
+            edit->CheckBox_statadmin->click();
+            edit->JvColorButtonHinter->setColor(0x0000FF00);
+            edit->findChild<QPushButton*>(QStringLiteral("Button1"))->click();
+            closed = !edit->isVisible();
+            if (!closed) edit->reject();
+        });
+    });
+    window.Button3->click();
+    EXPECT_TRUE(closed);
+    const QString where = QStringLiteral(" from USERS where USER_NR = 2");
+    EXPECT_EQ(database->scalar(QStringLiteral("select USER_NAME_FULL") + where).toString(),
+              QStringLiteral("Anna Berg"));
+    EXPECT_EQ(database->scalar(QStringLiteral("select USER_AZ_MO_VON") + where).toTime(), QTime(8, 15));
+    EXPECT_TRUE(database->scalar(QStringLiteral("select USER_AZ_DI_VON") + where).isNull());
+    EXPECT_EQ(database->scalar(QStringLiteral("select USER_LANGUAGE") + where).toString(),
+              QStringLiteral("en"));
+    EXPECT_EQ(database->scalar(QStringLiteral("select USER_L_STATADMIN") + where).toString(),
+              QStringLiteral("Y"));
+    EXPECT_EQ(database->scalar(QStringLiteral("select USER_COLOR") + where).toInt(), 0x0000FF00);
+    // The list shows the change and keeps the edited user current.
+    EXPECT_EQ(window.currentUserNr(), 2);
+    EXPECT_EQ(window.cxGrid1->item(window.cxGrid1->currentRow(), TFormUsers::ColFullName)->text(),
+              QStringLiteral("Anna Berg"));
+}
+
+TEST_F(UserWindows, RefusedSaveKeepsTheDialogAndItsInput) {
+    TFormUsers window(session);
+    selectUser(window, 2);
+    bool open = false;
+    QString kept;
+    QObject::connect(&window, &TFormUsers::editWindowOpened, &window, [&](QDialog* dialog) {
+        auto* edit = static_cast<TFormUserEdit*>(dialog);
+        QTimer::singleShot(0, edit, [&, edit] {
+            edit->Edit2_UserName->setText(QStringLiteral("CHEF"));
+            edit->Edit4_UserNameFull->setText(QStringLiteral("Doppelt"));
+            edit->findChild<QPushButton*>(QStringLiteral("Button1"))->click();
+            open = edit->isVisible();
+            kept = edit->Edit4_UserNameFull->text();
+            edit->reject();
+        });
+    });
+    window.Button3->click();
+    EXPECT_TRUE(open);
+    EXPECT_EQ(kept, QStringLiteral("Doppelt"));
+    EXPECT_TRUE(messages.contains(QStringLiteral("Der angegebene Username existiert schon!")));
+    EXPECT_EQ(database->scalar(QStringLiteral("select USER_NAME from USERS where USER_NR = 2")).toString(),
+              QStringLiteral("anna"));
+}
+
+TEST_F(UserWindows, AddFromTheListWindow) {
+    TFormUsers window(session);
+    window.Edit1->setText(QStringLiteral("bert"));
+    window.Edit2->setText(QStringLiteral("pw"));
+    window.Button1->click();
+    EXPECT_TRUE(window.Edit1->text().isEmpty());
+    EXPECT_EQ(window.cxGrid1->item(window.cxGrid1->currentRow(), TFormUsers::ColName)->text(),
+              QStringLiteral("bert"));
+}
+
+} // namespace
