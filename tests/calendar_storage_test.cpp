@@ -1,9 +1,11 @@
 // The calendar's appointments in SCHEDULE: write-through, version guard, loading window, resources.
+#include "AppointmentLoader.h"
 #include "CalendarStorage.h"
 #include "Messages.h"
 #include "Recurrence.h"
 #include "TestDatabase.h"
 
+#include <QCoreApplication>
 #include <QStringList>
 #include <gtest/gtest.h>
 #include <memory>
@@ -348,6 +350,44 @@ TEST_F(CalendarStorageTest, ResourcesAndVisibleAppointments) {
     EXPECT_TRUE(a->find(*own.id));
     EXPECT_TRUE(a->find(*nobody.id));
     EXPECT_FALSE(a->find(*hers.id));
+}
+
+TEST_F(CalendarStorageTest, BackgroundLoaderUsesItsOwnConnectionAndHandsOverTheWindow) {
+    int argc = 0;
+    QCoreApplication app(argc, nullptr);
+    a->Reload();
+    Appointment x = plain("2030-01-07 09:00", "2030-01-07 10:00", "geladen");
+    ASSERT_EQ(a->Insert(x), WriteResult::Written);
+
+    AppointmentLoader loader(database->path(), database->user(), database->password());
+    std::vector<Appointment> received;
+    bool arrived = false;
+    QObject::connect(&loader, &AppointmentLoader::loaded, [&](std::vector<Appointment> rows) {
+        EXPECT_EQ(QThread::currentThread(), app.thread());
+        received = std::move(rows);
+        arrived = true;
+    });
+    loader.start();
+    ASSERT_TRUE(test::waitFor([&] { return arrived; }, 20000));
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_EQ(received[0].caption, QStringLiteral("geladen"));
+    const qint64 id = loader.attachmentId();
+    ASSERT_NE(id, 0);
+    EXPECT_NE(id, database->scalar("select CURRENT_CONNECTION from RDB$DATABASE").toInt64());
+    EXPECT_EQ(
+        database
+            ->scalar(
+                QStringLiteral("select count(*) from MON$ATTACHMENTS where MON$ATTACHMENT_ID = %1").arg(id))
+            .toInt(),
+        1);
+
+    // a reload on demand sees a change made meanwhile
+    arrived = false;
+    database->exec("update SCHEDULE set CAPTION = 'geändert'");
+    loader.reloadNow();
+    ASSERT_TRUE(test::waitFor([&] { return arrived; }, 20000));
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_EQ(received[0].caption, QStringLiteral("geändert"));
 }
 
 } // namespace
