@@ -1,0 +1,100 @@
+#pragma once
+
+#include "CalendarModel.h"
+#include "ClientDataModule.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QMap>
+#include <optional>
+#include <set>
+#include <vector>
+
+// The calendar's appointments in the table SCHEDULE: loading the appointment window, the resources
+// and every change written through at once, one row per statement, guarded by OBJ_VERSION.
+namespace hx::calendar {
+
+// The appointment window reaches this many days back from today.
+constexpr int kAppointmentWindowDays = 730;
+
+// The appointments that end after the moment (a series without a known end always), every stored
+// column decoded. Runs on the given transaction, which the caller starts and ends.
+std::vector<Appointment> LoadAppointmentWindow(db::Transaction& transaction, const QDateTime& from);
+
+// Keeps the appointments that belong to a visible resource or to none, and the exception rows of
+// the series kept.
+std::vector<Appointment> VisibleAppointments(std::vector<Appointment> appointments,
+                                             const std::set<int>& visibleResources);
+
+// "3,7,12": the group numbers as the procedure of the group view takes them.
+QString GroupNumberList(const QList<int>& groupNrs);
+
+// The outcome of a change written through.
+enum class WriteResult {
+    Written,
+    // Changed or deleted at another workstation since it was loaded: nothing was written, the
+    // user was told and the appointments were reloaded.
+    Refused,
+};
+
+// Shown when a change is refused because the row changed elsewhere.
+QString ChangedElsewhereText();
+
+class CalendarStorage {
+public:
+    // Works on the data module's calendar connection IBDatabase2, which must be connected.
+    CalendarStorage(client::TDM1& dm, int userNr);
+
+    int userNr() const { return userNr_; }
+
+    // "SELECT GEN_ID(GEN_SCHUDLE_ID,1) ..." committed at once.
+    int NextAppointmentId();
+
+    // The users with the calendar right and the own private resource after the own row.
+    std::vector<Resource> LoadCalendarResources();
+    // The users of the groups the given groups see.
+    std::set<int> UsersOfGroups(const QList<int>& groupNrs);
+    // The users of the ticked groups, with the ticked entries of the user list added and the
+    // unticked ones removed (user list: resource ID -> ticked). The result is kept as the visible
+    // resources, together with the own number.
+    std::set<int> ComputeVisibleResources(const QList<int>& tickedGroupNrs, const QMap<int, bool>& userList);
+    const std::set<int>& visibleResources() const { return visible_; }
+    void setVisibleResources(std::set<int> visible);
+
+    // Loads the appointment window that starts at from (default: 00:00 of the day 730 days before
+    // today) for the visible resources (all when none were computed) into the model.
+    void Reload(const QDateTime& from = {});
+    const std::vector<Appointment>& appointments() const { return appointments_; }
+    const Appointment* find(int id) const;
+    // Takes over a result of the background loader.
+    void SwapInLoadedAppointments(std::vector<Appointment> loaded);
+
+    // True when the row still has the version the appointment was loaded with.
+    bool CheckAppointmentVersion(const Appointment& appointment);
+
+    // Writes a new appointment: it gets the next ID (an exception row always its own, with its
+    // series as parent), resources reduced to the own private one where it is among several.
+    // Database errors roll back and are raised with the prefix "Termin kann nicht gespeichert
+    // werden!". An exception row whose series changed elsewhere is refused.
+    WriteResult Insert(Appointment& appointment);
+    // Writes a changed appointment when the row still has its version.
+    WriteResult Update(Appointment& appointment);
+    // Deletes an appointment when the row still has its version; a series takes its exception rows
+    // with it in the same transaction.
+    WriteResult Delete(const Appointment& appointment);
+
+private:
+    WriteResult refuse();
+    void applyVisible();
+
+    client::TDM1& dm_;
+    int userNr_;
+    db::Transaction IBTransactionCalendar; // reads: resources, groups, versions, appointments
+    db::Transaction IBTransactionWrite;    // write-through, one change per transaction
+    std::set<int> visible_;
+    bool visibleComputed_ = false;
+    QDateTime windowStart_;
+    std::vector<Appointment> appointments_;
+};
+
+} // namespace hx::calendar
