@@ -63,6 +63,44 @@ protected:
     AdminSession session;
 };
 
+// "Stammdaten" › "User" of the main window, as a user reaches it: offered to a full administrator
+// and opening the list; a statistics-only administrator is not offered it.
+TEST_F(UserWindows, MainMenuEntryOpensTheUserListForAdministratorsOnly) {
+    database->exec(
+        QStringLiteral("insert into USERS (USER_NR, USER_NAME, USER_PASS, USER_L_STATADMIN) values "
+                       "(3, 'statistik', '%1', 'Y')")
+            .arg(HashPassword(QStringLiteral("zahlen"))));
+    struct Case {
+        const char* user;
+        const char* password;
+        bool offered;
+    } cases[] = {{"chef", "geheim", true}, {"statistik", "zahlen", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.user);
+        AdminSession fresh;
+        TFormAdminMain window(
+            fresh, {database->path(), QString::fromLatin1(c.user), QString::fromLatin1(c.password)});
+        window.show();
+        ASSERT_TRUE(test::waitFor([&] { return window.startupComplete(); }, 10000));
+        QAction* entry = nullptr;
+        for (QAction* action : window.Stammdaten1->actions())
+            if (action->text() == QStringLiteral("User")) entry = action;
+        ASSERT_NE(entry, nullptr);
+        EXPECT_EQ(window.Stammdaten1->menuAction()->isVisible() && entry->isVisible(), c.offered);
+        if (!c.offered) continue;
+        bool listShown = false;
+        QTimer::singleShot(0, [&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* list = qobject_cast<TFormUsers*>(w); list && list->isVisible()) {
+                    listShown = list->cxGrid1->rowCount() >= 2;
+                    list->reject();
+                }
+        });
+        entry->trigger();
+        EXPECT_TRUE(listShown) << "the user list opens with the users";
+    }
+}
+
 TEST_F(UserWindows, EditWindowSavesChangedFields) {
     TFormUsers window(session);
     selectUser(window, 2);
