@@ -8,6 +8,7 @@
 #include "TForm_Auswert_Projekte_Detail.h"
 #include "TForm_Auswert_Projekte_Tag.h"
 #include "TestDatabase.h"
+#include "WindowTestSupport.h"
 
 #include <QAction>
 #include <QApplication>
@@ -26,30 +27,8 @@ using namespace hx::evaluation;
 
 namespace {
 
-QString pdfText(const QString& file) {
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")});
-    if (!p.waitForFinished(30000) || p.exitCode() != 0)
-        return QStringLiteral("<pdftotext fehlt oder scheiterte>");
-    return QString::fromUtf8(p.readAllStandardOutput()).simplified();
-}
-
-// Acts on a modal dialog of type T as soon as it is shown.
-template <class T> void whenShown(std::function<void(T*)> act) {
-    auto* timer = new QTimer;
-    timer->setInterval(20);
-    QObject::connect(timer, &QTimer::timeout, [timer, act] {
-        for (QWidget* w : QApplication::allWidgets()) {
-            auto* dialog = qobject_cast<T*>(w);
-            if (!dialog || !dialog->isVisible()) continue;
-            timer->stop();
-            timer->deleteLater();
-            act(dialog);
-            return;
-        }
-    });
-    timer->start();
-}
+using test::pdfText;
+using test::whenShown;
 
 class ProjectTimePrintTest : public ::testing::Test {
 protected:
@@ -105,7 +84,7 @@ protected:
         });
         drucken->click();
         EXPECT_TRUE(previewShown);
-        return pdfText(pdf);
+        return pdfText(pdf).simplified();
     }
     static void expectAll(const QString& text, std::initializer_list<const char*> expected) {
         for (const char* e : expected)

@@ -7,6 +7,7 @@
 #include "ProjectMasterData.h"
 #include "TFormProjekte.h"
 #include "TestDatabase.h"
+#include "WindowTestSupport.h"
 #include "db/DbError.h"
 
 #include <QAction>
@@ -43,6 +44,9 @@ using namespace hx::projects;
 
 namespace {
 
+using test::pdfText;
+using test::whenShown;
+
 const QString kNameExists =
     QStringLiteral("Ein Projekt mit diesem Name existiert schon. (wurde evtl. gelöscht)");
 const QString kFehler906 = QStringLiteral("(Fehler 906) Projekt kann nicht gelöscht werden");
@@ -56,31 +60,6 @@ struct Flags {
 };
 
 // The text pdftotext finds in a PDF file.
-QString pdfText(const QString& file) {
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")});
-    if (!p.waitForFinished(30000) || p.exitCode() != 0)
-        return QStringLiteral("<pdftotext fehlt oder scheiterte>");
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
-// Acts on a modal dialog of type T as soon as it is shown.
-template <class T> void whenShown(std::function<void(T*)> act) {
-    auto* timer = new QTimer;
-    timer->setInterval(20);
-    QObject::connect(timer, &QTimer::timeout, [timer, act] {
-        for (QWidget* w : QApplication::allWidgets()) {
-            auto* dialog = qobject_cast<T*>(w);
-            if (!dialog || !dialog->isVisible()) continue;
-            timer->stop();
-            timer->deleteLater();
-            act(dialog);
-            return;
-        }
-    });
-    timer->start();
-}
-
 class ProjectsTest : public ::testing::Test {
 protected:
     void SetUp() override {

@@ -3,6 +3,7 @@
 #include "Messages.h"
 #include "ReportLayout.h"
 #include "ReportPrinter.h"
+#include "WindowTestSupport.h"
 
 #include <QApplication>
 #include <QDir>
@@ -19,15 +20,9 @@ using namespace hx::reports;
 
 namespace {
 
-const QString kLayouts = QStringLiteral(HX_LAYOUT_DIR);
+using test::pdfText;
 
-QString pdfText(const QString& file) {
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")});
-    if (!p.waitForFinished(30000) || p.exitCode() != 0)
-        return QStringLiteral("<pdftotext fehlt oder scheiterte>");
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
+const QString kLayouts = QStringLiteral(HX_LAYOUT_DIR);
 
 ReportLayout shipped(const QString& name) {
     QString error;

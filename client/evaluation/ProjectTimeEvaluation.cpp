@@ -150,41 +150,28 @@ bool ProjectTimeOverview::laden_projekte_zeitraum(const DateRange& range) {
     return true;
 }
 
-ProjectTimeDays::ProjectTimeDays(client::TDM1& dm, int userNr, DateRange range, SelectedProject project)
-    : dm_(dm), userNr_(userNr), range_(range), project_(std::move(project)) {}
-
-bool ProjectTimeDays::laden_proj_detail() {
+template <class Row>
+bool ProjectTimeLevel<Row>::load(db::Transaction& tr,
+                                 std::vector<Row> (*readRows)(db::Transaction&, int, const DateRange&, int)) {
     hours_.reset();
-    days_.clear();
-    db::Transaction& tr = dm_.IBTransaction3;
+    rows_.clear();
     std::optional<db::Decimal> hours;
-    std::vector<ProjectDay> days;
+    std::vector<Row> rows;
     const bool ok = readTotalAndList(
         tr, [&] { hours = readProjectHours(tr, userNr_, range_, project_.projNr); },
-        [&] { days = readProjectDays(tr, userNr_, range_, project_.projNr); });
+        [&] { rows = readRows(tr, userNr_, range_, project_.projNr); });
     if (!ok) return false;
     hours_ = hours;
-    days_ = std::move(days);
+    rows_ = std::move(rows);
     return true;
 }
 
-ProjectTimeBookings::ProjectTimeBookings(client::TDM1& dm, int userNr, DateRange range,
-                                         SelectedProject project)
-    : dm_(dm), userNr_(userNr), range_(range), project_(std::move(project)) {}
+bool ProjectTimeDays::laden_proj_detail() {
+    return load(dm_.IBTransaction3, readProjectDays);
+}
 
 bool ProjectTimeBookings::laden_proj_tag() {
-    hours_.reset();
-    bookings_.clear();
-    db::Transaction& tr = dm_.IBTransaction4;
-    std::optional<db::Decimal> hours;
-    std::vector<ProjectBooking> bookings;
-    const bool ok = readTotalAndList(
-        tr, [&] { hours = readProjectHours(tr, userNr_, range_, project_.projNr); },
-        [&] { bookings = readProjectBookings(tr, userNr_, range_, project_.projNr); });
-    if (!ok) return false;
-    hours_ = hours;
-    bookings_ = std::move(bookings);
-    return true;
+    return load(dm_.IBTransaction4, readProjectBookings);
 }
 
 ProjectReportHeader ReportHeader(const DateRange& range, const QString& firmaName1, const QString& firmaName2,

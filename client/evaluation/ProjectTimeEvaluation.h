@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ReportTable.h"
+#include "db/Connection.h"
 #include "db/Value.h"
 
 #include <QDate>
@@ -97,48 +98,44 @@ private:
     std::vector<RangeProject> projects_;
 };
 
-// "Auswertung Projekt / Zeitraum": the project's total and its hours per day (IBTransaction3).
-class ProjectTimeDays {
+// A level below the overview: the chosen project's total and its rows over the overview's range.
+template <class Row> class ProjectTimeLevel {
 public:
-    ProjectTimeDays(client::TDM1& dm, int userNr, DateRange range, SelectedProject project);
-
-    // laden_proj_detail: messages 504 (total) and 505 (list). True when both were read.
-    bool laden_proj_detail();
+    ProjectTimeLevel(client::TDM1& dm, int userNr, DateRange range, SelectedProject project)
+        : dm_(dm), userNr_(userNr), range_(range), project_(std::move(project)) {}
 
     const DateRange& range() const { return range_; }
     const SelectedProject& project() const { return project_; }
     const std::optional<db::Decimal>& hours() const { return hours_; }
-    const std::vector<ProjectDay>& days() const { return days_; }
 
-private:
+protected:
+    // Total and rows in one transaction: messages 504 (total) and 505 (list); on failure both stay
+    // empty. True when both were read.
+    bool load(db::Transaction& transaction,
+              std::vector<Row> (*readRows)(db::Transaction&, int userNr, const DateRange&, int projNr));
+
     client::TDM1& dm_;
     int userNr_;
     DateRange range_;
     SelectedProject project_;
     std::optional<db::Decimal> hours_;
-    std::vector<ProjectDay> days_;
+    std::vector<Row> rows_;
+};
+
+// "Auswertung Projekt / Zeitraum": the project's total and its hours per day (IBTransaction3).
+class ProjectTimeDays : public ProjectTimeLevel<ProjectDay> {
+public:
+    using ProjectTimeLevel::ProjectTimeLevel;
+    bool laden_proj_detail();
+    const std::vector<ProjectDay>& days() const { return rows_; }
 };
 
 // "Auswertung Projekte / Detail": the project's total and its bookings (IBTransaction4).
-class ProjectTimeBookings {
+class ProjectTimeBookings : public ProjectTimeLevel<ProjectBooking> {
 public:
-    ProjectTimeBookings(client::TDM1& dm, int userNr, DateRange range, SelectedProject project);
-
-    // laden_proj_tag: messages 504 (total) and 505 (list). True when both were read.
+    using ProjectTimeLevel::ProjectTimeLevel;
     bool laden_proj_tag();
-
-    const DateRange& range() const { return range_; }
-    const SelectedProject& project() const { return project_; }
-    const std::optional<db::Decimal>& hours() const { return hours_; }
-    const std::vector<ProjectBooking>& bookings() const { return bookings_; }
-
-private:
-    client::TDM1& dm_;
-    int userNr_;
-    DateRange range_;
-    SelectedProject project_;
-    std::optional<db::Decimal> hours_;
-    std::vector<ProjectBooking> bookings_;
+    const std::vector<ProjectBooking>& bookings() const { return rows_; }
 };
 
 // The header row of a printed level (per day, bookings): the range, the company's two name lines,
