@@ -24,18 +24,9 @@ using namespace hx::admin::users;
 
 namespace {
 
-QApplication& application() {
-    static int argc = 1;
-    static char name[] = "admin_users_window_test";
-    static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-    return app;
-}
-
 class UserWindows : public ::testing::Test {
 protected:
     void SetUp() override {
-        application();
         HX_REQUIRE_TARGET();
         database = std::make_unique<test::TestDatabase>();
         database->useForPrograms();
@@ -173,3 +164,9 @@ TEST_F(UserWindows, AddFromTheListWindow) {
 }
 
 } // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
