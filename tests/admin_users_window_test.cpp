@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -151,6 +152,30 @@ TEST_F(UserWindows, RefusedSaveKeepsTheDialogAndItsInput) {
     EXPECT_TRUE(messages.contains(QStringLiteral("Der angegebene Username existiert schon!")));
     EXPECT_EQ(database->scalar(QStringLiteral("select USER_NAME from USERS where USER_NR = 2")).toString(),
               QStringLiteral("anna"));
+}
+
+// Enter in a field or on a check box moves on to the next control and never saves or closes.
+TEST_F(UserWindows, EnterMovesBetweenTheFieldsOfTheEditWindow) {
+    TFormUsers list(session);
+    TFormUserEdit edit(list.data(), 2);
+    edit.show();
+    QApplication::setActiveWindow(&edit);
+    for (QWidget* field : std::initializer_list<QWidget*>{edit.Edit2_UserName, edit.Edit3_UserPass,
+                                                          edit.workFrom[0], edit.CheckBox_Admin}) {
+        field->setFocus();
+        ASSERT_TRUE(field->hasFocus());
+        QTest::keyClick(field, Qt::Key_Return);
+        EXPECT_FALSE(field->hasFocus()) << field->objectName().toStdString();
+        EXPECT_TRUE(edit.isVisible());
+    }
+    edit.Edit2_UserName->setFocus();
+    QTest::keyClick(edit.Edit2_UserName, Qt::Key_Enter);
+    EXPECT_TRUE(edit.Edit3_UserPass->hasFocus());
+    edit.Edit4_UserNameFull->setText(QStringLiteral("Nicht gespeichert"));
+    edit.Edit4_UserNameFull->setFocus();
+    QTest::keyClick(edit.Edit4_UserNameFull, Qt::Key_Return);
+    EXPECT_TRUE(
+        database->scalar(QStringLiteral("select USER_NAME_FULL from USERS where USER_NR = 2")).isNull());
 }
 
 TEST_F(UserWindows, AddFromTheListWindow) {

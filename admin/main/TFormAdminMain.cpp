@@ -34,16 +34,16 @@ TFormAdminMain::TFormAdminMain(AdminSession& session, QStringList arguments, QWi
     Stammdaten1 = menuBar()->addMenu(QStringLiteral("&Stammdaten"));
     Stammdaten1->setObjectName(QStringLiteral("Stammdaten1"));
     Stammdaten1->menuAction()->setVisible(false);
+    User1 = Stammdaten1->addAction(QStringLiteral("User"), this, [this] {
+        if (!session_.requireMasterDataRight()) return;
+        users::TFormUsers users(session_, this);
+        users.exec();
+    });
     Projekte1 = Stammdaten1->addAction(QStringLiteral("Projekte"), this, [this] {
         if (!session_.requireMasterDataRight()) return;
         projects::TFormProjekte projects(session_.DM1.IBTransaction1, projects::TFormProjekte::Variant::Admin,
                                          this);
         projects.exec();
-    });
-    User1 = Stammdaten1->addAction(QStringLiteral("User"), this, [this] {
-        if (!session_.requireMasterDataRight()) return;
-        users::TFormUsers users(session_, this);
-        users.exec();
     });
     Stammdaten1->addSeparator();
     Stammdaten1->addAction(QStringLiteral("Beenden"), this, &QWidget::close);
@@ -60,7 +60,7 @@ TFormAdminMain::TFormAdminMain(AdminSession& session, QStringList arguments, QWi
         check->start();
     });
     QMenu* help = menuBar()->addMenu(QStringLiteral("&Hilfe"));
-    help->addAction(QStringLiteral("Hilfe"), this,
+    help->addAction(QStringLiteral("Hilfe"), QKeySequence(Qt::Key_F1), this,
                     [] { ui::ShowHelpTopic(QStringLiteral("hrx_admin_hilfe"), 2001); });
     help->addAction(QStringLiteral("über Horavia"), this, [this] {
         ui::TFormInfo info(ui::TFormInfo::Program::Admin, this);

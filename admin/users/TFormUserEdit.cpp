@@ -1,5 +1,6 @@
 #include "TFormUserEdit.h"
 
+#include "EnterMovesFocus.h"
 #include "Help.h"
 
 #include <QCheckBox>
@@ -308,6 +309,7 @@ TFormUserEdit::TFormUserEdit(UserAdministration& users, int userNr, QWidget* par
     connect(CheckBox_statadmin, &QCheckBox::clicked, this, [this](bool on) {
         if (on) CheckBox_Admin->setChecked(false);
     });
+    ui::EnterMovesFocus::install(this);
 
     LoadUserForEdit();
 }

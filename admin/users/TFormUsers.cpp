@@ -1,5 +1,6 @@
 #include "TFormUsers.h"
 
+#include "Help.h"
 #include "TFormUserEdit.h"
 
 #include <QApplication>
@@ -18,6 +19,7 @@ namespace hx::admin::users {
 TFormUsers::TFormUsers(AdminSession& session, QWidget* parent) : QDialog(parent), users_(session) {
     setObjectName(QStringLiteral("TFormUsers"));
     setWindowTitle(QStringLiteral("Stammdaten User"));
+    ui::BindHelpKey(this, QStringLiteral("hrx_admin_hilfe"), 2007);
     resize(911, 545);
     auto* main = new QVBoxLayout(this);
     cxGrid1 = new QTableWidget(0, ColumnCount, this);

@@ -5,6 +5,8 @@
 
 #include <QDesktopServices>
 #include <QFileInfo>
+#include <QShortcut>
+#include <QWidget>
 #include <QUrl>
 
 namespace hx::ui {
@@ -16,6 +18,11 @@ void ShowHelpTopic(const QString& book, int topic) {
         return;
     }
     QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+void BindHelpKey(QWidget* window, const QString& book, int topic) {
+    QObject::connect(new QShortcut(QKeySequence(Qt::Key_F1), window), &QShortcut::activated, window,
+                     [book, topic] { ShowHelpTopic(book, topic); });
 }
 
 } // namespace hx::ui

@@ -1,13 +1,12 @@
 #include "TFormAuswertung_Change.h"
 
+#include "EnterMovesFocus.h"
 #include "Funktionen.h"
 
 #include <QComboBox>
-#include <QEvent>
 #include <QFont>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -59,8 +58,7 @@ TFormAuswertung_Change::TFormAuswertung_Change(const BookingEditor& editor, cons
     buttons->addWidget(bAbbruch);
     layout->addLayout(buttons, 3, 0, 1, 4);
 
-    for (QWidget* field : std::initializer_list<QWidget*>{cobProjekt, DateTimePicker1, DateTimePicker2})
-        field->installEventFilter(this);
+    ui::EnterMovesFocus::install(this);
     connect(bSpeichern, &QPushButton::clicked, this, &TFormAuswertung_Change::buchung_aendern);
     connect(bAbbruch, &QPushButton::clicked, this, &QDialog::reject);
 }
@@ -91,17 +89,6 @@ void TFormAuswertung_Change::buchung_aendern() {
         accept();
     else if (outcome == BookingEditor::ChangeOutcome::Failed)
         reject();
-}
-
-bool TFormAuswertung_Change::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            focusNextChild();
-            return true;
-        }
-    }
-    return QDialog::eventFilter(watched, event);
 }
 
 } // namespace hx::evaluation

@@ -2,6 +2,7 @@
 
 #include "BookingNote.h"
 #include "Clock.h"
+#include "EnterMovesFocus.h"
 #include "Funktionen.h"
 #include "Help.h"
 
@@ -9,7 +10,6 @@
 #include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -64,9 +64,8 @@ TFormAuswertung_Insert::TFormAuswertung_Insert(const BookingEditor& editor, QWid
     buttons->addWidget(bAbbruch);
     layout->addLayout(buttons, 7, 0, 1, 3);
 
-    for (QWidget* field :
-         std::initializer_list<QWidget*>{cobProjekt, DateEdit1, DateTimePicker1, DateTimePicker2, Memo1})
-        field->installEventFilter(this);
+    ui::EnterMovesFocus::install(this);
+    DateEdit1->installEventFilter(this);
     const auto enableSave = [this] { bSave->setEnabled(true); };
     connect(cobProjekt, &QComboBox::currentIndexChanged, this, enableSave);
     for (QLineEdit* field : {DateEdit1, DateTimePicker1, DateTimePicker2})
@@ -131,14 +130,8 @@ void TFormAuswertung_Insert::DateEdit1Exit() {
 }
 
 bool TFormAuswertung_Insert::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            focusNextChild();
-            return true;
-        }
-    } else if (event->type() == QEvent::FocusOut && watched == DateEdit1 &&
-               editor_.variant() == EditVariant::Client) {
+    if (event->type() == QEvent::FocusOut && watched == DateEdit1 &&
+        editor_.variant() == EditVariant::Client) {
         DateEdit1Exit();
     }
     return QDialog::eventFilter(watched, event);

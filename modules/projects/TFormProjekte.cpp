@@ -1,6 +1,7 @@
 #include "TFormProjekte.h"
 
 #include "GridPrinter.h"
+#include "Help.h"
 #include "TableModel.h"
 
 #include <QButtonGroup>
@@ -125,6 +126,7 @@ void TFormProjekte::buildWindow() {
     const bool admin = variant_ == Variant::Admin;
     setObjectName(QStringLiteral("TFormProjekte"));
     setWindowTitle(QStringLiteral("Stammdaten Projekte"));
+    if (admin) ui::BindHelpKey(this, QStringLiteral("hrx_admin_hilfe"), 2006);
     resize(1150, 720);
 
     auto named = [](QWidget* widget, const char* name) {
