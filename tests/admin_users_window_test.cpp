@@ -178,11 +178,19 @@ TEST_F(UserWindows, EnterMovesBetweenTheFieldsOfTheEditWindow) {
         database->scalar(QStringLiteral("select USER_NAME_FULL from USERS where USER_NR = 2")).isNull());
 }
 
+// Typed as a user does: name, Enter, password, Enter, Enter on "Hinzufügen".
 TEST_F(UserWindows, AddFromTheListWindow) {
     TFormUsers window(session);
-    window.Edit1->setText(QStringLiteral("bert"));
-    window.Edit2->setText(QStringLiteral("pw"));
-    window.Button1->click();
+    window.show();
+    QApplication::setActiveWindow(&window);
+    window.Edit1->setFocus();
+    QTest::keyClicks(window.Edit1, QStringLiteral("bert"));
+    QTest::keyClick(window.Edit1, Qt::Key_Return);
+    ASSERT_TRUE(window.Edit2->hasFocus());
+    QTest::keyClicks(window.Edit2, QStringLiteral("pw"));
+    QTest::keyClick(window.Edit2, Qt::Key_Return);
+    ASSERT_TRUE(window.Button1->hasFocus());
+    QTest::keyClick(window.Button1, Qt::Key_Return);
     EXPECT_TRUE(window.Edit1->text().isEmpty());
     EXPECT_EQ(window.cxGrid1->item(window.cxGrid1->currentRow(), TFormUsers::ColName)->text(),
               QStringLiteral("bert"));

@@ -1,5 +1,6 @@
 #include "TFormUsers.h"
 
+#include "EnterMovesFocus.h"
 #include "Help.h"
 #include "TFormUserEdit.h"
 
@@ -50,9 +51,8 @@ TFormUsers::TFormUsers(AdminSession& session, QWidget* parent) : QDialog(parent)
     add->addWidget(new QLabel(QStringLiteral("Passwort"), this), 0, 2);
     add->addWidget(Edit2, 0, 3);
     add->addWidget(Button1, 0, 4);
-    // Enter moves on to the next control.
-    connect(Edit1, &QLineEdit::returnPressed, Edit2, qOverload<>(&QWidget::setFocus));
-    connect(Edit2, &QLineEdit::returnPressed, Button1, qOverload<>(&QWidget::setFocus));
+    // Enter moves from field to field and on to "Hinzufügen", which takes the next Enter.
+    (new ui::EnterMovesFocus(this))->watch({Edit1, Edit2, Button1});
 
     auto* buttons = new QHBoxLayout;
     main->addLayout(buttons);

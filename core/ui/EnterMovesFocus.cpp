@@ -6,7 +6,7 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QWidget>
 
 namespace hx::ui {
@@ -22,10 +22,19 @@ EnterMovesFocus* EnterMovesFocus::install(QWidget* window) {
     return filter;
 }
 
+void EnterMovesFocus::watch(std::initializer_list<QWidget*> widgets) {
+    for (QWidget* widget : widgets)
+        widget->installEventFilter(this);
+}
+
 bool EnterMovesFocus::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() != QEvent::KeyPress) return false;
     const int key = static_cast<QKeyEvent*>(event)->key();
     if (key != Qt::Key_Return && key != Qt::Key_Enter) return false;
+    if (auto* button = qobject_cast<QPushButton*>(watched)) {
+        button->click();
+        return true;
+    }
     auto* field = qobject_cast<QWidget*>(watched);
     // An open combo list takes Enter as its choice.
     if (auto* combo = qobject_cast<QComboBox*>(field); combo && combo->view()->isVisible()) return false;
