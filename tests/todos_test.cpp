@@ -37,12 +37,13 @@ protected:
             int group;
             const char* deleted;
             const char* disabled;
-        } users[] = {{1, "admin", 7, "N", "N"}, {5, "anna", 7, "N", "N"},  {6, "bernd", 7, "N", "N"},
-                     {8, "carla", 7, "Y", "N"}, {9, "dora", 7, "N", "N"},  {10, "emil", 7, "N", "Y"},
+        } users[] = {{1, "admin", 7, "N", "N"}, {5, "anna", 7, "N", "N"}, {6, "bernd", 7, "N", "N"},
+                     {8, "carla", 7, "Y", "N"}, {9, "dora", 7, "N", "N"}, {10, "emil", 7, "N", "Y"},
                      {11, "fritz", 8, "N", "N"}};
         for (const User& u : users)
             database->exec(QString("insert into USERS (USER_NR, USER_NAME, USER_NAME_FULL, USER_GROUP, "
-                                   "USER_DELETED, USER_DISABLED, USER_ACTIVE) values (%1, '%2', '%2 Voll', %3, '%4', '%5', 'Y')")
+                                   "USER_DELETED, USER_DISABLED, USER_ACTIVE) values (%1, '%2', '%2 Voll', "
+                                   "%3, '%4', '%5', 'Y')")
                                .arg(u.nr)
                                .arg(u.name)
                                .arg(u.group)
@@ -73,9 +74,10 @@ protected:
     }
     QString todoText(int id) {
         return database
-            ->scalar(QString("select TODO_WAS || '|' || coalesce(TODO_USER, 0) || '|' || TODO_ERLEDIGT || '|' || "
-                             "coalesce(TODO_ERL_NOTE, '') from TODO where TODO_ID = %1")
-                         .arg(id))
+            ->scalar(
+                QString("select TODO_WAS || '|' || coalesce(TODO_USER, 0) || '|' || TODO_ERLEDIGT || '|' || "
+                        "coalesce(TODO_ERL_NOTE, '') from TODO where TODO_ID = %1")
+                    .arg(id))
             .toString();
     }
 
@@ -125,10 +127,10 @@ TEST_F(Collaboration, SavingChangesOnlyWhatTheUserMayChange) {
         TodoOutcome outcome;
         QString stored;
     } cases[] = {
-        {9, TodoOutcome::Refused, "Angebot|6|N|"},        // neither creator nor assignee
-        {6, TodoOutcome::Done, "Angebot|6|Y|fertig"},     // the assignee: done flag and note only
-        {5, TodoOutcome::Done, "Anders|9|Y|fertig"},      // the creator: everything
-        {6, TodoOutcome::Refused, "Anders|9|Y|fertig"},   // no longer the assignee
+        {9, TodoOutcome::Refused, "Angebot|6|N|"},      // neither creator nor assignee
+        {6, TodoOutcome::Done, "Angebot|6|Y|fertig"},   // the assignee: done flag and note only
+        {5, TodoOutcome::Done, "Anders|9|Y|fertig"},    // the creator: everything
+        {6, TodoOutcome::Refused, "Anders|9|Y|fertig"}, // no longer the assignee
     };
     for (const Case& c : cases) {
         messages.clear();
@@ -150,9 +152,9 @@ TEST_F(Collaboration, SavingChangesOnlyWhatTheUserMayChange) {
         TodoInput input;
         QString message;
     } missing[] = {
-        {{0, "x", std::nullopt, today, QTime(8, 0)}, kChooseAssignee},
-        {{0, "x", 6, QDate(), QTime(8, 0)}, kInvalidDueDate},
-        {{0, "x", 6, today, QTime()}, kInvalidTime},
+        {{0, "x", std::nullopt, today, QTime(8, 0), false, {}}, kChooseAssignee},
+        {{0, "x", 6, QDate(), QTime(8, 0), false, {}}, kInvalidDueDate},
+        {{0, "x", 6, today, QTime(), false, {}}, kInvalidTime},
     };
     for (const Missing& m : missing) {
         messages.clear();
@@ -176,9 +178,9 @@ TEST_F(Collaboration, ListFiltersByStatusAndUserAndSortsByDueDateAndTime) {
         U users;
         std::vector<int> ids;
     } cases[] = {
-        {S::Open, U::Mine, {c}},          {S::Done, U::Mine, {a}},         {S::All, U::Mine, {c, a}},
-        {S::Open, U::CreatedByMe, {b}},   {S::All, U::CreatedByMe, {b, a}}, {S::Open, U::All, {c, b}},
-        {S::All, U::All, {d, c, b, a}},   {S::Done, U::All, {d, a}},
+        {S::Open, U::Mine, {c}},        {S::Done, U::Mine, {a}},          {S::All, U::Mine, {c, a}},
+        {S::Open, U::CreatedByMe, {b}}, {S::All, U::CreatedByMe, {b, a}}, {S::Open, U::All, {c, b}},
+        {S::All, U::All, {d, c, b, a}}, {S::Done, U::All, {d, a}},
     };
     Todos todos(*dm, 5);
     for (const Case& k : cases) {
@@ -250,15 +252,17 @@ TEST_F(Collaboration, ProjectTodosAreListedPerProjectAndDeletedOnlyByTheirCreato
 
     // Everybody may change it; only the creator deletes it.
     EXPECT_EQ(bernd.SaveProjectTodo({x, "x2", 2, today, true, "ok"}), TodoOutcome::Done);
-    EXPECT_EQ(database->scalar(QString("select PRTODO_WAS || PRTODO_PROJEKT || PRTODO_ERLEDIGT from PROJEKTTODO "
-                                       "where PRTODO_ID = %1")
-                                   .arg(x))
+    EXPECT_EQ(database
+                  ->scalar(QString("select PRTODO_WAS || PRTODO_PROJEKT || PRTODO_ERLEDIGT from PROJEKTTODO "
+                                   "where PRTODO_ID = %1")
+                               .arg(x))
                   .toString(),
               "x22Y");
     EXPECT_EQ(bernd.DeleteProjectTodo(x), TodoOutcome::Refused);
     EXPECT_TRUE(messages.contains(kNotDeleted));
     EXPECT_EQ(anna.DeleteProjectTodo(x), TodoOutcome::Done);
-    EXPECT_EQ(database->scalar(QString("select count(*) from PROJEKTTODO where PRTODO_ID = %1").arg(x)).toInt(), 0);
+    EXPECT_EQ(
+        database->scalar(QString("select count(*) from PROJEKTTODO where PRTODO_ID = %1").arg(x)).toInt(), 0);
     messages.clear();
     EXPECT_EQ(anna.SaveProjectTodo({x, "x3", 1, today, false, {}}), TodoOutcome::Refused) << "gone";
     EXPECT_TRUE(messages.contains("Aufgabe kann nicht gespeichert werden!\r\nSie ist nicht mehr vorhanden."));

@@ -34,13 +34,14 @@ ProjectTodos::ProjectTodos(TDM1& dm, int userNr) : dm_(dm), userNr_(userNr) {}
 std::optional<int> ProjectTodos::ResolveListProject(const QString& name) {
     db::Transaction& tr = dm_.IBTransaction2;
     std::optional<int> nr;
-    runOperation(tr, Failure::report(QStringLiteral("(Fehler 201) Projekt könnte nicht gelesen werden!")), [&] {
-        db::Statement q(tr, QStringLiteral("select a.proj_nr from proj a where a.proj_name = :name and "
-                                           "a.proj_inactiv = 'N'"));
-        q.set(QStringLiteral("name"), name);
-        if (q.open()) nr = q.field(QStringLiteral("PROJ_NR")).toInt();
-        q.close();
-    });
+    runOperation(
+        tr, Failure::report(QStringLiteral("(Fehler 201) Projekt könnte nicht gelesen werden!")), [&] {
+            db::Statement q(tr, QStringLiteral("select a.proj_nr from proj a where a.proj_name = :name and "
+                                               "a.proj_inactiv = 'N'"));
+            q.set(QStringLiteral("name"), name);
+            if (q.open()) nr = q.field(QStringLiteral("PROJ_NR")).toInt();
+            q.close();
+        });
     return nr;
 }
 
@@ -71,11 +72,12 @@ std::vector<Choice> ProjectTodos::LoadProjectNames() {
     std::vector<Choice> names;
     const bool read =
         runOperation(tr, Failure::report(QStringLiteral("Projektliste kann nicht erstellt werden!")), [&] {
-            db::Statement q(tr, QStringLiteral("select PROJ_NR, PROJ_NAME from PROJ where PROJ_DELETED <> 'Y' and "
-                                               "PROJ_INACTIV <> 'Y' order by PROJ_NAME"));
+            db::Statement q(
+                tr, QStringLiteral("select PROJ_NR, PROJ_NAME from PROJ where PROJ_DELETED <> 'Y' and "
+                                   "PROJ_INACTIV <> 'Y' order by PROJ_NAME"));
             for (q.open(); !q.eof(); q.next())
-                names.push_back(
-                    {q.field(QStringLiteral("PROJ_NR")).toInt(), q.field(QStringLiteral("PROJ_NAME")).toString()});
+                names.push_back({q.field(QStringLiteral("PROJ_NR")).toInt(),
+                                 q.field(QStringLiteral("PROJ_NAME")).toString()});
             q.close();
         });
     return read ? names : std::vector<Choice>{};
@@ -108,15 +110,17 @@ TodoOutcome ProjectTodos::SaveProjectTodo(const ProjectTodoInput& input) {
         runOperation(tr, Failure::report(QStringLiteral("Aufgabe kann nicht gespeichert werden!")), [&] {
             db::Statement q(tr);
             if (input.id == 0) {
-                q.setSql(QStringLiteral("insert into PROJEKTTODO (PRTODO_WAS, PRTODO_PROJEKT, PRTODO_BIS_DAT, "
-                                        "PRTODO_EINGESTELLT_VON,PRTODO_ERLEDIGT,PRTODO_ERL_NOTE)"
-                                        "values(:val0, :val1, :val2, :val3, :val4, :val5)"));
+                q.setSql(
+                    QStringLiteral("insert into PROJEKTTODO (PRTODO_WAS, PRTODO_PROJEKT, PRTODO_BIS_DAT, "
+                                   "PRTODO_EINGESTELLT_VON,PRTODO_ERLEDIGT,PRTODO_ERL_NOTE)"
+                                   "values(:val0, :val1, :val2, :val3, :val4, :val5)"));
                 q.set(0, input.was).set(1, input.project).set(2, input.dueDate).set(3, userNr_);
                 q.set(4, BoolToYN(input.done)).set(5, input.note);
             } else {
-                q.setSql(QStringLiteral("update PROJEKTTODO  set PRTODO_WAS = :val0, PRTODO_PROJEKT = :val1, "
-                                        "PRTODO_BIS_DAT = :val2, PRTODO_ERLEDIGT = :val3 ,PRTODO_ERL_NOTE = :val4 "
-                                        "where PRTODO_ID = :val5"));
+                q.setSql(
+                    QStringLiteral("update PROJEKTTODO  set PRTODO_WAS = :val0, PRTODO_PROJEKT = :val1, "
+                                   "PRTODO_BIS_DAT = :val2, PRTODO_ERLEDIGT = :val3 ,PRTODO_ERL_NOTE = :val4 "
+                                   "where PRTODO_ID = :val5"));
                 q.set(0, input.was).set(1, input.project).set(2, input.dueDate).set(3, BoolToYN(input.done));
                 q.set(4, input.note).set(5, input.id);
             }
@@ -125,7 +129,8 @@ TodoOutcome ProjectTodos::SaveProjectTodo(const ProjectTodoInput& input) {
         });
     if (!saved) return TodoOutcome::Failed;
     if (changed == 0) {
-        Messages::warn(QStringLiteral("Aufgabe kann nicht gespeichert werden!\r\nSie ist nicht mehr vorhanden."));
+        Messages::warn(
+            QStringLiteral("Aufgabe kann nicht gespeichert werden!\r\nSie ist nicht mehr vorhanden."));
         return TodoOutcome::Refused;
     }
     return TodoOutcome::Done;

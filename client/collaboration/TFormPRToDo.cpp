@@ -98,8 +98,8 @@ void TFormPRToDo::loadTodo() {
         // A project no longer offered (inactive, deleted) stays as stored.
         int position = e_proj->findData(*todo->project);
         if (position < 0) {
-            const QString name =
-                todo->projectName.isEmpty() ? QStringLiteral("Nr. %1").arg(*todo->project) : todo->projectName;
+            const QString name = todo->projectName.isEmpty() ? QStringLiteral("Nr. %1").arg(*todo->project)
+                                                             : todo->projectName;
             e_proj->addItem(name, *todo->project);
             position = e_proj->count() - 1;
         }

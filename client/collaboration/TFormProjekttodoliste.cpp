@@ -26,27 +26,35 @@ QString stampText(const QDateTime& stamp) {
 
 } // namespace
 
-TFormProjekttodoliste::TFormProjekttodoliste(TDM1& dm, int userNr, const QString& projectName, QWidget* parent)
+TFormProjekttodoliste::TFormProjekttodoliste(TDM1& dm, int userNr, const QString& projectName,
+                                             QWidget* parent)
     : QDialog(parent), dm_(dm), todos_(dm, userNr), userNr_(userNr), projectName_(projectName) {
     setObjectName(QStringLiteral("TFormProjekttodoliste"));
     setWindowTitle(QStringLiteral("Projektaufgaben ") + projectName);
     resize(903, 655);
 
     model_ = new ui::ReadOnlyTableModel(
-        {QStringLiteral("bis"), QStringLiteral("von"), QStringLiteral("eingetragen"), QStringLiteral("Aufgabe"),
-         QStringLiteral("erl."), QStringLiteral("wann"), QStringLiteral("Notiz")},
+        {QStringLiteral("bis"), QStringLiteral("von"), QStringLiteral("eingetragen"),
+         QStringLiteral("Aufgabe"), QStringLiteral("erl."), QStringLiteral("wann"), QStringLiteral("Notiz")},
         [this] { return int(rows_.size()); },
         [this](int row, int column, int role) -> QVariant {
             if (role != Qt::DisplayRole) return {};
             const ProjectTodoRow& t = rows_[row];
             switch (column) {
-            case 0: return DateText(t.dueDate);
-            case 1: return t.creatorName;
-            case 2: return stampText(t.entered);
-            case 3: return t.was.left(100);
-            case 4: return BoolToYN(t.done);
-            case 5: return stampText(t.doneAt);
-            default: return t.note.left(50);
+            case 0:
+                return DateText(t.dueDate);
+            case 1:
+                return t.creatorName;
+            case 2:
+                return stampText(t.entered);
+            case 3:
+                return t.was.left(100);
+            case 4:
+                return BoolToYN(t.done);
+            case 5:
+                return stampText(t.doneAt);
+            default:
+                return t.note.left(50);
             }
         },
         this);

@@ -115,7 +115,8 @@ void TFormToDoEdit::loadTodo() {
         // An assignee no longer offered stays as stored.
         int position = e_mitarb->findData(*todo->user);
         if (position < 0) {
-            const QString name = todo->userName.isEmpty() ? QStringLiteral("Nr. %1").arg(*todo->user) : todo->userName;
+            const QString name =
+                todo->userName.isEmpty() ? QStringLiteral("Nr. %1").arg(*todo->user) : todo->userName;
             e_mitarb->addItem(name, *todo->user);
             position = e_mitarb->count() - 1;
         }

@@ -27,7 +27,8 @@ QString stampText(const QDateTime& stamp) {
     return stamp.isValid() ? stamp.toString(QStringLiteral("dd.MM.yyyy HH:mm")) : QString();
 }
 
-QButtonGroup* radioGroup(const QString& title, const QStringList& captions, QGroupBox*& box, QWidget* parent) {
+QButtonGroup* radioGroup(const QString& title, const QStringList& captions, QGroupBox*& box,
+                         QWidget* parent) {
     box = new QGroupBox(title, parent);
     auto* layout = new QVBoxLayout(box);
     auto* group = new QButtonGroup(parent);
@@ -51,22 +52,31 @@ TFormToDoListe::TFormToDoListe(TDM1& dm, int userNr, QWidget* parent)
 
     model_ = new ui::ReadOnlyTableModel(
         {QStringLiteral("Für"), QStringLiteral("bis"), QStringLiteral("Uhrzeit"), QStringLiteral("von"),
-         QStringLiteral("eingetragen"), QStringLiteral("Aufgabe"), QStringLiteral("erl."), QStringLiteral("wann"),
-         QStringLiteral("Notiz")},
+         QStringLiteral("eingetragen"), QStringLiteral("Aufgabe"), QStringLiteral("erl."),
+         QStringLiteral("wann"), QStringLiteral("Notiz")},
         [this] { return int(rows_.size()); },
         [this](int row, int column, int role) -> QVariant {
             if (role != Qt::DisplayRole) return {};
             const TodoRow& t = rows_[row];
             switch (column) {
-            case 0: return t.userName;
-            case 1: return DateText(t.dueDate);
-            case 2: return t.dueTime.toString(QStringLiteral("HH:mm"));
-            case 3: return t.creatorName;
-            case 4: return stampText(t.entered);
-            case 5: return t.was.left(100);
-            case 6: return BoolToYN(t.done);
-            case 7: return stampText(t.doneAt);
-            default: return t.note.left(30);
+            case 0:
+                return t.userName;
+            case 1:
+                return DateText(t.dueDate);
+            case 2:
+                return t.dueTime.toString(QStringLiteral("HH:mm"));
+            case 3:
+                return t.creatorName;
+            case 4:
+                return stampText(t.entered);
+            case 5:
+                return t.was.left(100);
+            case 6:
+                return BoolToYN(t.done);
+            case 7:
+                return stampText(t.doneAt);
+            default:
+                return t.note.left(30);
             }
         },
         this);
@@ -83,12 +93,14 @@ TFormToDoListe::TFormToDoListe(TDM1& dm, int userNr, QWidget* parent)
         button->setAutoDefault(false);
     QGroupBox* statusBox = nullptr;
     QGroupBox* userBox = nullptr;
-    Aufgabenstatus = radioGroup(QStringLiteral("Aufgabenstatus"),
-                                {QStringLiteral("nur unerledigte"), QStringLiteral("nur erledigte"), QStringLiteral("alle")},
-                                statusBox, this);
-    Nutzer = radioGroup(QStringLiteral("Nutzer"),
-                        {QStringLiteral("nur meine"), QStringLiteral("nur meine erstellten"), QStringLiteral("alle")},
-                        userBox, this);
+    Aufgabenstatus = radioGroup(
+        QStringLiteral("Aufgabenstatus"),
+        {QStringLiteral("nur unerledigte"), QStringLiteral("nur erledigte"), QStringLiteral("alle")},
+        statusBox, this);
+    Nutzer = radioGroup(
+        QStringLiteral("Nutzer"),
+        {QStringLiteral("nur meine"), QStringLiteral("nur meine erstellten"), QStringLiteral("alle")},
+        userBox, this);
 
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(bErfassen);
@@ -120,7 +132,8 @@ void TFormToDoListe::showEvent(QShowEvent* event) {
 
 void TFormToDoListe::LoadTodoList() {
     const int row = currentRow();
-    rows_ = todos_.LoadTodoList(Todos::Status(Aufgabenstatus->checkedId()), Todos::Users(Nutzer->checkedId()));
+    rows_ =
+        todos_.LoadTodoList(Todos::Status(Aufgabenstatus->checkedId()), Todos::Users(Nutzer->checkedId()));
     model_->reload();
     if (!rows_.empty()) cxGrid1->setCurrentIndex(model_->index(std::clamp(row, 0, int(rows_.size()) - 1), 0));
 }

@@ -97,59 +97,67 @@ std::optional<TodoRow> Todos::LoadTodo(int id) {
 std::vector<Choice> Todos::LoadAssignees() {
     db::Transaction& tr = dm_.IBTransaction2;
     std::vector<Choice> names;
-    const bool read = runOperation(tr, Failure::report(QStringLiteral("Userliste kann nicht erstellt werden!")), [&] {
-        db::Statement q(tr, QStringLiteral("select USER_NR, USER_NAME from USERS where USER_DELETED <> 'Y' and "
-                                           "USER_DISABLED <> 'Y' and USER_NR <> 1 order by USER_NAME"));
-        for (q.open(); !q.eof(); q.next())
-            names.push_back({q.field(QStringLiteral("USER_NR")).toInt(), q.field(QStringLiteral("USER_NAME")).toString()});
-        q.close();
-    });
+    const bool read =
+        runOperation(tr, Failure::report(QStringLiteral("Userliste kann nicht erstellt werden!")), [&] {
+            db::Statement q(
+                tr, QStringLiteral("select USER_NR, USER_NAME from USERS where USER_DELETED <> 'Y' and "
+                                   "USER_DISABLED <> 'Y' and USER_NR <> 1 order by USER_NAME"));
+            for (q.open(); !q.eof(); q.next())
+                names.push_back({q.field(QStringLiteral("USER_NR")).toInt(),
+                                 q.field(QStringLiteral("USER_NAME")).toString()});
+            q.close();
+        });
     return read ? names : std::vector<Choice>{};
 }
 
 TodoOutcome Todos::SaveTodo(const TodoInput& input) {
     if (!input.dueDate.isValid() || !input.dueTime.isValid() || (input.id == 0 && !input.user)) {
-        Messages::show(!input.dueDate.isValid() ? kInvalidDueDate
+        Messages::show(!input.dueDate.isValid()   ? kInvalidDueDate
                        : !input.dueTime.isValid() ? kInvalidTime
                                                   : kChooseAssignee);
         return TodoOutcome::Refused;
     }
     db::Transaction& tr = dm_.IBTransaction2;
     int changed = 0;
-    const bool saved = runOperation(tr, Failure::report(QStringLiteral("Aufgabe kann nicht gespeichert werden!")), [&] {
-        if (input.id == 0) {
-            db::Statement q(tr, QStringLiteral("insert into TODO (TODO_WAS, TODO_USER, TODO_BIS_DAT, "
-                                               "TODO_BIS_ZEIT,TODO_EINGESTELLT_VON,TODO_ERLEDIGT,TODO_ERL_NOTE)"
-                                               "values(:val0, :val1, :val2, :val3, :val4, :val5, :val6)"));
-            q.set(0, input.was).set(1, input.user).set(2, input.dueDate).set(3, input.dueTime);
-            q.set(4, userNr_).set(5, BoolToYN(input.done)).set(6, input.note);
-            q.execute();
-            changed = q.rowsAffected();
-            return;
-        }
-        // The creator changes everything; for anybody else the statement changes no row.
-        db::Statement creator(
-            tr, QStringLiteral("update TODO  set TODO_WAS = :val0, TODO_USER = :val1, TODO_BIS_DAT = :val2, "
+    const bool saved =
+        runOperation(tr, Failure::report(QStringLiteral("Aufgabe kann nicht gespeichert werden!")), [&] {
+            if (input.id == 0) {
+                db::Statement q(
+                    tr, QStringLiteral("insert into TODO (TODO_WAS, TODO_USER, TODO_BIS_DAT, "
+                                       "TODO_BIS_ZEIT,TODO_EINGESTELLT_VON,TODO_ERLEDIGT,TODO_ERL_NOTE)"
+                                       "values(:val0, :val1, :val2, :val3, :val4, :val5, :val6)"));
+                q.set(0, input.was).set(1, input.user).set(2, input.dueDate).set(3, input.dueTime);
+                q.set(4, userNr_).set(5, BoolToYN(input.done)).set(6, input.note);
+                q.execute();
+                changed = q.rowsAffected();
+                return;
+            }
+            // The creator changes everything; for anybody else the statement changes no row.
+            db::Statement creator(
+                tr,
+                QStringLiteral("update TODO  set TODO_WAS = :val0, TODO_USER = :val1, TODO_BIS_DAT = :val2, "
                                "TODO_BIS_ZEIT = :val3, TODO_ERLEDIGT = :val4 ,TODO_ERL_NOTE = :val5 "
                                "where TODO_ID = :val6 and TODO_EINGESTELLT_VON = :me"));
-        creator.set(0, input.was).set(1, input.user).set(2, input.dueDate).set(3, input.dueTime);
-        creator.set(4, BoolToYN(input.done)).set(5, input.note).set(6, input.id);
-        creator.set(QStringLiteral("me"), userNr_);
-        creator.execute();
-        changed = creator.rowsAffected();
-        if (changed > 0) return;
-        // The assignee changes the done flag and the note only.
-        db::Statement assignee(tr, QStringLiteral("update TODO  set TODO_ERLEDIGT = :val0 ,TODO_ERL_NOTE = :val1 "
-                                                  "where TODO_ID = :val2 and TODO_USER = :me"));
-        assignee.set(0, BoolToYN(input.done)).set(1, input.note).set(2, input.id);
-        assignee.set(QStringLiteral("me"), userNr_);
-        assignee.execute();
-        changed = assignee.rowsAffected();
-    });
+            creator.set(0, input.was).set(1, input.user).set(2, input.dueDate).set(3, input.dueTime);
+            creator.set(4, BoolToYN(input.done)).set(5, input.note).set(6, input.id);
+            creator.set(QStringLiteral("me"), userNr_);
+            creator.execute();
+            changed = creator.rowsAffected();
+            if (changed > 0) return;
+            // The assignee changes the done flag and the note only.
+            db::Statement assignee(
+                tr, QStringLiteral("update TODO  set TODO_ERLEDIGT = :val0 ,TODO_ERL_NOTE = :val1 "
+                                   "where TODO_ID = :val2 and TODO_USER = :me"));
+            assignee.set(0, BoolToYN(input.done)).set(1, input.note).set(2, input.id);
+            assignee.set(QStringLiteral("me"), userNr_);
+            assignee.execute();
+            changed = assignee.rowsAffected();
+        });
     if (!saved) return TodoOutcome::Failed;
     if (changed == 0) {
-        Messages::warn(QStringLiteral("Aufgabe kann nicht gespeichert werden!\r\nSie ist nicht mehr vorhanden, "
-                                      "oder Sie dürfen sie nicht ändern."));
+        Messages::warn(
+            QStringLiteral("Aufgabe kann nicht gespeichert werden!\r\nSie ist nicht mehr vorhanden, "
+                           "oder Sie dürfen sie nicht ändern."));
         return TodoOutcome::Refused;
     }
     return TodoOutcome::Done;
@@ -158,9 +166,10 @@ TodoOutcome Todos::SaveTodo(const TodoInput& input) {
 TodoOutcome Todos::DeleteTodo(int id) {
     db::Transaction& tr = dm_.IBTransaction2;
     int changed = 0;
-    const bool deleted =
-        runOperation(tr, Failure::report(QStringLiteral("(Fehler 202) Aufgabe kann nicht gelöscht werden !")), [&] {
-            db::Statement q(tr, QStringLiteral("delete from todo where TODO_ID = :id and TODO_EINGESTELLT_VON = :me"));
+    const bool deleted = runOperation(
+        tr, Failure::report(QStringLiteral("(Fehler 202) Aufgabe kann nicht gelöscht werden !")), [&] {
+            db::Statement q(
+                tr, QStringLiteral("delete from todo where TODO_ID = :id and TODO_EINGESTELLT_VON = :me"));
             q.set(QStringLiteral("id"), id).set(QStringLiteral("me"), userNr_);
             q.execute();
             changed = q.rowsAffected();

@@ -83,8 +83,8 @@ public:
     // Colleagues who may be given a to-do: not deleted, not disabled, never user number 1.
     // Empty after "Userliste kann nicht erstellt werden!".
     std::vector<Choice> LoadAssignees();
-    // The due date and time must be valid. A new to-do is created by the user and needs an assignee; an existing one is saved by its creator in full and by
-    // its assignee as done flag and note only.
+    // The due date and time must be valid. A new to-do is created by the user and needs an assignee; an
+    // existing one is saved by its creator in full and by its assignee as done flag and note only.
     TodoOutcome SaveTodo(const TodoInput& input);
     // Only the creator's own to-dos are deleted.
     TodoOutcome DeleteTodo(int id);

@@ -14,10 +14,10 @@
 #include "TFormKontakte.h"
 #include "TFormLogin.h"
 #include "TFormNotiz.h"
+#include "TFormPRToDo.h"
 #include "TFormProjVerwaltung.h"
 #include "TFormProjekte.h"
 #include "TFormProjekttodoliste.h"
-#include "TFormPRToDo.h"
 #include "TFormToDoEdit.h"
 #include "TFormToDoListe.h"
 #include "TForm_Auswert_Projekte.h"
@@ -562,7 +562,8 @@ namespace {
 // Runs the action when the watched widget is clicked.
 class ClickFilter : public QObject {
 public:
-    ClickFilter(std::function<void()> action, QObject* parent) : QObject(parent), action_(std::move(action)) {}
+    ClickFilter(std::function<void()> action, QObject* parent)
+        : QObject(parent), action_(std::move(action)) {}
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() != QEvent::MouseButtonRelease) return QObject::eventFilter(watched, event);
         action_();
@@ -607,10 +608,11 @@ void TFormMain::addTodoAndContactEntries() {
         m_Optionen->insertAction(after, entry);
         connect(entry, &QAction::triggered, this, action);
     };
-    add(QStringLiteral("Aufgabe erstellen"), "m_AufgabeErstellen", QKeySequence(Qt::CTRL | Qt::Key_A), [this] {
-        TFormToDoEdit dialog(dm_, client_.session().userNr, 0, this);
-        dialog.exec();
-    });
+    add(QStringLiteral("Aufgabe erstellen"), "m_AufgabeErstellen", QKeySequence(Qt::CTRL | Qt::Key_A),
+        [this] {
+            TFormToDoEdit dialog(dm_, client_.session().userNr, 0, this);
+            dialog.exec();
+        });
     add(QStringLiteral("Aufgaben anzeigen"), "m_AufgabenAnzeigen", {}, openTodoList);
     add(QStringLiteral("Projektaufgaben erfassen"), "m_ProjektaufgabenErfassen", {}, [this] {
         TFormPRToDo dialog(dm_, client_.session().userNr, 0, this);
