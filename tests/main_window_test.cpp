@@ -321,9 +321,10 @@ TEST_F(MainWindow, OptionsMenuOpensTheEvaluationAndInsertWindows) {
     QStringList entries;
     for (const QAction* action : window->m_Optionen->actions())
         if (!action->isSeparator()) entries << action->text();
-    EXPECT_EQ(entries,
-              QStringList({"Projekte", "zurück zum letzten Projekt", "Tagesauswertung", "Monatsauswertung",
-                           "Zeiten nachbuchen", "Projektzeiten", "Notiz", "Ausblenden", "Beenden"}));
+    EXPECT_EQ(entries, QStringList({"Projekte", "zurück zum letzten Projekt", "Kontakte", "Tagesauswertung",
+                                    "Monatsauswertung", "Zeiten nachbuchen", "Projektzeiten", "Notiz",
+                                    "Aufgabe erstellen", "Aufgaben anzeigen", "Projektaufgaben erfassen",
+                                    "Projektaufgaben anzeigen", "Ausblenden", "Beenden"}));
 
     struct Case {
         const char* text;

@@ -4,16 +4,22 @@
 #include "Clock.h"
 #include "Help.h"
 #include "MainTick.h"
+#include "Messages.h"
 #include "ProjectPicker.h"
 #include "Shutdown.h"
 #include "StatusIcons.h"
 #include "TFormAuswertung.h"
 #include "TFormAuswertung_Insert.h"
 #include "TFormInfo.h"
+#include "TFormKontakte.h"
 #include "TFormLogin.h"
 #include "TFormNotiz.h"
+#include "TFormPRToDo.h"
 #include "TFormProjVerwaltung.h"
 #include "TFormProjekte.h"
+#include "TFormProjekttodoliste.h"
+#include "TFormToDoEdit.h"
+#include "TFormToDoListe.h"
 #include "TForm_Auswert_Projekte.h"
 #include "TForm_Auswertung_Monat.h"
 #include "TerminationSignals.h"
@@ -227,6 +233,7 @@ TFormMain::TFormMain(TDM1& dm, QStringList arguments, QWidget* parent)
     connect(qApp, &QGuiApplication::commitDataRequest, this, &TFormMain::commitData);
     connect(&TerminationSignals::instance(), &TerminationSignals::received, &client_,
             &ClientSession::TerminationRequested);
+    addTodoAndContactEntries();
 }
 
 TFormMain::~TFormMain() = default;
@@ -547,6 +554,81 @@ bool TFormMain::eventFilter(QObject* watched, QEvent* event) {
         return true;
     }
     return QMainWindow::eventFilter(watched, event);
+}
+
+// ---- To-dos, project to-dos and contacts ----
+
+namespace {
+// Runs the action when the watched widget is clicked.
+class ClickFilter : public QObject {
+public:
+    ClickFilter(std::function<void()> action, QObject* parent)
+        : QObject(parent), action_(std::move(action)) {}
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::MouseButtonRelease) return QObject::eventFilter(watched, event);
+        action_();
+        return true;
+    }
+
+private:
+    std::function<void()> action_;
+};
+
+QAction* entryWithText(const QMenu* menu, const QString& text) {
+    for (QAction* action : menu->actions())
+        if (action->text() == text) return action;
+    return nullptr;
+}
+} // namespace
+
+void TFormMain::addTodoAndContactEntries() {
+    // "Kontakte" after "zurück zum letzten Projekt"; the to-do entries after "Notiz".
+    auto* kontakte = new QAction(QStringLiteral("Kontakte"), this);
+    kontakte->setObjectName(QStringLiteral("m_Kontakte"));
+    m_Optionen->insertAction(entryWithText(m_Optionen, QStringLiteral("Tagesauswertung")), kontakte);
+    connect(kontakte, &QAction::triggered, this, [this] {
+        const ClientSession::MainTimerPause pause(client_);
+        TFormKontakte window(dm_, client_.session().userNr, client_.session().groupNr, this);
+        window.exec();
+    });
+    // Users who see everybody have no use for contacts.
+    connect(&client_, &ClientSession::startupCompleted, this,
+            [this, kontakte] { kontakte->setEnabled(!client_.session().seesEverybody); });
+
+    const auto openTodoList = [this] {
+        TFormToDoListe window(dm_, client_.session().userNr, this);
+        window.exec();
+    };
+    QAction* notiz = entryWithText(m_Optionen, QStringLiteral("Notiz"));
+    QAction* after = m_Optionen->actions().value(m_Optionen->actions().indexOf(notiz) + 1);
+    const auto add = [&](const QString& text, const char* name, QKeySequence shortcut, auto&& action) {
+        auto* entry = new QAction(text, this);
+        entry->setObjectName(QString::fromLatin1(name));
+        entry->setShortcut(shortcut);
+        m_Optionen->insertAction(after, entry);
+        connect(entry, &QAction::triggered, this, action);
+    };
+    add(QStringLiteral("Aufgabe erstellen"), "m_AufgabeErstellen", QKeySequence(Qt::CTRL | Qt::Key_A),
+        [this] {
+            TFormToDoEdit dialog(dm_, client_.session().userNr, 0, this);
+            dialog.exec();
+        });
+    add(QStringLiteral("Aufgaben anzeigen"), "m_AufgabenAnzeigen", {}, openTodoList);
+    add(QStringLiteral("Projektaufgaben erfassen"), "m_ProjektaufgabenErfassen", {}, [this] {
+        TFormPRToDo dialog(dm_, client_.session().userNr, 0, this);
+        dialog.exec();
+    });
+    add(QStringLiteral("Projektaufgaben anzeigen"), "m_ProjektaufgabenAnzeigen", {}, [this] {
+        if (ComboBoxProjekt->currentIndex() < 0) {
+            Messages::show(QStringLiteral("Bitte wählen Sie zuerst ein Projekt aus!"));
+            return;
+        }
+        TFormProjekttodoliste window(dm_, client_.session().userNr, ComboBoxProjekt->currentText(), this);
+        window.exec();
+    });
+
+    StatusBaroffen->setCursor(Qt::PointingHandCursor);
+    StatusBaroffen->installEventFilter(new ClickFilter(openTodoList, this));
 }
 
 } // namespace hx::client

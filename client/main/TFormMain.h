@@ -94,6 +94,8 @@ private:
     void openNoteDialog(const NoteRequest& request);
     void showStatus(int status);
     void commitData(QSessionManager& manager);
+    // To-dos, project to-dos and contacts: their menu entries and the click on the to-do bar.
+    void addTodoAndContactEntries();
 
     TDM1& dm_;
     QStringList arguments_;
