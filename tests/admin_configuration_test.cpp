@@ -41,7 +41,8 @@ protected:
                                       "(1, 'chef', '%1', 'Y')")
                            .arg(HashPassword(QStringLiteral("geheim"))));
         session = std::make_unique<AdminSession>();
-        ASSERT_TRUE(session->parseArguments({database->path(), QStringLiteral("chef"), QStringLiteral("geheim")}));
+        ASSERT_TRUE(
+            session->parseArguments({database->path(), QStringLiteral("chef"), QStringLiteral("geheim")}));
         ASSERT_TRUE(session->connect(folder.path()));
         ASSERT_TRUE(session->CheckAdminLogin());
     }
@@ -73,10 +74,12 @@ TEST_F(ConfigurationOnDatabase, EveryFieldRoundTrips) {
     Configuration konf(*session);
     ASSERT_TRUE(konf.LoadConfiguration());
     KonfRecord& r = konf.current();
-    r.company = {QStringLiteral("Müller & Söhne"), QStringLiteral("GmbH"), QStringLiteral("Hauptstraße 1"),
-                 QStringLiteral("de"), QStringLiteral("12345"), QStringLiteral("Köln"), QStringLiteral("0221 1"),
-                 QStringLiteral("0221 2"), QStringLiteral("0221 3"), QStringLiteral("info@example.org"),
-                 QStringLiteral("DE123"), QStringLiteral("215/123")};
+    r.company = {QStringLiteral("Müller & Söhne"), QStringLiteral("GmbH"),
+                 QStringLiteral("Hauptstraße 1"),  QStringLiteral("de"),
+                 QStringLiteral("12345"),          QStringLiteral("Köln"),
+                 QStringLiteral("0221 1"),         QStringLiteral("0221 2"),
+                 QStringLiteral("0221 3"),         QStringLiteral("info@example.org"),
+                 QStringLiteral("DE123"),          QStringLiteral("215/123")};
     for (int d = 0; d < 7; ++d) {
         r.workFrom[std::size_t(d)] = d < 5 ? QStringLiteral("07:%1").arg(10 + d) : QString();
         r.workTo[std::size_t(d)] = d < 5 ? QStringLiteral("15:%1").arg(20 + d) : QString();
@@ -151,7 +154,8 @@ TEST_F(ConfigurationOnDatabase, EveryFieldRoundTrips) {
     // Flags back to N, an empty country stored as two blanks.
     KonfRecord& off = again.current();
     off.company[kCountryField].clear();
-    off.autoLogin = off.personnelCosts = off.singleUser = off.showDayTime = off.fax = off.appointmentFree = false;
+    off.autoLogin = off.personnelCosts = off.singleUser = off.showDayTime = off.fax = off.appointmentFree =
+        false;
     off.projectPrices = off.exportTotal = off.sumTimes = off.subProjects = false;
     off.reminder = true;
     ASSERT_TRUE(again.SaveConfiguration());
@@ -175,21 +179,44 @@ TEST_F(ConfigurationOnDatabase, RefusedValuesLeaveKonfUnchanged) {
         QString message = {}; // empty: any refusal
         const char* storedHoursPerDay = "8";
     } cases[] = {
-        {"thresholds 6, 9, 0", [](KonfRecord& r) { r.pauseFromHours = {hours("6"), hours("9"), hours("0")}; }, true},
-        {"thresholds 6, 6, 9", [](KonfRecord& r) { r.pauseFromHours = {hours("6"), hours("6"), hours("9")}; }, true},
-        {"thresholds 0, 0, 0", [](KonfRecord& r) { r.pauseFromHours = {hours("0"), hours("0"), hours("0")}; }, true},
-        {"thresholds 6, 0, 4", [](KonfRecord& r) { r.pauseFromHours = {hours("6"), hours("0"), hours("4")}; }, false,
-         kThresholds},
-        {"thresholds 9, 6, 0", [](KonfRecord& r) { r.pauseFromHours = {hours("9"), hours("6"), hours("0")}; }, false,
-         kThresholds},
+        {"thresholds 6, 9, 0",
+         [](KonfRecord& r) {
+             r.pauseFromHours = {hours("6"), hours("9"), hours("0")};
+         },
+         true},
+        {"thresholds 6, 6, 9",
+         [](KonfRecord& r) {
+             r.pauseFromHours = {hours("6"), hours("6"), hours("9")};
+         },
+         true},
+        {"thresholds 0, 0, 0",
+         [](KonfRecord& r) {
+             r.pauseFromHours = {hours("0"), hours("0"), hours("0")};
+         },
+         true},
+        {"thresholds 6, 0, 4",
+         [](KonfRecord& r) {
+             r.pauseFromHours = {hours("6"), hours("0"), hours("4")};
+         },
+         false, kThresholds},
+        {"thresholds 9, 6, 0",
+         [](KonfRecord& r) {
+             r.pauseFromHours = {hours("9"), hours("6"), hours("0")};
+         },
+         false, kThresholds},
         {"thresholds 6, 9.5, 9.25",
-         [](KonfRecord& r) { r.pauseFromHours = {hours("6"), hours("9.5"), hours("9.25")}; }, false, kThresholds},
+         [](KonfRecord& r) {
+             r.pauseFromHours = {hours("6"), hours("9.5"), hours("9.25")};
+         },
+         false, kThresholds},
         {"7,5 hours per day with prices",
          [](KonfRecord& r) {
              r.projectPrices = true;
              r.hoursPerDay = hours("7.5");
          },
-         true, {}, "7.5"},
+         true,
+         {},
+         "7.5"},
         {"0 hours per day with prices",
          [](KonfRecord& r) {
              r.projectPrices = true;
@@ -213,14 +240,16 @@ TEST_F(ConfigurationOnDatabase, RefusedValuesLeaveKonfUnchanged) {
              r.faxFolder.clear();
          },
          false},
-        {"fax folder not yet there", [&](KonfRecord& r) { r.faxFolder = faxFolder.filePath(QStringLiteral("neu")); },
-         true},
-        {"country of one letter", [](KonfRecord& r) { r.company[kCountryField] = QStringLiteral("D"); }, false},
+        {"fax folder not yet there",
+         [&](KonfRecord& r) { r.faxFolder = faxFolder.filePath(QStringLiteral("neu")); }, true},
+        {"country of one letter", [](KonfRecord& r) { r.company[kCountryField] = QStringLiteral("D"); },
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        database->exec(QStringLiteral("update KONF set KONF_USER_AUTOPAUSE = 'Y', KONF_FAX = 'N', KONF_FAX_DIR = '', "
-                                      "KONF_PROJ_PREIS = 'N', KONF_PROJ_TIME_TAG = 8, KONF_PROJ_TIME_WOCHE = 40"));
+        database->exec(
+            QStringLiteral("update KONF set KONF_USER_AUTOPAUSE = 'Y', KONF_FAX = 'N', KONF_FAX_DIR = '', "
+                           "KONF_PROJ_PREIS = 'N', KONF_PROJ_TIME_TAG = 8, KONF_PROJ_TIME_WOCHE = 40"));
         const auto before = konfRow();
         Configuration konf(*session);
         ASSERT_TRUE(konf.LoadConfiguration());
@@ -249,16 +278,19 @@ TEST_F(ConfigurationOnDatabase, WithoutAutomaticPauseNoStageIsStored) {
     r.fridayPause = true;
     r.fridayMinutes = 20;
     ASSERT_TRUE(konf.SaveConfiguration());
-    for (const char* column : {"KONF_USER_AUTOP1_AB", "KONF_USER_AUTOP2_AB", "KONF_USER_AUTOP3_AB", "KONF_USER_AUTOP1",
-                               "KONF_USER_AUTOP2", "KONF_USER_AUTOP3", "KONF_USER_AUTOPFRM"})
+    for (const char* column :
+         {"KONF_USER_AUTOP1_AB", "KONF_USER_AUTOP2_AB", "KONF_USER_AUTOP3_AB", "KONF_USER_AUTOP1",
+          "KONF_USER_AUTOP2", "KONF_USER_AUTOP3", "KONF_USER_AUTOPFRM"})
         EXPECT_EQ(field(QLatin1String(column)).toDecimal(), db::Decimal(0, 0)) << column;
     EXPECT_EQ(field(QStringLiteral("KONF_USER_AUTOPFR")).toString(), QStringLiteral("N"));
 }
 
 TEST_F(ConfigurationOnDatabase, StoredLanguageTextsBecomeCodes) {
-    for (const auto& [stored, code] : {std::pair("Deutsch", "de"), std::pair("", "de"), std::pair("Englisch", "en"),
-                                       std::pair("en", "en"), std::pair("Klingonisch", "de")}) {
-        database->exec(QStringLiteral("update KONF set KONF_OTHER_LANGUAGE = '%1'").arg(QLatin1String(stored)));
+    for (const auto& [stored, code] :
+         {std::pair("Deutsch", "de"), std::pair("", "de"), std::pair("Englisch", "en"), std::pair("en", "en"),
+          std::pair("Klingonisch", "de")}) {
+        database->exec(
+            QStringLiteral("update KONF set KONF_OTHER_LANGUAGE = '%1'").arg(QLatin1String(stored)));
         Configuration konf(*session);
         ASSERT_TRUE(konf.LoadConfiguration());
         EXPECT_EQ(konf.current().language, QLatin1String(code)) << stored;
@@ -272,10 +304,20 @@ TEST_F(ConfigurationOnDatabase, NewUserTakesTheConfiguredWorkingTimes) {
     Configuration konf(*session);
     ASSERT_TRUE(konf.LoadConfiguration());
     KonfRecord& r = konf.current();
-    r.workFrom = {QStringLiteral("07:45"), QStringLiteral("07:45"), QStringLiteral("07:45"), QStringLiteral("07:45"),
-                  QStringLiteral("07:30"), QString(), QString()};
-    r.workTo = {QStringLiteral("16:15"), QStringLiteral("16:15"), QStringLiteral("16:15"), QStringLiteral("16:15"),
-                QStringLiteral("13:00"), QString(), QString()};
+    r.workFrom = {QStringLiteral("07:45"),
+                  QStringLiteral("07:45"),
+                  QStringLiteral("07:45"),
+                  QStringLiteral("07:45"),
+                  QStringLiteral("07:30"),
+                  QString(),
+                  QString()};
+    r.workTo = {QStringLiteral("16:15"),
+                QStringLiteral("16:15"),
+                QStringLiteral("16:15"),
+                QStringLiteral("16:15"),
+                QStringLiteral("13:00"),
+                QString(),
+                QString()};
     r.pause = {45, 45, 45, 45, 0, 0, 0};
     r.changeDays = 3;
     r.projAskTime = 60;
@@ -287,7 +329,9 @@ TEST_F(ConfigurationOnDatabase, NewUserTakesTheConfiguredWorkingTimes) {
     const int nr = users.AddUser(QStringLiteral("neu"), QStringLiteral("pw"));
     ASSERT_GT(nr, 0);
     const QString where = QStringLiteral(" from USERS where USER_NR = %1").arg(nr);
-    auto value = [&](const char* column) { return database->scalar(QLatin1String("select ") + QLatin1String(column) + where); };
+    auto value = [&](const char* column) {
+        return database->scalar(QLatin1String("select ") + QLatin1String(column) + where);
+    };
     EXPECT_EQ(value("USER_AZ_MO_VON").toTime(), QTime(7, 45));
     EXPECT_EQ(value("USER_AZ_MO_BIS").toTime(), QTime(16, 15));
     EXPECT_EQ(value("USER_AZ_FR_VON").toTime(), QTime(7, 30));

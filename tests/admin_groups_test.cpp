@@ -42,17 +42,33 @@ constexpr int A = 1, B = 2, C = 3, D = 4, E = 5, Deleted = 9;
 const RelationCase kRelations[] = {
     {"chain", {{A, B}, {B, C}}, {{A, B}, {B, C}}, {{A, C}}},
     {"chain with its shortcut stored", {{A, B}, {B, C}, {A, C}}, {{A, B}, {B, C}}, {{A, C}}},
-    {"long chain", {{A, B}, {B, C}, {C, D}, {A, D}, {B, D}}, {{A, B}, {B, C}, {C, D}}, {{A, C}, {A, D}, {B, D}}},
+    {"long chain",
+     {{A, B}, {B, C}, {C, D}, {A, D}, {B, D}},
+     {{A, B}, {B, C}, {C, D}},
+     {{A, C}, {A, D}, {B, D}}},
     {"diamond", {{A, B}, {A, C}, {B, D}, {C, D}}, {{A, B}, {A, C}, {B, D}, {C, D}}, {{A, D}}},
-    {"diamond with shortcut", {{A, B}, {A, C}, {B, D}, {C, D}, {A, D}}, {{A, B}, {A, C}, {B, D}, {C, D}}, {{A, D}}},
+    {"diamond with shortcut",
+     {{A, B}, {A, C}, {B, D}, {C, D}, {A, D}},
+     {{A, B}, {A, C}, {B, D}, {C, D}},
+     {{A, D}}},
     {"two groups see each other", {{A, B}, {B, A}}, {{A, B}, {B, A}}, {}},
     {"cycle of three", {{A, B}, {B, C}, {C, A}}, {{A, B}, {B, C}, {C, A}}, {{A, C}, {B, A}, {C, B}}},
-    {"cycle of three in reverse", {{A, C}, {C, B}, {B, A}}, {{A, C}, {C, B}, {B, A}}, {{A, B}, {B, C}, {C, A}}},
-    {"cycle with a chord", {{A, B}, {B, C}, {C, A}, {A, C}}, {{A, B}, {B, C}, {C, A}}, {{A, C}, {B, A}, {C, B}}},
-    {"cycle plus tail", {{A, B}, {B, A}, {B, C}, {C, D}}, {{A, B}, {B, A}, {B, C}, {C, D}},
+    {"cycle of three in reverse",
+     {{A, C}, {C, B}, {B, A}},
+     {{A, C}, {C, B}, {B, A}},
+     {{A, B}, {B, C}, {C, A}}},
+    {"cycle with a chord",
+     {{A, B}, {B, C}, {C, A}, {A, C}},
+     {{A, B}, {B, C}, {C, A}},
+     {{A, C}, {B, A}, {C, B}}},
+    {"cycle plus tail",
+     {{A, B}, {B, A}, {B, C}, {C, D}},
+     {{A, B}, {B, A}, {B, C}, {C, D}},
      {{A, C}, {A, D}, {B, D}}},
     {"tail into a cycle", {{E, A}, {A, B}, {B, A}, {E, B}}, {{E, A}, {A, B}, {B, A}}, {{E, B}}},
-    {"two cycles joined", {{A, B}, {B, A}, {C, D}, {D, C}, {B, D}}, {{A, B}, {B, A}, {C, D}, {D, C}, {B, D}},
+    {"two cycles joined",
+     {{A, B}, {B, A}, {C, D}, {D, C}, {B, D}},
+     {{A, B}, {B, A}, {C, D}, {D, C}, {B, D}},
      {{A, C}, {A, D}, {B, C}}},
     {"through a deleted group", {{A, Deleted}, {Deleted, B}, {C, Deleted}}, {{A, B}, {C, B}}, {}},
 };
@@ -67,9 +83,10 @@ protected:
         database->exec(QStringLiteral("insert into USERS (USER_NR, USER_NAME, USER_PASS, USER_ADMIN) values "
                                       "(1, 'chef', '%1', 'Y')")
                            .arg(HashPassword(QStringLiteral("geheim"))));
-        database->exec(QStringLiteral("insert into USERS (USER_NR, USER_NAME, USER_PASS, USER_L_STATADMIN) values "
-                                      "(2, 'stat', '%1', 'Y')")
-                           .arg(HashPassword(QStringLiteral("zahlen"))));
+        database->exec(
+            QStringLiteral("insert into USERS (USER_NR, USER_NAME, USER_PASS, USER_L_STATADMIN) values "
+                           "(2, 'stat', '%1', 'Y')")
+                .arg(HashPassword(QStringLiteral("zahlen"))));
         database->exec(QStringLiteral("set generator Gen_GROUP_NR to 100"));
         session = login(QStringLiteral("chef"), QStringLiteral("geheim"));
     }
@@ -90,9 +107,10 @@ protected:
     void store(const Pairs& pairs) {
         database->exec(QStringLiteral("delete from GROUPSVISIBILITY"));
         for (const auto& [nr, seen] : pairs)
-            database->exec(QStringLiteral("insert into GROUPSVISIBILITY (GRVS_N_NR, GRVS_N_VISNR) values (%1, %2)")
-                               .arg(nr)
-                               .arg(seen));
+            database->exec(
+                QStringLiteral("insert into GROUPSVISIBILITY (GRVS_N_NR, GRVS_N_VISNR) values (%1, %2)")
+                    .arg(nr)
+                    .arg(seen));
     }
     Pairs storedPairs() {
         Pairs pairs;
@@ -154,8 +172,10 @@ TEST_F(GroupsOnDatabase, SaveStoresTheReducedRelationAndKeepsWhatClientsSee) {
 
 TEST_F(GroupsOnDatabase, GroupsThatSeeEachOtherShowEachOthersMembersAfterTheSave) {
     addGroups();
-    database->exec(QStringLiteral("insert into USERS (USER_NR, USER_NAME, USER_GROUP) values (11, 'anna', 1)"));
-    database->exec(QStringLiteral("insert into USERS (USER_NR, USER_NAME, USER_GROUP) values (12, 'bert', 2)"));
+    database->exec(
+        QStringLiteral("insert into USERS (USER_NR, USER_NAME, USER_GROUP) values (11, 'anna', 1)"));
+    database->exec(
+        QStringLiteral("insert into USERS (USER_NR, USER_NAME, USER_GROUP) values (12, 'bert', 2)"));
     GroupAdministration groups(*session);
     ASSERT_TRUE(groups.LoadVisibility());
     VisibilityMatrixModel model(groups.graph());

@@ -53,7 +53,8 @@ bool Configuration::ParseTime(const QString& text, db::Value& value) {
     }
     static const QRegularExpression pattern(QStringLiteral("^(\\d{1,2}):(\\d{2})$"));
     const auto match = pattern.match(t);
-    const QTime time = match.hasMatch() ? QTime(match.captured(1).toInt(), match.captured(2).toInt()) : QTime();
+    const QTime time =
+        match.hasMatch() ? QTime(match.captured(1).toInt(), match.captured(2).toInt()) : QTime();
     if (!time.isValid()) return false;
     value = time;
     return true;
@@ -87,8 +88,10 @@ bool Configuration::LoadConfiguration() {
         r.personnelCosts = flag("KONF_USER_PERSKOSTEN");
         r.autoPause = flag("KONF_USER_AUTOPAUSE");
         for (int s = 0; s < 3; ++s) {
-            r.pauseFromHours[std::size_t(s)] = amount(q.field(QStringLiteral("KONF_USER_AUTOP%1_AB").arg(s + 1)));
-            r.pauseMinutes[std::size_t(s)] = wholeNumber(q.field(QStringLiteral("KONF_USER_AUTOP%1").arg(s + 1)));
+            r.pauseFromHours[std::size_t(s)] =
+                amount(q.field(QStringLiteral("KONF_USER_AUTOP%1_AB").arg(s + 1)));
+            r.pauseMinutes[std::size_t(s)] =
+                wholeNumber(q.field(QStringLiteral("KONF_USER_AUTOP%1").arg(s + 1)));
         }
         r.fridayPause = flag("KONF_USER_AUTOPFR");
         r.fridayMinutes = number("KONF_USER_AUTOPFRM");
@@ -125,17 +128,20 @@ QString Configuration::Refusal(const KonfRecord& r) {
         }
     for (const db::Decimal& hours : r.pauseFromHours)
         if (hours < db::Decimal(0, 0) || hours > db::Decimal(kNumberMax, 0))
-            return QStringLiteral("Die Stunden des Pausenabzugs müssen zwischen 0 und %1 liegen!").arg(kNumberMax);
+            return QStringLiteral("Die Stunden des Pausenabzugs müssen zwischen 0 und %1 liegen!")
+                .arg(kNumberMax);
     for (int d = 0; d < 7; ++d) {
         db::Value ignored;
-        for (const auto& [times, caption] : {std::pair(&r.workFrom, "Arbeitsbeginn"), std::pair(&r.workTo, "Arbeitsende")})
+        for (const auto& [times, caption] :
+             {std::pair(&r.workFrom, "Arbeitsbeginn"), std::pair(&r.workTo, "Arbeitsende")})
             if (!ParseTime((*times)[std::size_t(d)], ignored))
-                return QStringLiteral("Ungültige Uhrzeit bei %1 %2! Bitte hh:mm eingeben oder das Feld leeren.")
+                return QStringLiteral(
+                           "Ungültige Uhrzeit bei %1 %2! Bitte hh:mm eingeben oder das Feld leeren.")
                     .arg(QLatin1String(caption), QLatin1String(kDayCaptions[d]));
     }
-    const int numbers[] = {r.projAskTime,       r.changeDays,        r.pause[0],        r.pause[1],
-                           r.pause[2],          r.pause[3],          r.pause[4],        r.pause[5],
-                           r.pause[6],          r.pauseMinutes[0],   r.pauseMinutes[1], r.pauseMinutes[2],
+    const int numbers[] = {r.projAskTime,  r.changeDays,      r.pause[0],        r.pause[1],
+                           r.pause[2],     r.pause[3],        r.pause[4],        r.pause[5],
+                           r.pause[6],     r.pauseMinutes[0], r.pauseMinutes[1], r.pauseMinutes[2],
                            r.fridayMinutes};
     for (int n : numbers)
         if (!within(n, 0, kNumberMax))
@@ -143,11 +149,12 @@ QString Configuration::Refusal(const KonfRecord& r) {
     const db::Decimal hoursMax(kPlannedMax, 0);
     if (r.hoursPerDay < db::Decimal(0, 0) || r.hoursPerDay > hoursMax || r.hoursPerWeek < db::Decimal(0, 0) ||
         r.hoursPerWeek > hoursMax)
-        return QStringLiteral("Die Stunden pro Tag und pro Woche müssen zwischen 0 und %1 liegen!").arg(kPlannedMax);
+        return QStringLiteral("Die Stunden pro Tag und pro Woche müssen zwischen 0 und %1 liegen!")
+            .arg(kPlannedMax);
     // Prices per day and per week are divided by these hours.
     if (r.projectPrices && (r.hoursPerDay.units() <= 0 || r.hoursPerWeek.units() <= 0))
-        return QStringLiteral(
-            "Für Projekte mit Preisen müssen \"Stunden pro Tag\" und \"Stunden pro Woche\" größer als 0 sein!");
+        return QStringLiteral("Für Projekte mit Preisen müssen \"Stunden pro Tag\" und \"Stunden pro Woche\" "
+                              "größer als 0 sein!");
     const QString& country = r.company[kCountryField];
     static const QRegularExpression letters(QStringLiteral("^[A-Z]{2}$"));
     if (!country.trimmed().isEmpty() && !letters.match(country).hasMatch())
@@ -160,11 +167,14 @@ QString Configuration::Refusal(const KonfRecord& r) {
     if (r.fax && folder.isEmpty()) return QStringLiteral("Bitte das Verzeichnis für den Faxempfang angeben!");
     if (!folder.isEmpty()) {
         const QFileInfo info(folder);
-        if (folder.size() > kFaxFolderLength || !QDir::isAbsolutePath(folder) || (info.exists() && !info.isDir()))
-            return QStringLiteral("Das Fax-Verzeichnis muss der vollständige Pfad eines Verzeichnisses sein!");
+        if (folder.size() > kFaxFolderLength || !QDir::isAbsolutePath(folder) ||
+            (info.exists() && !info.isDir()))
+            return QStringLiteral(
+                "Das Fax-Verzeichnis muss der vollständige Pfad eines Verzeichnisses sein!");
     }
     if (r.faxSeconds < KonfRecord::kFaxSecondsMin)
-        return QStringLiteral("Das Fax-Intervall muss mindestens %1 Sekunden betragen!").arg(KonfRecord::kFaxSecondsMin);
+        return QStringLiteral("Das Fax-Intervall muss mindestens %1 Sekunden betragen!")
+            .arg(KonfRecord::kFaxSecondsMin);
     if (r.appointmentMinutes < KonfRecord::kAppointmentMinutesMin)
         return QStringLiteral("Die Standarddauer für Termine muss mindestens %1 Minuten betragen!")
             .arg(KonfRecord::kAppointmentMinutesMin);
@@ -190,74 +200,75 @@ bool Configuration::SaveConfiguration() {
         return false;
     }
     const bool saved = runOperation(transaction_, Failure::report(kSaveFailed), [&] {
-        db::Statement u(transaction_, QStringLiteral("update KONF SET\n"
-                                                     "KONF_A_FIRMA_NAME1 = :var0,\n"
-                                                     "KONF_A_FIRMA_NAME2 = :var1,\n"
-                                                     "KONF_A_FIRMA_STRASSE = :var2,\n"
-                                                     "KONF_A_FIRMA_LAND = :var3,\n"
-                                                     "KONF_A_FIRMA_PLZ = :var4,\n"
-                                                     "KONF_A_FIRMA_ORT = :var5,\n"
-                                                     "KONF_A_FIRMA_TEL1 = :var6,\n"
-                                                     "KONF_A_FIRMA_TEL2 = :var7,\n"
-                                                     "KONF_A_FIRMA_FAX = :var8,\n"
-                                                     "KONF_A_FIRMA_EMAIL = :var9,\n"
-                                                     "KONF_A_FIRMA_UST_NR = :var10,\n"
-                                                     "KONF_A_FIRMA_STEUERNR = :var11,\n"
-                                                     "KONF_USER_AZ_MO_VON = :KONF_USER_AZ_MO_VON,\n"
-                                                     "KONF_USER_AZ_MO_BIS = :KONF_USER_AZ_MO_BIS,\n"
-                                                     "KONF_USER_AZ_DI_VON = :KONF_USER_AZ_DI_VON,\n"
-                                                     "KONF_USER_AZ_DI_BIS = :KONF_USER_AZ_DI_BIS,\n"
-                                                     "KONF_USER_AZ_MI_VON = :KONF_USER_AZ_MI_VON,\n"
-                                                     "KONF_USER_AZ_MI_BIS = :KONF_USER_AZ_MI_BIS,\n"
-                                                     "KONF_USER_AZ_DO_VON = :KONF_USER_AZ_DO_VON,\n"
-                                                     "KONF_USER_AZ_DO_BIS = :KONF_USER_AZ_DO_BIS,\n"
-                                                     "KONF_USER_AZ_FR_VON = :KONF_USER_AZ_FR_VON,\n"
-                                                     "KONF_USER_AZ_FR_BIS = :KONF_USER_AZ_FR_BIS,\n"
-                                                     "KONF_USER_AZ_SA_VON = :KONF_USER_AZ_SA_VON,\n"
-                                                     "KONF_USER_AZ_SA_BIS = :KONF_USER_AZ_SA_BIS,\n"
-                                                     "KONF_USER_AZ_SO_VON = :KONF_USER_AZ_SO_VON,\n"
-                                                     "KONF_USER_AZ_SO_BIS = :KONF_USER_AZ_SO_BIS,\n"
-                                                     "KONF_USER_PAUSE_MO = :KONF_USER_PAUSE_MO,\n"
-                                                     "KONF_USER_PAUSE_DI = :KONF_USER_PAUSE_DI,\n"
-                                                     "KONF_USER_PAUSE_MI = :KONF_USER_PAUSE_MI,\n"
-                                                     "KONF_USER_PAUSE_DO = :KONF_USER_PAUSE_DO,\n"
-                                                     "KONF_USER_PAUSE_FR = :KONF_USER_PAUSE_FR,\n"
-                                                     "KONF_USER_PAUSE_SA = :KONF_USER_PAUSE_SA,\n"
-                                                     "KONF_USER_PAUSE_SO = :KONF_USER_PAUSE_SO,\n"
-                                                     "KONF_USER_CHANGE_DAYS = :KONF_USER_CHANGE_DAYS,\n"
-                                                     "KONF_USER_PROJ_ASK_TIME = :KONF_USER_PROJ_ASK_TIME,\n"
-                                                     "KONF_PROJ_TIME_MONTH = :KONF_PROJ_TIME_MONTH,\n"
-                                                     "KONF_PROJ_TIME_ALL = :KONF_PROJ_TIME_ALL,\n"
-                                                     "KONF_PROJ_TIME_TAG = :KONF_PROJ_TIME_TAG,\n"
-                                                     "KONF_PROJ_TIME_WOCHE = :KONF_PROJ_TIME_WOCHE,\n"
-                                                     "KONF_PROJ_SUB_PROJ = :KONF_PROJ_SUB_PROJ,\n"
-                                                     "KONF_OTHER_LANGUAGE = :KONF_OTHER_LANGUAGE,\n"
-                                                     "KONF_SINGLEUSER = :KONF_SINGLEUSER,\n"
-                                                     "KONF_L_SHOW_TAGESZEIT = :KONF_L_SHOW_TAGESZEIT,\n"
-                                                     "KONF_L_USER_AUTOANMELDUNG = :KONF_L_USER_AUTOANMELDUNG,\n"
-                                                     "KONF_USER_AUTOPAUSE = :KONF_USER_AUTOPAUSE,\n"
-                                                     "KONF_USER_AUTOP1_AB = :KONF_USER_AUTOP1_AB,\n"
-                                                     "KONF_USER_AUTOP2_AB = :KONF_USER_AUTOP2_AB,\n"
-                                                     "KONF_USER_AUTOP3_AB = :KONF_USER_AUTOP3_AB,\n"
-                                                     "KONF_USER_AUTOP1 = :KONF_USER_AUTOP1,\n"
-                                                     "KONF_USER_AUTOP2 = :KONF_USER_AUTOP2,\n"
-                                                     "KONF_USER_AUTOP3 = :KONF_USER_AUTOP3,\n"
-                                                     "KONF_USER_AUTOPFR = :KONF_USER_AUTOPFR,\n"
-                                                     "KONF_USER_AUTOPFRM = :KONF_USER_AUTOPFRM,\n"
-                                                     "KONF_USER_PERSKOSTEN = :KONF_USER_PERSKOSTEN,\n"
-                                                     "KONF_PROJ_ZEITSUM = :KONF_PROJ_ZEITSUM,\n"
-                                                     "KONF_PROJ_PREIS = :KONF_PROJ_PREIS,\n"
-                                                     "KONF_PROJ_SUMGES = :KONF_PROJ_SUMGES,\n"
-                                                     "KONF_FAX = :KONF_FAX,\n"
-                                                     "KONF_FAX_DIR = :KONF_FAX_DIR,\n"
-                                                     "KONF_FAX_TIMER = :KONF_FAX_TIMER,\n"
-                                                     "KONF_TERMINZEIT = :KONF_TERMINZEIT,\n"
-                                                     "KONF_REMINDER = :KONF_REMINDER,\n"
-                                                     "KONF_TERMINDEFFREI = :KONF_TERMINDEFFREI\n"
-                                                     "WHERE KONF_A_INDEX = 1"));
+        db::Statement u(transaction_,
+                        QStringLiteral("update KONF SET\n"
+                                       "KONF_A_FIRMA_NAME1 = :var0,\n"
+                                       "KONF_A_FIRMA_NAME2 = :var1,\n"
+                                       "KONF_A_FIRMA_STRASSE = :var2,\n"
+                                       "KONF_A_FIRMA_LAND = :var3,\n"
+                                       "KONF_A_FIRMA_PLZ = :var4,\n"
+                                       "KONF_A_FIRMA_ORT = :var5,\n"
+                                       "KONF_A_FIRMA_TEL1 = :var6,\n"
+                                       "KONF_A_FIRMA_TEL2 = :var7,\n"
+                                       "KONF_A_FIRMA_FAX = :var8,\n"
+                                       "KONF_A_FIRMA_EMAIL = :var9,\n"
+                                       "KONF_A_FIRMA_UST_NR = :var10,\n"
+                                       "KONF_A_FIRMA_STEUERNR = :var11,\n"
+                                       "KONF_USER_AZ_MO_VON = :KONF_USER_AZ_MO_VON,\n"
+                                       "KONF_USER_AZ_MO_BIS = :KONF_USER_AZ_MO_BIS,\n"
+                                       "KONF_USER_AZ_DI_VON = :KONF_USER_AZ_DI_VON,\n"
+                                       "KONF_USER_AZ_DI_BIS = :KONF_USER_AZ_DI_BIS,\n"
+                                       "KONF_USER_AZ_MI_VON = :KONF_USER_AZ_MI_VON,\n"
+                                       "KONF_USER_AZ_MI_BIS = :KONF_USER_AZ_MI_BIS,\n"
+                                       "KONF_USER_AZ_DO_VON = :KONF_USER_AZ_DO_VON,\n"
+                                       "KONF_USER_AZ_DO_BIS = :KONF_USER_AZ_DO_BIS,\n"
+                                       "KONF_USER_AZ_FR_VON = :KONF_USER_AZ_FR_VON,\n"
+                                       "KONF_USER_AZ_FR_BIS = :KONF_USER_AZ_FR_BIS,\n"
+                                       "KONF_USER_AZ_SA_VON = :KONF_USER_AZ_SA_VON,\n"
+                                       "KONF_USER_AZ_SA_BIS = :KONF_USER_AZ_SA_BIS,\n"
+                                       "KONF_USER_AZ_SO_VON = :KONF_USER_AZ_SO_VON,\n"
+                                       "KONF_USER_AZ_SO_BIS = :KONF_USER_AZ_SO_BIS,\n"
+                                       "KONF_USER_PAUSE_MO = :KONF_USER_PAUSE_MO,\n"
+                                       "KONF_USER_PAUSE_DI = :KONF_USER_PAUSE_DI,\n"
+                                       "KONF_USER_PAUSE_MI = :KONF_USER_PAUSE_MI,\n"
+                                       "KONF_USER_PAUSE_DO = :KONF_USER_PAUSE_DO,\n"
+                                       "KONF_USER_PAUSE_FR = :KONF_USER_PAUSE_FR,\n"
+                                       "KONF_USER_PAUSE_SA = :KONF_USER_PAUSE_SA,\n"
+                                       "KONF_USER_PAUSE_SO = :KONF_USER_PAUSE_SO,\n"
+                                       "KONF_USER_CHANGE_DAYS = :KONF_USER_CHANGE_DAYS,\n"
+                                       "KONF_USER_PROJ_ASK_TIME = :KONF_USER_PROJ_ASK_TIME,\n"
+                                       "KONF_PROJ_TIME_MONTH = :KONF_PROJ_TIME_MONTH,\n"
+                                       "KONF_PROJ_TIME_ALL = :KONF_PROJ_TIME_ALL,\n"
+                                       "KONF_PROJ_TIME_TAG = :KONF_PROJ_TIME_TAG,\n"
+                                       "KONF_PROJ_TIME_WOCHE = :KONF_PROJ_TIME_WOCHE,\n"
+                                       "KONF_PROJ_SUB_PROJ = :KONF_PROJ_SUB_PROJ,\n"
+                                       "KONF_OTHER_LANGUAGE = :KONF_OTHER_LANGUAGE,\n"
+                                       "KONF_SINGLEUSER = :KONF_SINGLEUSER,\n"
+                                       "KONF_L_SHOW_TAGESZEIT = :KONF_L_SHOW_TAGESZEIT,\n"
+                                       "KONF_L_USER_AUTOANMELDUNG = :KONF_L_USER_AUTOANMELDUNG,\n"
+                                       "KONF_USER_AUTOPAUSE = :KONF_USER_AUTOPAUSE,\n"
+                                       "KONF_USER_AUTOP1_AB = :KONF_USER_AUTOP1_AB,\n"
+                                       "KONF_USER_AUTOP2_AB = :KONF_USER_AUTOP2_AB,\n"
+                                       "KONF_USER_AUTOP3_AB = :KONF_USER_AUTOP3_AB,\n"
+                                       "KONF_USER_AUTOP1 = :KONF_USER_AUTOP1,\n"
+                                       "KONF_USER_AUTOP2 = :KONF_USER_AUTOP2,\n"
+                                       "KONF_USER_AUTOP3 = :KONF_USER_AUTOP3,\n"
+                                       "KONF_USER_AUTOPFR = :KONF_USER_AUTOPFR,\n"
+                                       "KONF_USER_AUTOPFRM = :KONF_USER_AUTOPFRM,\n"
+                                       "KONF_USER_PERSKOSTEN = :KONF_USER_PERSKOSTEN,\n"
+                                       "KONF_PROJ_ZEITSUM = :KONF_PROJ_ZEITSUM,\n"
+                                       "KONF_PROJ_PREIS = :KONF_PROJ_PREIS,\n"
+                                       "KONF_PROJ_SUMGES = :KONF_PROJ_SUMGES,\n"
+                                       "KONF_FAX = :KONF_FAX,\n"
+                                       "KONF_FAX_DIR = :KONF_FAX_DIR,\n"
+                                       "KONF_FAX_TIMER = :KONF_FAX_TIMER,\n"
+                                       "KONF_TERMINZEIT = :KONF_TERMINZEIT,\n"
+                                       "KONF_REMINDER = :KONF_REMINDER,\n"
+                                       "KONF_TERMINDEFFREI = :KONF_TERMINDEFFREI\n"
+                                       "WHERE KONF_A_INDEX = 1"));
         for (std::size_t i = 0; i < r.company.size(); ++i)
             u.set(int(i), i == std::size_t(kCountryField) && r.company[i].isEmpty() ? QStringLiteral("  ")
-                                                                                       : r.company[i]);
+                                                                                    : r.company[i]);
         for (int d = 0; d < 7; ++d) {
             db::Value from, to;
             ParseTime(r.workFrom[std::size_t(d)], from);
@@ -281,7 +292,8 @@ bool Configuration::SaveConfiguration() {
             .set(QStringLiteral("KONF_USER_AUTOPAUSE"), yn(r.autoPause));
         for (int s = 0; s < 3; ++s) {
             u.set(QStringLiteral("KONF_USER_AUTOP%1_AB").arg(s + 1), r.pauseFromHours[std::size_t(s)]);
-            u.set(QStringLiteral("KONF_USER_AUTOP%1").arg(s + 1), db::Decimal(r.pauseMinutes[std::size_t(s)], 0));
+            u.set(QStringLiteral("KONF_USER_AUTOP%1").arg(s + 1),
+                  db::Decimal(r.pauseMinutes[std::size_t(s)], 0));
         }
         u.set(QStringLiteral("KONF_USER_AUTOPFR"), yn(r.fridayPause))
             .set(QStringLiteral("KONF_USER_AUTOPFRM"), db::Decimal(r.fridayMinutes, 0))

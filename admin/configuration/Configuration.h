@@ -53,17 +53,17 @@ struct CompanyField {
     int length;
 };
 inline constexpr std::array<CompanyField, 12> kCompanyColumns{{{"KONF_A_FIRMA_NAME1", 40},
-                                                                {"KONF_A_FIRMA_NAME2", 40},
-                                                                {"KONF_A_FIRMA_STRASSE", 40},
-                                                                {"KONF_A_FIRMA_LAND", 2},
-                                                                {"KONF_A_FIRMA_PLZ", 6},
-                                                                {"KONF_A_FIRMA_ORT", 30},
-                                                                {"KONF_A_FIRMA_TEL1", 40},
-                                                                {"KONF_A_FIRMA_TEL2", 40},
-                                                                {"KONF_A_FIRMA_FAX", 40},
-                                                                {"KONF_A_FIRMA_EMAIL", 60},
-                                                                {"KONF_A_FIRMA_UST_NR", 20},
-                                                                {"KONF_A_FIRMA_STEUERNR", 20}}};
+                                                               {"KONF_A_FIRMA_NAME2", 40},
+                                                               {"KONF_A_FIRMA_STRASSE", 40},
+                                                               {"KONF_A_FIRMA_LAND", 2},
+                                                               {"KONF_A_FIRMA_PLZ", 6},
+                                                               {"KONF_A_FIRMA_ORT", 30},
+                                                               {"KONF_A_FIRMA_TEL1", 40},
+                                                               {"KONF_A_FIRMA_TEL2", 40},
+                                                               {"KONF_A_FIRMA_FAX", 40},
+                                                               {"KONF_A_FIRMA_EMAIL", 60},
+                                                               {"KONF_A_FIRMA_UST_NR", 20},
+                                                               {"KONF_A_FIRMA_STEUERNR", 20}}};
 inline constexpr int kCountryField = 3;
 
 // Reads and writes the configuration row on the data module's IBTransaction1. Saving needs the

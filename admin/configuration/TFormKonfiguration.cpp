@@ -74,8 +74,11 @@ TFormKonfiguration::TFormKonfiguration(AdminSession& session, QWidget* parent)
     auto* user = new QTreeWidgetItem(defaults, {QStringLiteral("User")});
     auto* projects = new QTreeWidgetItem(defaults, {QStringLiteral("Projekte")});
     auto* other = new QTreeWidgetItem(TreeView1, {QStringLiteral("Sonstiges")});
-    const std::pair<QTreeWidgetItem*, int> entries[] = {
-        {firm, Firmendaten}, {defaults, Vorgabewerte}, {user, User}, {projects, Projekte}, {other, Sonstiges}};
+    const std::pair<QTreeWidgetItem*, int> entries[] = {{firm, Firmendaten},
+                                                        {defaults, Vorgabewerte},
+                                                        {user, User},
+                                                        {projects, Projekte},
+                                                        {other, Sonstiges}};
     for (const auto& [item, entry] : entries)
         item->setData(0, Qt::UserRole, entry);
     TreeView1->expandAll();
@@ -91,7 +94,7 @@ TFormKonfiguration::TFormKonfiguration(AdminSession& session, QWidget* parent)
         company[i] = new QLineEdit(firmPage);
         company[i]->setMaxLength(kCompanyColumns[i].length);
         company[i]->setObjectName(i == std::size_t(kCountryField) ? QStringLiteral("MaskEditKonfLand")
-                                                                   : QStringLiteral("Edit%1").arg(i + 1));
+                                                                  : QStringLiteral("Edit%1").arg(i + 1));
     }
     MaskEditKonfLand = company[kCountryField];
     MaskEditKonfLand->setInputMask(QStringLiteral(">aa;_"));
@@ -106,7 +109,8 @@ TFormKonfiguration::TFormKonfiguration(AdminSession& session, QWidget* parent)
     firmGrid->addWidget(company[3], 3, 1);
     firmGrid->addWidget(company[4], 3, 2);
     firmGrid->addWidget(company[5], 3, 3);
-    const char* const captions[] = {"Telefon 1", "Telefon 2", "Telefax", "E-Mail", "UST-Identnummer", "Steuernummer"};
+    const char* const captions[] = {"Telefon 1", "Telefon 2",       "Telefax",
+                                    "E-Mail",    "UST-Identnummer", "Steuernummer"};
     for (int i = 0; i < 6; ++i) {
         firmGrid->addWidget(new QLabel(QString::fromUtf8(captions[i]), firmPage), 4 + i, 0);
         firmGrid->addWidget(company[std::size_t(6 + i)], 4 + i, 1, 1, 3);
@@ -151,15 +155,18 @@ TFormKonfiguration::TFormKonfiguration(AdminSession& session, QWidget* parent)
     }
     cbKONF_L_USER_AUTOANMELDUNG = checkBox(
         QStringLiteral("cbKONF_L_USER_AUTOANMELDUNG"), QStringLiteral("automatische Anmeldung"),
-        QStringLiteral("Wenn diese Checkbox aktiviert ist wird der User beim Anmelden automatisch auf 'in Arbeit' "
-                       "gesetzt."),
+        QStringLiteral(
+            "Wenn diese Checkbox aktiviert ist wird der User beim Anmelden automatisch auf 'in Arbeit' "
+            "gesetzt."),
         userPage);
     cbKONF_USER_PERSKOSTEN = checkBox(
         QStringLiteral("cbKONF_USER_PERSKOSTEN"), QStringLiteral("Verwaltung Personalkosten"),
-        QStringLiteral("Wird diese Checkbox aktiviert dann können Mitarbeiterkosten ausgewertet werden."), userPage);
+        QStringLiteral("Wird diese Checkbox aktiviert dann können Mitarbeiterkosten ausgewertet werden."),
+        userPage);
     cbKONF_USER_AUTOPAUSE = checkBox(
         QStringLiteral("cbKONF_USER_AUTOPAUSE"), QStringLiteral("automatischer Pausenabzug"),
-        QStringLiteral("Wird diese Checkbox aktiviert dann können Einträge für den Pausenabzug vorgenommen werden."),
+        QStringLiteral(
+            "Wird diese Checkbox aktiviert dann können Einträge für den Pausenabzug vorgenommen werden."),
         userPage);
     userLayout->addWidget(cbKONF_L_USER_AUTOANMELDUNG);
     userLayout->addWidget(cbKONF_USER_PERSKOSTEN);
@@ -170,8 +177,8 @@ TFormKonfiguration::TFormKonfiguration(AdminSession& session, QWidget* parent)
         pauseFrom[std::size_t(s)] = hoursEdit(QStringLiteral("veKONF_USER_AUTOP%1_AB").arg(s + 1),
                                               Configuration::kNumberMax, userPage);
         pauseFrom[std::size_t(s)]->setToolTip(QStringLiteral("Pausenabzug ab Stunden"));
-        pauseMinutes[std::size_t(s)] =
-            numberEdit(QStringLiteral("veKONF_USER_AUTOP%1").arg(s + 1), 0, Configuration::kNumberMax, userPage);
+        pauseMinutes[std::size_t(s)] = numberEdit(QStringLiteral("veKONF_USER_AUTOP%1").arg(s + 1), 0,
+                                                  Configuration::kNumberMax, userPage);
         pauseMinutes[std::size_t(s)]->setToolTip(QStringLiteral("Pausenabzug in Minuten"));
         stages->addWidget(new QLabel(QStringLiteral("Abzug %1 ab Stunden").arg(s + 1), userPage), s, 0);
         stages->addWidget(pauseFrom[std::size_t(s)], s, 1);
@@ -191,10 +198,13 @@ TFormKonfiguration::TFormKonfiguration(AdminSession& session, QWidget* parent)
     // Projekte
     auto* projectPage = new QWidget(Pages);
     auto* projectGrid = new QGridLayout(projectPage);
-    cbProjPreis = checkBox(QStringLiteral("cbProjPreis"), QStringLiteral("Projekte mit Preisen"), {}, projectPage);
+    cbProjPreis =
+        checkBox(QStringLiteral("cbProjPreis"), QStringLiteral("Projekte mit Preisen"), {}, projectPage);
     cb_SUMGES = checkBox(QStringLiteral("cb_SUMGES"), QStringLiteral("Gesamtbetrag Export"), {}, projectPage);
-    cbZeitenSum = checkBox(QStringLiteral("cbZeitenSum"), QStringLiteral("Zeiten aufsummieren"), {}, projectPage);
-    cbsubproj = checkBox(QStringLiteral("cbsubproj"), QStringLiteral("Unterprojekte verwalten"), {}, projectPage);
+    cbZeitenSum =
+        checkBox(QStringLiteral("cbZeitenSum"), QStringLiteral("Zeiten aufsummieren"), {}, projectPage);
+    cbsubproj =
+        checkBox(QStringLiteral("cbsubproj"), QStringLiteral("Unterprojekte verwalten"), {}, projectPage);
     veTimeTag = hoursEdit(QStringLiteral("veTimeTag"), Configuration::kPlannedMax, projectPage);
     veTimeWoche = hoursEdit(QStringLiteral("veTimeWoche"), Configuration::kPlannedMax, projectPage);
     for (QDoubleSpinBox* e : {veTimeTag, veTimeWoche})
@@ -230,13 +240,15 @@ TFormKonfiguration::TFormKonfiguration(AdminSession& session, QWidget* parent)
     language->addStretch();
     cbKonfSingleUser = checkBox(
         QStringLiteral("cbKonfSingleUser"), QStringLiteral("Einzelplatzversion"),
-        QStringLiteral("Wenn Sie Einzelplatzversion auswählen, wird die Aktualisierung \ndes eigenen Status und der "
-                       "Projektzeit nur noch einmal pro Minute\ndurchgeführt."),
+        QStringLiteral(
+            "Wenn Sie Einzelplatzversion auswählen, wird die Aktualisierung \ndes eigenen Status und der "
+            "Projektzeit nur noch einmal pro Minute\ndurchgeführt."),
         otherPage);
     cbKONF_L_SHOW_TAGESZEIT = checkBox(
         QStringLiteral("cbKONF_L_SHOW_TAGESZEIT"), QStringLiteral("Tagesarbeitszeit permanent anzeigen"),
-        QStringLiteral("Im Horavia-Client wird die Arbeitszeit des aktuellen Tages\nin der Statusleiste am unteren "
-                       "Fensterrand angezeigt."),
+        QStringLiteral(
+            "Im Horavia-Client wird die Arbeitszeit des aktuellen Tages\nin der Statusleiste am unteren "
+            "Fensterrand angezeigt."),
         otherPage);
     otherLayout->addWidget(cbKonfSingleUser);
     otherLayout->addWidget(cbKONF_L_SHOW_TAGESZEIT);
@@ -250,7 +262,8 @@ TFormKonfiguration::TFormKonfiguration(AdminSession& session, QWidget* parent)
     auto* browse = new QPushButton(QStringLiteral("..."), faxGroup);
     browse->setAutoDefault(false);
     connect(browse, &QPushButton::clicked, this, [this] {
-        const QString folder = QFileDialog::getExistingDirectory(this, QStringLiteral("Verzeichnis"), eFaxDir->text());
+        const QString folder =
+            QFileDialog::getExistingDirectory(this, QStringLiteral("Verzeichnis"), eFaxDir->text());
         if (!folder.isEmpty()) eFaxDir->setText(QDir::toNativeSeparators(folder));
     });
     seFaxTimer = numberEdit(QStringLiteral("seFaxTimer"), KonfRecord::kFaxSecondsMin, 86400, faxGroup);
@@ -264,7 +277,8 @@ TFormKonfiguration::TFormKonfiguration(AdminSession& session, QWidget* parent)
     auto* appointments = new QGroupBox(QStringLiteral("Termine"), otherPage);
     otherLayout->addWidget(appointments);
     auto* appointmentGrid = new QGridLayout(appointments);
-    cxReminder = checkBox(QStringLiteral("cxReminder"), QStringLiteral("Erinnerungsfunktion"), {}, appointments);
+    cxReminder =
+        checkBox(QStringLiteral("cxReminder"), QStringLiteral("Erinnerungsfunktion"), {}, appointments);
     seTerminDauer =
         numberEdit(QStringLiteral("seTerminDauer"), KonfRecord::kAppointmentMinutesMin, 1440, appointments);
     seTerminDauer->setSingleStep(10);
@@ -293,7 +307,8 @@ TFormKonfiguration::TFormKonfiguration(AdminSession& session, QWidget* parent)
     buttons->addWidget(ButtonUebernehmen);
     for (QPushButton* b : {help, ButtonUebernehmen, ButtonOK, ButtonAbbrechen})
         b->setAutoDefault(false);
-    connect(help, &QPushButton::clicked, this, [] { ui::ShowHelpTopic(QStringLiteral("hrx_admin_hilfe"), 2004); });
+    connect(help, &QPushButton::clicked, this,
+            [] { ui::ShowHelpTopic(QStringLiteral("hrx_admin_hilfe"), 2004); });
     connect(ButtonUebernehmen, &QPushButton::clicked, this, &TFormKonfiguration::speichern);
     connect(ButtonOK, &QPushButton::clicked, this, [this] {
         if (speichern()) accept();
@@ -338,7 +353,8 @@ void TFormKonfiguration::applyPauseRule() {
         veKONF_USER_AUTOPFRM->setValue(0);
         cbKONF_USER_AUTOPFR->setChecked(false);
     }
-    for (QWidget* w : {static_cast<QWidget*>(cbKONF_USER_AUTOPFR), static_cast<QWidget*>(veKONF_USER_AUTOPFRM)})
+    for (QWidget* w :
+         {static_cast<QWidget*>(cbKONF_USER_AUTOPFR), static_cast<QWidget*>(veKONF_USER_AUTOPFRM)})
         w->setEnabled(on);
     for (QDoubleSpinBox* e : pauseFrom)
         e->setEnabled(on);

@@ -33,7 +33,8 @@ bool GroupAdministration::laden_groups() {
     const bool ok = runOperation(transaction_, Failure::report(kListFailed), [&] {
         db::Statement q(transaction_, QStringLiteral("select * from GROUPS order by GROUP_NAME"));
         for (bool row = q.open(); row; row = q.next())
-            rows.push_back({q.field(QStringLiteral("GROUP_NR")).toInt(), q.field(QStringLiteral("GROUP_NAME")).toString()});
+            rows.push_back({q.field(QStringLiteral("GROUP_NR")).toInt(),
+                            q.field(QStringLiteral("GROUP_NAME")).toString()});
         q.close();
     });
     groups_ = ok ? std::move(rows) : std::vector<GroupEntry>{};
@@ -55,11 +56,13 @@ int GroupAdministration::InsertGroup(const QString& typed) {
     int nr = 0;
     bool duplicate = false;
     const bool ok = runOperation(transaction_, Failure::quiet(), [&] {
-        db::Statement gen(transaction_, QStringLiteral("SELECT GEN_ID(Gen_GROUP_NR, 1) NextId FROM RDB$DATABASE"));
+        db::Statement gen(transaction_,
+                          QStringLiteral("SELECT GEN_ID(Gen_GROUP_NR, 1) NextId FROM RDB$DATABASE"));
         gen.open();
         nr = gen.field(0).toInt();
         gen.close();
-        db::Statement ins(transaction_, QStringLiteral("insert into GROUPS(GROUP_NR, GROUP_NAME) values(:val0, :val1)"));
+        db::Statement ins(transaction_,
+                          QStringLiteral("insert into GROUPS(GROUP_NR, GROUP_NAME) values(:val0, :val1)"));
         ins.set(0, nr).set(1, name);
         try {
             ins.execute();
@@ -109,7 +112,8 @@ bool GroupAdministration::DeleteGroup(int groupNr) {
 bool GroupAdministration::LoadVisibility() {
     TGruppen graph;
     loaded_ = runOperation(transaction_, Failure::report(kLoadFailed), [&] {
-        db::Statement groups(transaction_, QStringLiteral("SELECT * FROM GROUPS ORDER BY GROUP_NAME, GROUP_NR"));
+        db::Statement groups(transaction_,
+                             QStringLiteral("SELECT * FROM GROUPS ORDER BY GROUP_NAME, GROUP_NR"));
         for (bool row = groups.open(); row; row = groups.next())
             graph.AddGroup(groups.field(QStringLiteral("GROUP_NR")).toInt(),
                            groups.field(QStringLiteral("GROUP_NAME")).toString());
@@ -130,9 +134,10 @@ bool GroupAdministration::SaveVisibility() {
     return runOperation(transaction_, Failure::report(kSaveFailed), [&] {
         db::Statement del(transaction_, QStringLiteral("DELETE FROM GROUPSVISIBILITY"));
         del.execute();
-        db::Statement ins(transaction_,
-                          QStringLiteral("INSERT INTO GROUPSVISIBILITY(GRVS_N_NR,GRVS_N_VISNR,GRVS_TIMESTAMP) "
-                                         "VALUES(:GRVS_N_NR,:GRVS_N_VISNR,CURRENT_TIMESTAMP)"));
+        db::Statement ins(
+            transaction_,
+            QStringLiteral("INSERT INTO GROUPSVISIBILITY(GRVS_N_NR,GRVS_N_VISNR,GRVS_TIMESTAMP) "
+                           "VALUES(:GRVS_N_NR,:GRVS_N_VISNR,CURRENT_TIMESTAMP)"));
         for (const auto& [nr, seen] : pairs) {
             ins.set(QStringLiteral("GRVS_N_NR"), nr).set(QStringLiteral("GRVS_N_VISNR"), seen);
             ins.execute();

@@ -76,8 +76,12 @@ std::vector<Visibility> TGruppen::ReducedVisibility() const {
     }
 
     std::vector<Visibility> reduced;
-    auto add = [&](int i, int j) { reduced.emplace_back(numbers_[std::size_t(i)], numbers_[std::size_t(j)]); };
-    auto direct = [&](int i, int j) { return hasVisibility(numbers_[std::size_t(i)], numbers_[std::size_t(j)]); };
+    auto add = [&](int i, int j) {
+        reduced.emplace_back(numbers_[std::size_t(i)], numbers_[std::size_t(j)]);
+    };
+    auto direct = [&](int i, int j) {
+        return hasVisibility(numbers_[std::size_t(i)], numbers_[std::size_t(j)]);
+    };
 
     // Inside a component: the administrator's own cycle when the direct pairs form exactly one
     // cycle through all members, else the members in matrix order, the last seeing the first.
@@ -117,7 +121,9 @@ std::vector<Visibility> TGruppen::ReducedVisibility() const {
     // Between components: a pair unless another component lies between them; it joins the first
     // directly ticked pair of members, else the first members.
     const int m = int(members.size());
-    auto componentReaches = [&](int c, int d) { return reaches(members[std::size_t(c)][0], members[std::size_t(d)][0]); };
+    auto componentReaches = [&](int c, int d) {
+        return reaches(members[std::size_t(c)][0], members[std::size_t(d)][0]);
+    };
     for (int c = 0; c < m; ++c)
         for (int d = 0; d < m; ++d) {
             if (c == d || !componentReaches(c, d)) continue;
@@ -141,7 +147,8 @@ std::vector<Visibility> TGruppen::ReducedVisibility() const {
         }
 
     std::sort(reduced.begin(), reduced.end(), [this](const Visibility& a, const Visibility& b) {
-        return std::pair(position(a.first), position(a.second)) < std::pair(position(b.first), position(b.second));
+        return std::pair(position(a.first), position(a.second)) <
+               std::pair(position(b.first), position(b.second));
     });
     return reduced;
 }
@@ -153,7 +160,8 @@ std::vector<std::vector<Cell>> TGruppen::ComputeVisibilityMatrix() const {
     for (int i = 0; i < n; ++i) {
         matrix[std::size_t(i)][std::size_t(i)] = Cell::Implied;
         for (int nr : closure[std::size_t(i)])
-            if (nr != numbers_[std::size_t(i)]) matrix[std::size_t(i)][std::size_t(position(nr))] = Cell::Implied;
+            if (nr != numbers_[std::size_t(i)])
+                matrix[std::size_t(i)][std::size_t(position(nr))] = Cell::Implied;
     }
     for (const auto& [nr, seen] : ReducedVisibility())
         matrix[std::size_t(position(nr))][std::size_t(position(seen))] = Cell::Stored;

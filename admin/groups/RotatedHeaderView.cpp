@@ -20,8 +20,8 @@ void RotatedHeaderView::paintSection(QPainter* painter, const QRect& rect, int l
     option.rect = rect;
     option.section = logicalIndex;
     style()->drawControl(QStyle::CE_HeaderSection, &option, painter, this);
-    const QString text = model() ? model()->headerData(logicalIndex, orientation(), Qt::DisplayRole).toString()
-                                 : QString();
+    const QString text =
+        model() ? model()->headerData(logicalIndex, orientation(), Qt::DisplayRole).toString() : QString();
     painter->save();
     painter->translate(rect.left(), rect.bottom());
     painter->rotate(-90);
@@ -33,8 +33,8 @@ void RotatedHeaderView::paintSection(QPainter* painter, const QRect& rect, int l
 }
 
 QSize RotatedHeaderView::sectionSizeFromContents(int logicalIndex) const {
-    const QString text = model() ? model()->headerData(logicalIndex, orientation(), Qt::DisplayRole).toString()
-                                 : QString();
+    const QString text =
+        model() ? model()->headerData(logicalIndex, orientation(), Qt::DisplayRole).toString() : QString();
     const QFontMetrics metrics = fontMetrics();
     return {metrics.height() + kMargin, std::min(metrics.horizontalAdvance(text), 240) + 2 * kMargin};
 }
