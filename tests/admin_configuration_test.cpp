@@ -262,8 +262,7 @@ TEST_F(ConfigurationOnDatabase, RefusedValuesLeaveKonfUnchanged) {
             continue;
         }
         EXPECT_EQ(konfRow(), before);
-        if (!c.message.isEmpty()) EXPECT_TRUE(messages.contains(c.message));
-        EXPECT_FALSE(messages.texts().empty());
+        EXPECT_TRUE(c.message.isEmpty() ? !messages.texts().empty() : messages.contains(c.message));
         EXPECT_EQ(konf.current().workTo, entered.workTo) << "the input stays";
     }
 }
