@@ -97,9 +97,8 @@ CREATE INDEX IX_USERPROJ_PROJ ON USERPROJ (USERPROJ_PROJ_NR);
 /* Employees. USER_STATUS: 0 Abwesend, 1 In Arbeit, 2 Bitte nicht
    stoeren. Working times per weekday MO DI MI DO FR SA SO, breaks in
    minutes. Colours are 0x00BBGGRR. USER_LANGUAGE is copied from
-   KONF_OTHER_LANGUAGE, which the configuration window stores as the
-   text of its language list, so both are wider than a two-letter
-   code. */
+   KONF_OTHER_LANGUAGE; the admin program stores both as a language
+   code, "de" or "en". */
 CREATE TABLE USERS (
   USER_NR               INTEGER NOT NULL,
   USER_NAME             VARCHAR(30),

@@ -5,7 +5,10 @@
 #include "ProjectImport.h"
 #include "Startup.h"
 #include "TFormAdminLogin.h"
+#include "TFormGroups.h"
+#include "TFormGruppenViews.h"
 #include "TFormInfo.h"
+#include "TFormKonfiguration.h"
 #include "TFormProjekte.h"
 #include "TFormUsers.h"
 #include "UpdateCheck.h"
@@ -59,6 +62,33 @@ TFormAdminMain::TFormAdminMain(AdminSession& session, QStringList arguments, QWi
         });
         check->start();
     });
+
+    // Groups, their visibility and the configuration: "Gruppen" and "Gruppen-Sichtbarkeit" after
+    // "User", "Einstellungen" first in "Tools".
+    Gruppen1 = new QAction(QStringLiteral("Gruppen"), this);
+    connect(Gruppen1, &QAction::triggered, this, [this] {
+        if (!session_.requireMasterDataRight()) return;
+        groups::TFormGroups window(session_, this);
+        window.exec();
+    });
+    Gruppensichtbarkeiten1 = new QAction(QStringLiteral("Gruppen-Sichtbarkeit"), this);
+    connect(Gruppensichtbarkeiten1, &QAction::triggered, this, [this] {
+        if (!session_.requireMasterDataRight()) return;
+        groups::TFormGruppenViews window(session_, this);
+        window.exec();
+    });
+    QAction* beforeEnd = nullptr;
+    for (QAction* action : Stammdaten1->actions())
+        if (!beforeEnd && action->isSeparator()) beforeEnd = action;
+    Stammdaten1->insertActions(beforeEnd, {Gruppen1, Gruppensichtbarkeiten1});
+    Einstellungen1 = new QAction(QStringLiteral("Einstellungen"), this);
+    connect(Einstellungen1, &QAction::triggered, this, [this] {
+        if (!session_.requireMasterDataRight()) return;
+        configuration::TFormKonfiguration window(session_, this);
+        if (window.loaded()) window.exec();
+    });
+    ools1->insertAction(NachUpdatessuchen1, Einstellungen1);
+
     QMenu* help = menuBar()->addMenu(QStringLiteral("&Hilfe"));
     help->addAction(QStringLiteral("Hilfe"), QKeySequence(Qt::Key_F1), this,
                     [] { ui::ShowHelpTopic(QStringLiteral("hrx_admin_hilfe"), 2001); });
@@ -125,6 +155,11 @@ void TFormAdminMain::applyRights() {
     Projekte1->setEnabled(!session_.SyncActive);
     User1->setVisible(full);
     LabelSync->setVisible(session_.SyncActive);
+    // Groups come from the synchronisation while it runs; their visibility and the configuration stay.
+    Gruppen1->setVisible(full && !session_.SyncActive);
+    Gruppen1->setEnabled(full && !session_.SyncActive);
+    Gruppensichtbarkeiten1->setVisible(full);
+    Einstellungen1->setVisible(full);
 }
 
 } // namespace hx::admin

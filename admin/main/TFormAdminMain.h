@@ -23,6 +23,10 @@ public:
     QAction* User1;
     QAction* NachUpdatessuchen1;
     QLabel* LabelSync;
+    // Groups, their visibility and the configuration.
+    QAction* Gruppen1;
+    QAction* Gruppensichtbarkeiten1;
+    QAction* Einstellungen1;
 
 signals:
     void startupCompleted();

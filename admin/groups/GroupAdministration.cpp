@@ -1,0 +1,148 @@
+#include "GroupAdministration.h"
+
+#include "Messages.h"
+#include "Operation.h"
+#include "db/DbError.h"
+
+#include <algorithm>
+
+namespace hx::admin::groups {
+
+namespace {
+
+const QString kListFailed = QStringLiteral("Fehler! Tabelle Groups kann nicht gelesen werden!");
+const QString kNameMissing = QStringLiteral("Gruppe / Abteilung angeben!");
+const QString kExists = QStringLiteral("Datensatz ist schon vorhanden!");
+const QString kInsertFailed = QStringLiteral("Datensatz kann nicht gespeichert werden!");
+const QString kMembers = QStringLiteral("Es befinden sich noch Nutzer in der Gruppe!");
+const QString kDeleteFailed = QStringLiteral("Fehler beim Löschen der Gruppe");
+const QString kLoadFailed = QStringLiteral("Gruppen-Sichtbarkeiten können nicht gelesen werden!");
+const QString kSaveFailed = QStringLiteral("Datensatz kann nicht gespeichert werden!");
+
+bool storable(const QString& text) {
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() <= 0xFF && c.isPrint(); });
+}
+
+} // namespace
+
+GroupAdministration::GroupAdministration(AdminSession& session)
+    : session_(session), transaction_(session.DM1.IBTransaction1) {}
+
+bool GroupAdministration::laden_groups() {
+    std::vector<GroupEntry> rows;
+    const bool ok = runOperation(transaction_, Failure::report(kListFailed), [&] {
+        db::Statement q(transaction_, QStringLiteral("select * from GROUPS order by GROUP_NAME"));
+        for (bool row = q.open(); row; row = q.next())
+            rows.push_back({q.field(QStringLiteral("GROUP_NR")).toInt(),
+                            q.field(QStringLiteral("GROUP_NAME")).toString()});
+        q.close();
+    });
+    groups_ = ok ? std::move(rows) : std::vector<GroupEntry>{};
+    return ok;
+}
+
+int GroupAdministration::InsertGroup(const QString& typed) {
+    if (!session_.requireMasterDataRight()) return 0;
+    const QString name = typed.trimmed();
+    if (name.isEmpty()) {
+        Messages::warn(kNameMissing);
+        return 0;
+    }
+    if (name.size() > kNameLength || !storable(name)) {
+        Messages::warn(QStringLiteral("Der Gruppenname darf höchstens %1 Zeichen ohne Sonderzeichen haben!")
+                           .arg(kNameLength));
+        return 0;
+    }
+    int nr = 0;
+    bool duplicate = false;
+    const bool ok = runOperation(transaction_, Failure::quiet(), [&] {
+        db::Statement gen(transaction_,
+                          QStringLiteral("SELECT GEN_ID(Gen_GROUP_NR, 1) NextId FROM RDB$DATABASE"));
+        gen.open();
+        nr = gen.field(0).toInt();
+        gen.close();
+        db::Statement ins(transaction_,
+                          QStringLiteral("insert into GROUPS(GROUP_NR, GROUP_NAME) values(:val0, :val1)"));
+        ins.set(0, nr).set(1, name);
+        try {
+            ins.execute();
+        } catch (const db::DbError& e) {
+            duplicate = e.hasCode(db::kUniqueKeyViolation);
+            throw;
+        }
+    });
+    if (!ok) {
+        // Only a taken name is reported as a duplicate; anything else is a failed save.
+        Messages::error(duplicate ? kExists : kInsertFailed);
+        return 0;
+    }
+    return nr;
+}
+
+bool GroupAdministration::DeleteGroup(int groupNr) {
+    if (groupNr == 0 || !session_.requireMasterDataRight()) return false;
+    int members = 0;
+    const bool counted = runOperation(transaction_, Failure::report(kDeleteFailed), [&] {
+        db::Statement q(transaction_,
+                        QStringLiteral("select count(*) as anz from USERS WHERE USER_GROUP = :OLD_GROUP_NR"));
+        q.set(QStringLiteral("OLD_GROUP_NR"), groupNr);
+        if (q.open()) members = q.field(QStringLiteral("ANZ")).toInt();
+        q.close();
+    });
+    if (!counted) return false;
+    if (members > 0) {
+        Messages::warn(kMembers);
+        return false;
+    }
+    if (!Messages::ask(QStringLiteral("Gruppe wirklich löschen?"))) return false;
+    int deleted = 0;
+    const bool done = runOperation(transaction_, Failure::report(kDeleteFailed), [&] {
+        // Checked again with the delete: a user may have joined the group meanwhile.
+        db::Statement del(transaction_,
+                          QStringLiteral("delete from GROUPS where GROUP_NR = :OLD_GROUP_NR and not exists "
+                                         "(select 1 from USERS where USER_GROUP = :OLD_GROUP_NR)"));
+        del.set(QStringLiteral("OLD_GROUP_NR"), groupNr);
+        del.execute();
+        deleted = del.rowsAffected();
+    });
+    if (done && deleted == 0) Messages::warn(kMembers);
+    return done && deleted > 0;
+}
+
+bool GroupAdministration::LoadVisibility() {
+    TGruppen graph;
+    loaded_ = runOperation(transaction_, Failure::report(kLoadFailed), [&] {
+        db::Statement groups(transaction_,
+                             QStringLiteral("SELECT * FROM GROUPS ORDER BY GROUP_NAME, GROUP_NR"));
+        for (bool row = groups.open(); row; row = groups.next())
+            graph.AddGroup(groups.field(QStringLiteral("GROUP_NR")).toInt(),
+                           groups.field(QStringLiteral("GROUP_NAME")).toString());
+        groups.close();
+        db::Statement pairs(transaction_, QStringLiteral("SELECT * FROM GROUPSVISIBILITY"));
+        for (bool row = pairs.open(); row; row = pairs.next())
+            graph.AddVisibility(pairs.field(QStringLiteral("GRVS_N_NR")).toInt(),
+                                pairs.field(QStringLiteral("GRVS_N_VISNR")).toInt());
+        pairs.close();
+    });
+    graph_ = loaded_ ? std::move(graph) : TGruppen{};
+    return loaded_;
+}
+
+bool GroupAdministration::SaveVisibility() {
+    if (!loaded_ || !session_.requireMasterDataRight()) return false;
+    const std::vector<Visibility> pairs = graph_.ReducedVisibility();
+    return runOperation(transaction_, Failure::report(kSaveFailed), [&] {
+        db::Statement del(transaction_, QStringLiteral("DELETE FROM GROUPSVISIBILITY"));
+        del.execute();
+        db::Statement ins(
+            transaction_,
+            QStringLiteral("INSERT INTO GROUPSVISIBILITY(GRVS_N_NR,GRVS_N_VISNR,GRVS_TIMESTAMP) "
+                           "VALUES(:GRVS_N_NR,:GRVS_N_VISNR,CURRENT_TIMESTAMP)"));
+        for (const auto& [nr, seen] : pairs) {
+            ins.set(QStringLiteral("GRVS_N_NR"), nr).set(QStringLiteral("GRVS_N_VISNR"), seen);
+            ins.execute();
+        }
+    });
+}
+
+} // namespace hx::admin::groups
