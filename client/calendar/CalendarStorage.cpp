@@ -2,6 +2,9 @@
 
 #include "Messages.h"
 #include "Operation.h"
+#include "Recurrence.h"
+#include "Reminders.h"
+#include "Clock.h"
 #include "db/DbError.h"
 
 #include <QStringList>
@@ -272,6 +275,7 @@ WriteResult CalendarStorage::Insert(Appointment& appointment) {
         row.id.reset(); // a row of its own, never the series' ID
     }
     ReduceToPrivateResource(row.resources, userNr_);
+    SetActualRange(row);
     row.userId = userNr_;
     if (!row.id) row.id = NextAppointmentId();
     const bool written = RunGuardedWrite(IBTransactionWrite, kWriteFailed, [&] {
@@ -311,6 +315,7 @@ WriteResult CalendarStorage::Update(Appointment& appointment) {
     if (!appointment.id || !appointment.objVersion) return refuse();
     Appointment row = appointment;
     ReduceToPrivateResource(row.resources, userNr_);
+    SetActualRange(row);
     row.userId = userNr_;
     const bool written = RunGuardedWrite(IBTransactionWrite, kWriteFailed, [&] {
         db::Statement q(
@@ -360,6 +365,59 @@ WriteResult CalendarStorage::Delete(const Appointment& appointment) {
     });
     if (!written) return refuse();
     std::erase_if(appointments_, [&](const Appointment& a) { return a.id == id || a.parentId == id; });
+    return WriteResult::Written;
+}
+
+WriteResult CalendarStorage::DismissSharedReminder(const Appointment& appointment) {
+    if (!appointment.id) return WriteResult::Refused;
+    const int id = *appointment.id;
+    const QDate today = Clock::today();
+    bool gone = false;
+    std::optional<int> storedVersion;
+    ReminderEntries entries;
+    // A concurrent writer makes the lock fail once it commits; the next attempt reads its row.
+    bool written = false;
+    for (int attempt = 0; attempt < 3 && !written && !gone; ++attempt) {
+        written = RunGuardedWrite(IBTransactionWrite, kWriteFailed, [&] {
+            db::Statement lock(IBTransactionWrite,
+                               QStringLiteral("UPDATE SCHEDULE SET OBJ_VERSION = OBJ_VERSION +1 WHERE ID = :ID"));
+            lock.set(QStringLiteral("ID"), id);
+            lock.execute();
+            if (lock.rowsAffected() == 0) {
+                gone = true;
+                return false;
+            }
+            db::Statement read(IBTransactionWrite,
+                               QStringLiteral("SELECT REMINDERRESOURCES, OBJ_VERSION FROM SCHEDULE WHERE ID = :ID"));
+            read.set(QStringLiteral("ID"), id);
+            read.open();
+            entries = WithDismissal(DecodeReminderResources(DecodeHex(read.field(0).toString())), appointment,
+                                    userNr_, today);
+            storedVersion = OptionalInt(read.field(1));
+            read.close();
+            db::Statement write(IBTransactionWrite,
+                                QStringLiteral("UPDATE SCHEDULE SET REMINDERRESOURCES = :REMINDERRESOURCES "
+                                               "WHERE ID = :ID"));
+            write.set(QStringLiteral("REMINDERRESOURCES"), EncodeHex(EncodeReminderResources(entries)));
+            write.set(QStringLiteral("ID"), id);
+            write.execute();
+            return true;
+        });
+    }
+    if (!written) {
+        Reload();
+        return gone ? WriteResult::Refused : refuse();
+    }
+    const bool current = storedVersion && appointment.objVersion && *storedVersion == *appointment.objVersion + 1;
+    if (!current) {
+        Reload();
+        return WriteResult::Written;
+    }
+    for (auto& a : appointments_) {
+        if (a.id != id) continue;
+        a.reminderResources = entries;
+        a.objVersion = storedVersion;
+    }
     return WriteResult::Written;
 }
 

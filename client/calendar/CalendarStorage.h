@@ -83,6 +83,14 @@ public:
     // with it in the same transaction.
     WriteResult Delete(const Appointment& appointment);
 
+    // Dismisses the logged-in user's reminders of the appointment (of a series: of its occurrences)
+    // up to today, for every workstation: under a lock on the row, its stored reminder state is
+    // read, the user's entry gets today's date and the row's version is raised, so that an older
+    // copy elsewhere cannot write the state back. The other resources' entries stay as stored. The
+    // copy in memory follows when it still had the stored version, else the appointments are
+    // reloaded. Refused without a message when the row was deleted elsewhere (then reloaded).
+    WriteResult DismissSharedReminder(const Appointment& appointment);
+
 private:
     WriteResult refuse();
     void applyVisible();
