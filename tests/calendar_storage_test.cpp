@@ -3,6 +3,7 @@
 #include "CalendarStorage.h"
 #include "Messages.h"
 #include "Recurrence.h"
+#include "Reminders.h"
 #include "TestDatabase.h"
 
 #include <QCoreApplication>
@@ -388,6 +389,142 @@ TEST_F(CalendarStorageTest, BackgroundLoaderUsesItsOwnConnectionAndHandsOverTheW
     ASSERT_TRUE(test::waitFor([&] { return arrived; }, 20000));
     ASSERT_EQ(received.size(), 1u);
     EXPECT_EQ(received[0].caption, QStringLiteral("geändert"));
+}
+
+TEST_F(CalendarStorageTest, TheWriterStoresTheActualRangeOfASeries) {
+    a->Reload(at("2020-01-01 00:00"));
+    Appointment series = weekly("2030-03-04 14:00", "2030-03-04 15:00", 5);
+    Appointment endless = weekly("2030-03-05 08:00", "2030-03-05 08:30", 0);
+    Appointment single = plain("2030-03-06 09:00", "2030-03-06 10:00", "einmal");
+    for (auto* x : {&series, &endless, &single})
+        ASSERT_EQ(a->Insert(*x), WriteResult::Written);
+    auto stored = [&](int id, const char* column) {
+        return database->scalar(QStringLiteral("select %1 from SCHEDULE where ID = %2").arg(QLatin1String(column)).arg(id));
+    };
+    EXPECT_EQ(stored(*series.id, "ACTUALSTART").toDateTime(), at("2030-03-04 14:00"));
+    EXPECT_EQ(stored(*series.id, "ACTUALFINISH").toDateTime(), at("2030-04-01 15:00"));
+    EXPECT_EQ(stored(*endless.id, "ACTUALSTART").toDateTime(), at("2030-03-05 08:00"));
+    EXPECT_TRUE(stored(*endless.id, "ACTUALFINISH").isNull());
+    EXPECT_EQ(stored(*single.id, "ACTUALSTART").toDateTime(), single.start);
+    EXPECT_EQ(stored(*single.id, "ACTUALFINISH").toDateTime(), single.finish);
+
+    // an update recomputes them: the series now ends after 3 occurrences
+    Appointment shorter = *a->find(*series.id);
+    shorter.recurrence->occurrenceCount = 3;
+    ASSERT_EQ(a->Update(shorter), WriteResult::Written);
+    EXPECT_EQ(stored(*series.id, "ACTUALFINISH").toDateTime(), at("2030-03-18 15:00"));
+    EXPECT_EQ(a->find(*series.id)->actualFinish, at("2030-03-18 15:00"));
+}
+
+TEST_F(CalendarStorageTest, ADismissedReminderIsDismissedForItsResourceAtEveryWorkstation) {
+    const QDateTime now = QDateTime::currentDateTime();
+    a->Reload();
+    Appointment shared = plain("2030-01-01 00:00", "2030-01-01 00:00", "Abstimmung", {3, 7});
+    shared.start = now.addSecs(600);
+    shared.finish = now.addSecs(3600);
+    shared.reminderMinutes = 15;
+    ASSERT_EQ(a->Insert(shared), WriteResult::Written);
+    const int id = *shared.id;
+    b->Reload();
+    const Appointment stale = *b->find(id);
+    auto dueFor = [&](const CalendarStorage& s, int userNr) {
+        for (const auto& r : DueReminders(s.appointments(), userNr, now))
+            if (r.appointment->id == id) return true;
+        return false;
+    };
+    ASSERT_TRUE(dueFor(*a, 7));
+    ASSERT_TRUE(dueFor(*b, 3));
+
+    ASSERT_EQ(a->DismissSharedReminder(*a->find(id)), WriteResult::Written);
+    EXPECT_FALSE(dueFor(*a, 7));
+    EXPECT_EQ(a->find(id)->objVersion, 2) << "the own copy follows the raised version";
+    Appointment edit = *a->find(id);
+    edit.location = QStringLiteral("Raum 1");
+    ASSERT_EQ(a->Update(edit), WriteResult::Written) << "and stays editable";
+
+    // user 7 at another workstation finds it dismissed; user 3 keeps his reminder
+    CalendarStorage elsewhere(dmB, 7);
+    elsewhere.Reload();
+    EXPECT_FALSE(dueFor(elsewhere, 7));
+    b->Reload();
+    EXPECT_TRUE(dueFor(*b, 3));
+    EXPECT_TRUE(IsReminderDismissed(*b->find(id), 7, now));
+
+    // a dismissal from a copy loaded before keeps the other's entry and reloads the copy
+    b->SwapInLoadedAppointments({stale});
+    messages.clear();
+    ASSERT_EQ(b->DismissSharedReminder(stale), WriteResult::Written);
+    EXPECT_TRUE(messages.entries().empty());
+    ASSERT_TRUE(b->find(id));
+    EXPECT_EQ(b->find(id)->objVersion, 4);
+    EXPECT_EQ(b->find(id)->location, QStringLiteral("Raum 1"));
+    a->Reload();
+    EXPECT_FALSE(dueFor(*a, 7));
+    EXPECT_FALSE(dueFor(*a, 3));
+    EXPECT_TRUE(IsReminderDismissed(*a->find(id), 3, now));
+    EXPECT_TRUE(IsReminderDismissed(*a->find(id), 7, now));
+    // the older copy of the appointment cannot write the reminder state back
+    Appointment older = edit;
+    older.caption = QStringLiteral("Überschrieben");
+    EXPECT_EQ(a->Update(older), WriteResult::Refused);
+
+    // deleted elsewhere: nothing to dismiss, no message
+    const Appointment gone = *a->find(id);
+    ASSERT_EQ(b->Delete(*b->find(id)), WriteResult::Written);
+    messages.clear();
+    EXPECT_EQ(a->DismissSharedReminder(gone), WriteResult::Refused);
+    EXPECT_TRUE(messages.entries().empty());
+    EXPECT_FALSE(a->find(id));
+}
+
+TEST_F(CalendarStorageTest, TheLoaderGoesOnAfterALoadErrorAndAfterADeletion) {
+    int argc = 0;
+    QCoreApplication app(argc, nullptr);
+    a->Reload();
+    Appointment x = plain("2030-01-07 09:00", "2030-01-07 10:00", "bleibt");
+    Appointment y = plain("2030-01-08 09:00", "2030-01-08 10:00", "wird gelöscht");
+    for (auto* z : {&x, &y})
+        ASSERT_EQ(a->Insert(*z), WriteResult::Written);
+
+    AppointmentLoader loader(database->path(), database->user(), database->password());
+    std::optional<std::vector<Appointment>> received;
+    QString hint;
+    QObject::connect(&loader, &AppointmentLoader::loaded,
+                     [&](std::vector<Appointment> rows) { received = std::move(rows); });
+    QObject::connect(&loader, &AppointmentLoader::loadFailed, [&](QString text) { hint = text; });
+    auto captions = [&] {
+        QStringList out;
+        for (const auto& r : *received)
+            out << r.caption;
+        out.sort();
+        return out;
+    };
+    loader.start();
+    ASSERT_TRUE(test::waitFor([&] { return received.has_value(); }, 20000));
+    EXPECT_EQ(captions(), (QStringList{"bleibt", "wird gelöscht"}));
+
+    // the loader's connection is cut: that load fails with a hint, the next one connects anew
+    const qint64 first = loader.attachmentId();
+    database->exec(QStringLiteral("delete from MON$ATTACHMENTS where MON$ATTACHMENT_ID = %1").arg(first));
+    received.reset();
+    loader.reloadNow();
+    ASSERT_TRUE(test::waitFor([&] { return !hint.isEmpty(); }, 20000));
+    EXPECT_TRUE(hint.startsWith(LoadFailedText()));
+    EXPECT_FALSE(received);
+    ASSERT_EQ(a->Delete(*a->find(*y.id)), WriteResult::Written);
+    loader.reloadNow();
+    ASSERT_TRUE(test::waitFor([&] { return received.has_value(); }, 20000));
+    EXPECT_EQ(captions(), QStringList{"bleibt"});
+    EXPECT_NE(loader.attachmentId(), first);
+    EXPECT_NE(loader.attachmentId(), 0);
+
+    // and it goes on after the deletion
+    Appointment later = plain("2030-01-09 09:00", "2030-01-09 10:00", "später");
+    ASSERT_EQ(a->Insert(later), WriteResult::Written);
+    received.reset();
+    loader.reloadNow();
+    ASSERT_TRUE(test::waitFor([&] { return received.has_value(); }, 20000));
+    EXPECT_EQ(captions(), (QStringList{"bleibt", "später"}));
 }
 
 } // namespace
