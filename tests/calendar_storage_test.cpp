@@ -527,4 +527,79 @@ TEST_F(CalendarStorageTest, TheLoaderGoesOnAfterALoadErrorAndAfterADeletion) {
     EXPECT_EQ(captions(), (QStringList{"bleibt", "später"}));
 }
 
+// Two workstations on one database, each with its calendar and its background loader on a
+// connection of its own; a load is triggered instead of waiting for the interval.
+TEST_F(CalendarStorageTest, TwoWorkstationsShareAppointmentsSeriesAndReminders) {
+    int argc = 0;
+    QCoreApplication app(argc, nullptr);
+    struct Workstation {
+        CalendarStorage& calendar;
+        std::unique_ptr<AppointmentLoader> loader;
+        int loads = 0;
+        void load() {
+            const int before = loads;
+            loader->reloadNow();
+            ASSERT_TRUE(test::waitFor([&] { return loads > before; }, 20000));
+        }
+    };
+    Workstation one{*a}, two{*b};
+    for (Workstation* w : {&one, &two}) {
+        w->loader = std::make_unique<AppointmentLoader>(database->path(), database->user(), database->password());
+        QObject::connect(w->loader.get(), &AppointmentLoader::loaded, [w](std::vector<Appointment> rows) {
+            w->calendar.SwapInLoadedAppointments(std::move(rows));
+            ++w->loads;
+        });
+        w->loader->start();
+        ASSERT_TRUE(test::waitFor([&] { return w->loads > 0; }, 20000));
+    }
+
+    // an appointment written at one is in the other's model after its next load
+    Appointment meeting = plain("2030-06-03 10:00", "2030-06-03 11:00", "Teamrunde", {3, 7});
+    ASSERT_EQ(one.calendar.Insert(meeting), WriteResult::Written);
+    EXPECT_FALSE(two.calendar.find(*meeting.id));
+    two.load();
+    ASSERT_TRUE(two.calendar.find(*meeting.id));
+    EXPECT_EQ(two.calendar.find(*meeting.id)->caption, QStringLiteral("Teamrunde"));
+
+    // a weekly series with one moved occurrence expands the same at both
+    Appointment series = weekly("2030-03-04 14:00", "2030-03-04 15:00", 5);
+    series.resources = {3, 7};
+    ASSERT_EQ(one.calendar.Insert(series), WriteResult::Written);
+    Appointment change = moved(series, 2, "2030-03-19 16:00", "2030-03-19 17:00");
+    ASSERT_EQ(one.calendar.Insert(change), WriteResult::Written);
+    two.load();
+    const QStringList expected{"0:2030-03-04 14:00-15:00", "1:2030-03-11 14:00-15:00", "2:2030-03-19 16:00-17:00",
+                               "3:2030-03-25 14:00-15:00", "4:2030-04-01 14:00-15:00"};
+    EXPECT_EQ(expandAll(one.calendar.appointments()), expected);
+    EXPECT_EQ(expandAll(two.calendar.appointments()), expected);
+
+    // a reminder dismissed by one resource is dismissed for it at the other workstation too; the
+    // other resource keeps its own until it dismisses it there
+    const QDateTime now = QDateTime::currentDateTime();
+    Appointment soon = plain("2030-01-01 00:00", "2030-01-01 00:00", "Anruf", {3, 7});
+    soon.start = now.addSecs(300);
+    soon.finish = now.addSecs(1200);
+    soon.reminderMinutes = 10;
+    ASSERT_EQ(one.calendar.Insert(soon), WriteResult::Written);
+    two.load();
+    auto due = [&](const Workstation& w, int userNr) {
+        for (const auto& r : DueReminders(w.calendar.appointments(), userNr, now))
+            if (r.appointment->id == soon.id) return true;
+        return false;
+    };
+    ASSERT_TRUE(due(one, 7));
+    ASSERT_TRUE(due(two, 3));
+    ASSERT_EQ(one.calendar.DismissSharedReminder(*one.calendar.find(*soon.id)), WriteResult::Written);
+    two.load();
+    EXPECT_TRUE(IsReminderDismissed(*two.calendar.find(*soon.id), 7, now));
+    EXPECT_FALSE(due(two, 7));
+    EXPECT_TRUE(due(two, 3));
+    ASSERT_EQ(two.calendar.DismissSharedReminder(*two.calendar.find(*soon.id)), WriteResult::Written);
+    one.load();
+    EXPECT_FALSE(due(one, 7));
+    EXPECT_FALSE(due(one, 3));
+    EXPECT_TRUE(IsReminderDismissed(*one.calendar.find(*soon.id), 3, now));
+    EXPECT_TRUE(messages.entries().empty());
+}
+
 } // namespace
