@@ -3,7 +3,8 @@
 // server on loopback. Timed: what a workstation does for its calendar, loading the appointment
 // window as the background loader does (every column decoded) and expanding the visible month for
 // all resources; against the bare select of the same rows in the same run. The two are timed in
-// turns (medians) so that the machine's changing speed moves both alike.
+// turns (medians) so that the machine's changing speed moves both alike. Also shown: a later
+// reload of the background loader when nothing changed (ID and version of each row only).
 #include "BenchSupport.h"
 #include "CalendarStorage.h"
 #include "DatabaseSetup.h"
@@ -286,7 +287,14 @@ int main(int argc, char** argv) {
         };
         measured();
         bare();
-        std::vector<double> mTimes, bTimes, loadTimes;
+        // A later reload with nothing changed: ID and version of every row of the window.
+        auto check = [&] {
+            tr.start();
+            const std::size_t n = LoadAppointmentVersions(tr, windowStart).size();
+            tr.commit();
+            return n;
+        };
+        std::vector<double> mTimes, bTimes, loadTimes, checkTimes;
         const double start = NowMs();
         while (mTimes.size() < 5 || (mTimes.size() < 25 && NowMs() - start < 15000)) {
             double t0 = NowMs();
@@ -296,6 +304,9 @@ int main(int argc, char** argv) {
             t0 = NowMs();
             bare();
             bTimes.push_back(NowMs() - t0);
+            t0 = NowMs();
+            check();
+            checkTimes.push_back(NowMs() - t0);
         }
         const double m = bench::Percentile(mTimes, 50), b = bench::Percentile(bTimes, 50),
                      l = bench::Percentile(loadTimes, 50);
@@ -307,6 +318,8 @@ int main(int argc, char** argv) {
         say("%-44s %9.1f %9s", "bare select derselben Zeilen", b, "1.00");
         say("%-44s %9.1f %9.2f", "Laden (alle Spalten dekodiert)", l, b > 0 ? l / b : 0);
         say("%-44s %9.1f %9.2f", "Laden + Monat für alle Ressourcen aufklappen", m, worst);
+        const double k = bench::Percentile(checkTimes, 50);
+        say("%-44s %9.1f %9.2f", "späteres Neuladen ohne Änderung (ID, Version)", k, b > 0 ? k / b : 0);
         say("Median aus %zu Läufen je Messung", mTimes.size());
     });
     if (!ok) return 1;

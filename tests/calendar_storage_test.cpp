@@ -384,11 +384,22 @@ TEST_F(CalendarStorageTest, BackgroundLoaderUsesItsOwnConnectionAndHandsOverTheW
 
     // a reload on demand sees a change made meanwhile
     arrived = false;
-    database->exec("update SCHEDULE set CAPTION = 'geändert'");
+    database->exec("update SCHEDULE set CAPTION = 'geändert', OBJ_VERSION = OBJ_VERSION + 1");
     loader.reloadNow();
     ASSERT_TRUE(test::waitFor([&] { return arrived; }, 20000));
     ASSERT_EQ(received.size(), 1u);
     EXPECT_EQ(received[0].caption, QStringLiteral("geändert"));
+
+    // rows added and deleted elsewhere come and go; unchanged ones stay as read
+    Appointment y = plain("2030-01-08 09:00", "2030-01-08 10:00", "neu");
+    ASSERT_EQ(b->Insert(y), WriteResult::Written);
+    database->exec(QStringLiteral("delete from SCHEDULE where ID = %1").arg(*x.id));
+    arrived = false;
+    loader.reloadNow();
+    ASSERT_TRUE(test::waitFor([&] { return arrived; }, 20000));
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_EQ(received[0].id, y.id);
+    EXPECT_EQ(received[0].caption, QStringLiteral("neu"));
 }
 
 TEST_F(CalendarStorageTest, TheWriterStoresTheActualRangeOfASeries) {

@@ -110,16 +110,38 @@ void TakeOverFromSeries(Appointment& a, const Appointment& series) {
 
 } // namespace
 
-std::vector<Appointment> LoadAppointmentWindow(db::Transaction& transaction, const QDateTime& from) {
-    db::Statement q(transaction, QStringLiteral("SELECT a.* FROM SCHEDULE a "
-                                                "WHERE a.ACTUALFINISH > :DAT "
+static const QString kWindowCondition = QStringLiteral("WHERE a.ACTUALFINISH > :DAT "
                                                 "OR (a.FINISH > :DAT AND a.ACTUALFINISH IS NULL) "
-                                                "OR (a.EVENTTYPE = 1 AND a.ACTUALFINISH IS NULL)"));
+                                                "OR (a.EVENTTYPE = 1 AND a.ACTUALFINISH IS NULL)");
+
+std::vector<Appointment> LoadAppointmentWindow(db::Transaction& transaction, const QDateTime& from) {
+    db::Statement q(transaction, QStringLiteral("SELECT a.* FROM SCHEDULE a ") + kWindowCondition);
     q.set(QStringLiteral("DAT"), from);
     std::vector<Appointment> rows;
     for (q.open(); !q.eof(); q.next())
         rows.push_back(FromRow(q));
     q.close();
+    return rows;
+}
+
+std::vector<std::pair<int, int>> LoadAppointmentVersions(db::Transaction& transaction, const QDateTime& from) {
+    db::Statement q(transaction, QStringLiteral("SELECT a.ID, a.OBJ_VERSION FROM SCHEDULE a ") + kWindowCondition);
+    q.set(QStringLiteral("DAT"), from);
+    std::vector<std::pair<int, int>> versions;
+    for (q.open(); !q.eof(); q.next())
+        versions.emplace_back(q.field(0).toInt(), OptionalInt(q.field(1)).value_or(0));
+    q.close();
+    return versions;
+}
+
+std::vector<Appointment> LoadAppointments(db::Transaction& transaction, const std::vector<int>& ids) {
+    db::Statement q(transaction, QStringLiteral("SELECT a.* FROM SCHEDULE a WHERE a.ID = :ID"));
+    std::vector<Appointment> rows;
+    for (int id : ids) {
+        q.set(QStringLiteral("ID"), id);
+        if (q.open()) rows.push_back(FromRow(q));
+        q.close();
+    }
     return rows;
 }
 

@@ -21,6 +21,12 @@ constexpr int kAppointmentWindowDays = 730;
 // column decoded. Runs on the given transaction, which the caller starts and ends.
 std::vector<Appointment> LoadAppointmentWindow(db::Transaction& transaction, const QDateTime& from);
 
+// ID and OBJ_VERSION of the rows of the same window: what a reload needs to find the rows that
+// changed since the last one.
+std::vector<std::pair<int, int>> LoadAppointmentVersions(db::Transaction& transaction, const QDateTime& from);
+// The rows with the given IDs (those that still exist), decoded like the window's.
+std::vector<Appointment> LoadAppointments(db::Transaction& transaction, const std::vector<int>& ids);
+
 // Keeps the appointments that belong to a visible resource or to none, and the exception rows of
 // the series kept.
 std::vector<Appointment> VisibleAppointments(std::vector<Appointment> appointments,
