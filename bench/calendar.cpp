@@ -99,14 +99,15 @@ class CalendarFiller {
 public:
     explicit CalendarFiller(db::Attachment& database)
         : tr_(database, db::TransactionParams::concurrencyWait(), QStringLiteral("Bench")),
-          insert_(tr_, QStringLiteral(
-                           "INSERT INTO SCHEDULE (ID, PARENTID, EVENTTYPE, \"START\", FINISH, CAPTION, "
-                           "RECURRENCEINDEX, RECURRENCEINFO, RESOURCEID, LOCATION, REMINDERDATE, "
-                           "REMINDERMINUTES, LABELCOLOR, ACTUALSTART, ACTUALFINISH, REMINDERRESOURCES, OPTIONS, "
-                           "\"MESSAGE\", STATE, USERID, OBJ_VERSION) VALUES (:ID, :PARENTID, :EVENTTYPE, "
-                           ":START, :FINISH, :CAPTION, :RECURRENCEINDEX, :RECURRENCEINFO, :RESOURCEID, "
-                           ":LOCATION, :REMINDERDATE, :REMINDERMINUTES, :LABELCOLOR, :ACTUALSTART, "
-                           ":ACTUALFINISH, :REMINDERRESOURCES, :OPTIONS, :MESSAGE, :STATE, :USERID, 1)")) {
+          insert_(tr_,
+                  QStringLiteral(
+                      "INSERT INTO SCHEDULE (ID, PARENTID, EVENTTYPE, \"START\", FINISH, CAPTION, "
+                      "RECURRENCEINDEX, RECURRENCEINFO, RESOURCEID, LOCATION, REMINDERDATE, "
+                      "REMINDERMINUTES, LABELCOLOR, ACTUALSTART, ACTUALFINISH, REMINDERRESOURCES, OPTIONS, "
+                      "\"MESSAGE\", STATE, USERID, OBJ_VERSION) VALUES (:ID, :PARENTID, :EVENTTYPE, "
+                      ":START, :FINISH, :CAPTION, :RECURRENCEINDEX, :RECURRENCEINFO, :RESOURCEID, "
+                      ":LOCATION, :REMINDERDATE, :REMINDERMINUTES, :LABELCOLOR, :ACTUALSTART, "
+                      ":ACTUALFINISH, :REMINDERRESOURCES, :OPTIONS, :MESSAGE, :STATE, :USERID, 1)")) {
         tr_.start();
     }
 
@@ -138,9 +139,7 @@ public:
         return *a.id;
     }
 
-    void finish() {
-        tr_.commit();
-    }
+    void finish() { tr_.commit(); }
 
 private:
     db::Transaction tr_;
@@ -151,8 +150,9 @@ private:
 void CreateCompany(db::Attachment& database, const QDate& today, std::mt19937& random) {
     {
         db::Transaction tr(database, db::TransactionParams::concurrencyWait(), QStringLiteral("Bench"));
-        db::Statement user(tr, QStringLiteral("insert into USERS (USER_NR, USER_NAME, USER_PASS, "
-                                              "USER_L_TERMINPLANER, USER_COLOR) values (:nr, :name, 'x', 'Y', :color)"));
+        db::Statement user(
+            tr, QStringLiteral("insert into USERS (USER_NR, USER_NAME, USER_PASS, "
+                               "USER_L_TERMINPLANER, USER_COLOR) values (:nr, :name, 'x', 'Y', :color)"));
         for (int nr = 1; nr <= kUsers; ++nr) {
             user.set(QStringLiteral("nr"), nr)
                 .set(QStringLiteral("name"), QStringLiteral("kal%1").arg(nr, 2, 10, QLatin1Char('0')))
@@ -161,8 +161,9 @@ void CreateCompany(db::Attachment& database, const QDate& today, std::mt19937& r
         }
         tr.commit();
     }
-    static const char* const captions[] = {"Kundentermin", "Abstimmung Angebot", "Projektbesprechung",
-                                           "Schulung", "Arzt", "Review", "Telefonkonferenz", "Baustelle"};
+    static const char* const captions[] = {
+        "Kundentermin", "Abstimmung Angebot", "Projektbesprechung", "Schulung", "Arzt",
+        "Review",       "Telefonkonferenz",   "Baustelle"};
     static const char* const places[] = {"", "Raum 1", "Raum 2", "beim Kunden", "Online"};
     const QDate first = today.addYears(-kYearsBack);
     const int days = int(first.daysTo(today.addYears(5 - kYearsBack)));
@@ -173,7 +174,8 @@ void CreateCompany(db::Attachment& database, const QDate& today, std::mt19937& r
         a.finish = a.start.addSecs(60 * (30 + 30 * int(random() % 4)));
         a.caption = QString::fromUtf8(captions[random() % 8]);
         a.location = QString::fromUtf8(places[random() % 5]);
-        if (random() % 4 == 0) a.message = QStringLiteral("Unterlagen vorher ansehen, Ergebnisse festhalten.");
+        if (random() % 4 == 0)
+            a.message = QStringLiteral("Unterlagen vorher ansehen, Ergebnisse festhalten.");
         a.resources = SomeResources(random);
         a.reminderMinutes = 15;
         if (random() % 3 == 0)
@@ -250,13 +252,14 @@ int main(int argc, char** argv) {
         const QDate today = QDate::currentDate();
         const double fillStart = NowMs();
         CreateCompany(database, today, random);
-        say("%d Kalender-Nutzer, %d einzelne Termine und %d Serien über fünf Jahre angelegt in %.1f s", kUsers,
-            kSingles, kSeries, (NowMs() - fillStart) / 1000);
+        say("%d Kalender-Nutzer, %d einzelne Termine und %d Serien über fünf Jahre angelegt in %.1f s",
+            kUsers, kSingles, kSeries, (NowMs() - fillStart) / 1000);
 
         const QDateTime windowStart(today.addDays(-kAppointmentWindowDays), QTime(0, 0));
         const QDateTime monthFrom(QDate(today.year(), today.month(), 1), QTime(0, 0));
         const QDateTime monthTo = monthFrom.addMonths(1);
-        db::Transaction tr(database, db::TransactionParams::readCommittedWait(), QStringLiteral("IBTransactionLoad"));
+        db::Transaction tr(database, db::TransactionParams::readCommittedWait(),
+                           QStringLiteral("IBTransactionLoad"));
 
         std::size_t rows = 0, bareRows = 0;
         int shown = 0;
@@ -311,7 +314,8 @@ int main(int argc, char** argv) {
         const double m = bench::Percentile(mTimes, 50), b = bench::Percentile(bTimes, 50),
                      l = bench::Percentile(loadTimes, 50);
         worst = b > 0 ? m / b : 0;
-        say("Terminfenster ab %s: %zu Zeilen (bare select: %zu); sichtbarer Monat %s: %d Termine und Vorkommen",
+        say("Terminfenster ab %s: %zu Zeilen (bare select: %zu); sichtbarer Monat %s: %d Termine und "
+            "Vorkommen",
             qPrintable(windowStart.date().toString(Qt::ISODate)), rows, bareRows,
             qPrintable(monthFrom.toString(u"MM/yyyy")), shown);
         say("%-44s %9s %9s", "", "ms", "Faktor");

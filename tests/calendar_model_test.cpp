@@ -125,28 +125,27 @@ protected:
     QStringList due(int userNr, const char* now) const {
         QStringList out;
         for (const auto& r : DueReminders(rows, userNr, at(now)))
-            out << (r.occurrenceIndex ? QStringLiteral("%1#%2").arg(*r.appointment->id).arg(*r.occurrenceIndex)
-                                      : QString::number(*r.appointment->id));
+            out << (r.occurrenceIndex
+                        ? QStringLiteral("%1#%2").arg(*r.appointment->id).arg(*r.occurrenceIndex)
+                        : QString::number(*r.appointment->id));
         return out;
     }
-    static ReminderEntry dismissed(int resource, const char* day) {
-        return {at(day), resource, QDateTime()};
-    }
+    static ReminderEntry dismissed(int resource, const char* day) { return {at(day), resource, QDateTime()}; }
     std::vector<Appointment> rows;
 };
 
 TEST_F(CalendarRemindersDue, OfferedToTheOwnResourcesUntilDismissedOrLapsed) {
     rows.reserve(16);
     add(1, "2030-03-04 09:10", 15, {7});
-    add(2, "2030-03-04 09:30", 15, {7});                // moment still ahead
-    add(3, "2030-03-04 09:10", 15, {3});                // another user's
-    add(4, "2030-03-04 09:00", 0, {});                  // nobody's: everybody's
+    add(2, "2030-03-04 09:30", 15, {7});                         // moment still ahead
+    add(3, "2030-03-04 09:10", 15, {3});                         // another user's
+    add(4, "2030-03-04 09:00", 0, {});                           // nobody's: everybody's
     add(5, "2030-03-04 08:00", 15, {7}).options = EnabledOption; // reminder off
-    add(6, "2030-03-04 08:30", 15, {-7});               // private
+    add(6, "2030-03-04 08:30", 15, {-7});                        // private
     add(7, "2030-03-04 08:45", 10, {3, 7}).reminderResources = {dismissed(7, "2030-03-04 00:00")};
     add(8, "2030-03-04 08:45", 10, {3, 7}).reminderResources = {dismissed(3, "2030-03-05 00:00"),
                                                                 dismissed(7, "2030-03-03 00:00")};
-    add(9, "2030-02-25 08:45", 10, {7});                // more than a week ago: lapsed
+    add(9, "2030-02-25 08:45", 10, {7}); // more than a week ago: lapsed
     Appointment& daily = add(20, "2030-02-25 08:30", 15, {7});
     daily.type = EventType::Series;
     daily.recurrence = RecurrenceInfo{};

@@ -410,7 +410,8 @@ TEST_F(CalendarStorageTest, TheWriterStoresTheActualRangeOfASeries) {
     for (auto* x : {&series, &endless, &single})
         ASSERT_EQ(a->Insert(*x), WriteResult::Written);
     auto stored = [&](int id, const char* column) {
-        return database->scalar(QStringLiteral("select %1 from SCHEDULE where ID = %2").arg(QLatin1String(column)).arg(id));
+        return database->scalar(
+            QStringLiteral("select %1 from SCHEDULE where ID = %2").arg(QLatin1String(column)).arg(id));
     };
     EXPECT_EQ(stored(*series.id, "ACTUALSTART").toDateTime(), at("2030-03-04 14:00"));
     EXPECT_EQ(stored(*series.id, "ACTUALFINISH").toDateTime(), at("2030-04-01 15:00"));
@@ -553,9 +554,10 @@ TEST_F(CalendarStorageTest, TwoWorkstationsShareAppointmentsSeriesAndReminders) 
             ASSERT_TRUE(test::waitFor([&] { return loads > before; }, 20000));
         }
     };
-    Workstation one{*a}, two{*b};
+    Workstation one{*a, nullptr}, two{*b, nullptr};
     for (Workstation* w : {&one, &two}) {
-        w->loader = std::make_unique<AppointmentLoader>(database->path(), database->user(), database->password());
+        w->loader =
+            std::make_unique<AppointmentLoader>(database->path(), database->user(), database->password());
         QObject::connect(w->loader.get(), &AppointmentLoader::loaded, [w](std::vector<Appointment> rows) {
             w->calendar.SwapInLoadedAppointments(std::move(rows));
             ++w->loads;
@@ -579,8 +581,9 @@ TEST_F(CalendarStorageTest, TwoWorkstationsShareAppointmentsSeriesAndReminders) 
     Appointment change = moved(series, 2, "2030-03-19 16:00", "2030-03-19 17:00");
     ASSERT_EQ(one.calendar.Insert(change), WriteResult::Written);
     two.load();
-    const QStringList expected{"0:2030-03-04 14:00-15:00", "1:2030-03-11 14:00-15:00", "2:2030-03-19 16:00-17:00",
-                               "3:2030-03-25 14:00-15:00", "4:2030-04-01 14:00-15:00"};
+    const QStringList expected{"0:2030-03-04 14:00-15:00", "1:2030-03-11 14:00-15:00",
+                               "2:2030-03-19 16:00-17:00", "3:2030-03-25 14:00-15:00",
+                               "4:2030-04-01 14:00-15:00"};
     EXPECT_EQ(expandAll(one.calendar.appointments()), expected);
     EXPECT_EQ(expandAll(two.calendar.appointments()), expected);
 

@@ -5,7 +5,6 @@
 
 #include <QDebug>
 #include <QTimer>
-#include <map>
 #include <exception>
 
 namespace hx::calendar {
@@ -42,28 +41,17 @@ public slots:
                 q.close();
                 transaction_.commit();
             }
-            const QDateTime from(QDate::currentDate().addDays(-kAppointmentWindowDays), QTime(0, 0));
             transaction_.start();
-            if (from != windowStart_) {
-                rows_.clear();
-                for (Appointment& a : LoadAppointmentWindow(transaction_, from))
-                    rows_.emplace(*a.id, std::move(a));
-                windowStart_ = from;
-            } else {
-                refresh();
-            }
+            auto rows = window_.Reload(
+                transaction_, QDateTime(QDate::currentDate().addDays(-kAppointmentWindowDays), QTime(0, 0)));
             transaction_.commit();
-            std::vector<Appointment> result;
-            result.reserve(rows_.size());
-            for (const auto& [id, a] : rows_)
-                result.push_back(a);
-            emit loaded(std::move(result));
+            emit loaded(std::move(rows));
         } catch (const std::exception& e) {
             qWarning().noquote() << "Termine nicht geladen:" << e.what();
             transaction_.rollbackQuietly();
             attachment_.disconnect();
             attachmentId = 0;
-            windowStart_ = QDateTime();
+            window_.clear();
             emit loadFailed(LoadFailedText() + QString::fromLocal8Bit(e.what()));
         }
     }
@@ -73,27 +61,8 @@ signals:
     void loadFailed(QString hint);
 
 private:
-    // The window as it is stored now: only the rows whose version differs from the copy are read
-    // whole, the others are known by ID and version alone.
-    void refresh() {
-        std::map<int, int> stored;
-        for (const auto& [id, version] : LoadAppointmentVersions(transaction_, windowStart_))
-            stored.emplace(id, version);
-        std::erase_if(rows_, [&](const auto& row) { return !stored.count(row.first); });
-        std::vector<int> changed;
-        for (const auto& [id, version] : stored) {
-            const auto it = rows_.find(id);
-            if (it == rows_.end() || it->second.objVersion.value_or(0) != version) changed.push_back(id);
-        }
-        for (int id : changed)
-            rows_.erase(id);
-        for (Appointment& a : LoadAppointments(transaction_, changed))
-            rows_.insert_or_assign(*a.id, std::move(a));
-    }
-
     QString path_, user_, password_;
-    QDateTime windowStart_; // of the copy; invalid: none
-    std::map<int, Appointment> rows_;
+    LoadedWindow window_;
     db::Attachment attachment_;
     db::Transaction transaction_{attachment_, db::TransactionParams::readCommittedWait(),
                                  "IBTransactionLoad"};

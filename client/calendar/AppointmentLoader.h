@@ -14,8 +14,8 @@ class LoaderWorker;
 // Reloads the appointment window in a thread of its own, on a connection of its own, at once and
 // then every 30 seconds; each result is handed over by the queued signal loaded. A failed load
 // gives the hint of loadFailed; the next run connects anew, so the loading goes on. The worker
-// keeps the window it loaded last: a reload reads ID and version of every row of the window and
-// whole rows only where they differ (a new day's window is read whole).
+// keeps the window it loaded last (LoadedWindow), so that a reload reads whole rows only where
+// they changed.
 // Shown when a background load failed.
 QString LoadFailedText();
 

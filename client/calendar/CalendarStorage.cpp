@@ -1,10 +1,10 @@
 #include "CalendarStorage.h"
 
+#include "Clock.h"
 #include "Messages.h"
 #include "Operation.h"
 #include "Recurrence.h"
 #include "Reminders.h"
-#include "Clock.h"
 #include "db/DbError.h"
 
 #include <QStringList>
@@ -111,8 +111,8 @@ void TakeOverFromSeries(Appointment& a, const Appointment& series) {
 } // namespace
 
 static const QString kWindowCondition = QStringLiteral("WHERE a.ACTUALFINISH > :DAT "
-                                                "OR (a.FINISH > :DAT AND a.ACTUALFINISH IS NULL) "
-                                                "OR (a.EVENTTYPE = 1 AND a.ACTUALFINISH IS NULL)");
+                                                       "OR (a.FINISH > :DAT AND a.ACTUALFINISH IS NULL) "
+                                                       "OR (a.EVENTTYPE = 1 AND a.ACTUALFINISH IS NULL)");
 
 std::vector<Appointment> LoadAppointmentWindow(db::Transaction& transaction, const QDateTime& from) {
     db::Statement q(transaction, QStringLiteral("SELECT a.* FROM SCHEDULE a ") + kWindowCondition);
@@ -124,8 +124,10 @@ std::vector<Appointment> LoadAppointmentWindow(db::Transaction& transaction, con
     return rows;
 }
 
-std::vector<std::pair<int, int>> LoadAppointmentVersions(db::Transaction& transaction, const QDateTime& from) {
-    db::Statement q(transaction, QStringLiteral("SELECT a.ID, a.OBJ_VERSION FROM SCHEDULE a ") + kWindowCondition);
+std::vector<std::pair<int, int>> LoadAppointmentVersions(db::Transaction& transaction,
+                                                         const QDateTime& from) {
+    db::Statement q(transaction,
+                    QStringLiteral("SELECT a.ID, a.OBJ_VERSION FROM SCHEDULE a ") + kWindowCondition);
     q.set(QStringLiteral("DAT"), from);
     std::vector<std::pair<int, int>> versions;
     for (q.open(); !q.eof(); q.next())
@@ -143,6 +145,39 @@ std::vector<Appointment> LoadAppointments(db::Transaction& transaction, const st
         q.close();
     }
     return rows;
+}
+
+std::vector<Appointment> LoadedWindow::Reload(db::Transaction& transaction, const QDateTime& from) {
+    if (from != from_) {
+        rows_.clear();
+        for (Appointment& a : LoadAppointmentWindow(transaction, from))
+            rows_.emplace(*a.id, std::move(a));
+        from_ = from;
+    } else {
+        std::map<int, int> stored;
+        for (const auto& [id, version] : LoadAppointmentVersions(transaction, from))
+            stored.emplace(id, version);
+        std::erase_if(rows_, [&](const auto& row) { return !stored.count(row.first); });
+        std::vector<int> changed;
+        for (const auto& [id, version] : stored) {
+            const auto it = rows_.find(id);
+            if (it == rows_.end() || it->second.objVersion.value_or(0) != version) changed.push_back(id);
+        }
+        for (int id : changed)
+            rows_.erase(id);
+        for (Appointment& a : LoadAppointments(transaction, changed))
+            rows_.insert_or_assign(*a.id, std::move(a));
+    }
+    std::vector<Appointment> result;
+    result.reserve(rows_.size());
+    for (const auto& row : rows_)
+        result.push_back(row.second);
+    return result;
+}
+
+void LoadedWindow::clear() {
+    from_ = QDateTime();
+    rows_.clear();
 }
 
 std::vector<Appointment> VisibleAppointments(std::vector<Appointment> appointments,
@@ -401,16 +436,18 @@ WriteResult CalendarStorage::DismissSharedReminder(const Appointment& appointmen
     bool written = false;
     for (int attempt = 0; attempt < 3 && !written && !gone; ++attempt) {
         written = RunGuardedWrite(IBTransactionWrite, kWriteFailed, [&] {
-            db::Statement lock(IBTransactionWrite,
-                               QStringLiteral("UPDATE SCHEDULE SET OBJ_VERSION = OBJ_VERSION +1 WHERE ID = :ID"));
+            db::Statement lock(
+                IBTransactionWrite,
+                QStringLiteral("UPDATE SCHEDULE SET OBJ_VERSION = OBJ_VERSION +1 WHERE ID = :ID"));
             lock.set(QStringLiteral("ID"), id);
             lock.execute();
             if (lock.rowsAffected() == 0) {
                 gone = true;
                 return false;
             }
-            db::Statement read(IBTransactionWrite,
-                               QStringLiteral("SELECT REMINDERRESOURCES, OBJ_VERSION FROM SCHEDULE WHERE ID = :ID"));
+            db::Statement read(
+                IBTransactionWrite,
+                QStringLiteral("SELECT REMINDERRESOURCES, OBJ_VERSION FROM SCHEDULE WHERE ID = :ID"));
             read.set(QStringLiteral("ID"), id);
             read.open();
             entries = WithDismissal(DecodeReminderResources(DecodeHex(read.field(0).toString())), appointment,
@@ -430,7 +467,8 @@ WriteResult CalendarStorage::DismissSharedReminder(const Appointment& appointmen
         Reload();
         return gone ? WriteResult::Refused : refuse();
     }
-    const bool current = storedVersion && appointment.objVersion && *storedVersion == *appointment.objVersion + 1;
+    const bool current =
+        storedVersion && appointment.objVersion && *storedVersion == *appointment.objVersion + 1;
     if (!current) {
         Reload();
         return WriteResult::Written;

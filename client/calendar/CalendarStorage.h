@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QMap>
+#include <map>
 #include <optional>
 #include <set>
 #include <vector>
@@ -26,6 +27,21 @@ std::vector<Appointment> LoadAppointmentWindow(db::Transaction& transaction, con
 std::vector<std::pair<int, int>> LoadAppointmentVersions(db::Transaction& transaction, const QDateTime& from);
 // The rows with the given IDs (those that still exist), decoded like the window's.
 std::vector<Appointment> LoadAppointments(db::Transaction& transaction, const std::vector<int>& ids);
+
+// The appointment window as the background loader keeps it between its runs: the first run, and
+// the first of a new day's window, reads the rows whole; later ones read ID and version of every
+// row and whole rows only where the version differs from the copy (every change raises it).
+class LoadedWindow {
+public:
+    // The window from the moment on as it is stored now; runs on the caller's transaction.
+    std::vector<Appointment> Reload(db::Transaction& transaction, const QDateTime& from);
+    // Forgets the copy: the next run reads the window whole.
+    void clear();
+
+private:
+    QDateTime from_;
+    std::map<int, Appointment> rows_;
+};
 
 // Keeps the appointments that belong to a visible resource or to none, and the exception rows of
 // the series kept.

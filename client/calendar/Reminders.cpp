@@ -21,7 +21,7 @@ bool isUsersEntry(const ReminderEntry& entry, int userNr) {
 int ReminderResourceOf(const Appointment& appointment, int userNr) {
     const bool own = appointment.resources.contains(userNr);
     return !own && appointment.resources.contains(PrivateResourceOf(userNr)) ? PrivateResourceOf(userNr)
-                                                                              : userNr;
+                                                                             : userNr;
 }
 
 bool IsReminderDismissed(const Appointment& appointment, int userNr, const QDateTime& moment) {
@@ -84,10 +84,12 @@ QString ReminderDueText(const QDateTime& start, const QDateTime& now) {
         qint64 minutes;
         const char* name;
     };
-    static const Unit units[] = {{7 * 24 * 60, "Woche(n)"}, {24 * 60, "Tag(e)"}, {60, "Stunde(n)"}, {1, "Minute(n)"}};
+    static const Unit units[] = {
+        {7 * 24 * 60, "Woche(n)"}, {24 * 60, "Tag(e)"}, {60, "Stunde(n)"}, {1, "Minute(n)"}};
     const Unit& unit = *std::find_if(std::begin(units), std::end(units),
                                      [&](const Unit& u) { return minutes >= u.minutes; });
-    const QString amount = QStringLiteral("%1 %2").arg(minutes / unit.minutes).arg(QString::fromUtf8(unit.name));
+    const QString amount =
+        QStringLiteral("%1 %2").arg(minutes / unit.minutes).arg(QString::fromUtf8(unit.name));
     return seconds < 0 ? amount + QStringLiteral(" überfällig") : amount;
 }
 
