@@ -3,9 +3,12 @@
 // connections, the client's start-up and login, "In Arbeit" on a project, and the main timer's
 // tick (RunTick) every interval, restarted after each tick like the main window's timer. The
 // number of workstations rises step by step; each step reports ticks per second and the tick
-// latency, next to the bare rate of a one-row update with commit measured in the same run.
+// latency, next to the bare rate of a one-row update with commit measured in the same run. Beside
+// the ticks every workstation reloads its calendar's appointment window every 30 seconds on a
+// connection of its own (CalendarLoad.h).
 #include "BenchSupport.h"
 #include "Booking.h"
+#include "CalendarLoad.h"
 #include "ClientStartup.h"
 #include "Clock.h"
 #include "Colleagues.h"
@@ -514,11 +517,14 @@ int main(int argc, char** argv) {
             "max ms", "Server", "Bench", "fetch/T", "mark/T", "seq/T", "idx/T", "TA-Gap", "Login s",
             "MON ms");
         {
+            bench::CalendarLoads calendars(company.database(), path, server.credentials());
             Fleet fleet(company, path, programFolder.path(), interval);
             bool allPassed = true;
             for (int n : steps) {
                 if (bench::interrupted() || (NowMs() - runStart) / 1000 > budgetSeconds) break;
+                calendars.growTo(n);
                 const StepResult r = RunStep(fleet, n, windowSeconds, interval, server, monitor);
+                calendars.report();
                 allPassed = allPassed && r.passed();
                 if (allPassed) best = n;
                 if (r.p99 > kClearlyOver) break;

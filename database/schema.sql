@@ -351,7 +351,15 @@ CREATE INDEX IX_PRTODO_PROJEKT ON PROJEKTTODO (PRTODO_PROJEKT);
    upper-case hex text, two digits per byte. EVENTTYPE: 0 plain, 1
    series, 3 removed and 4 changed occurrence of a series (2, a computed
    occurrence, is never stored). OBJ_VERSION is the row version for the
-   optimistic check, 1 on insert.
+   optimistic check, 1 on insert; every change of a row raises it (the
+   background reload reads whole only the rows whose version changed).
+   ACTUALSTART/ACTUALFINISH: of a series the first start and the last
+   end over its occurrences, ACTUALFINISH NULL for an endless one (and
+   for one that ends by count only after 100,000 occurrences); of every
+   other row its START and FINISH.
+   REMINDERRESOURCES keeps each resource's reminder state: a user's
+   dismissal gives his entry (own number, else private resource) the
+   day as dismiss date; reminders up to that day are dismissed for him.
 
    The byte strings (integers little-endian; dates are doubles counting
    days since 30 December 1899, the fraction being the time of day,

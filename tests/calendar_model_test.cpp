@@ -1,5 +1,6 @@
 // The calendar's appointments and resources in memory.
 #include "CalendarModel.h"
+#include "Reminders.h"
 
 #include <gtest/gtest.h>
 
@@ -79,6 +80,112 @@ TEST(CalendarAppointments, ExceptionsAreGroupedUnderTheirSeries) {
     EXPECT_EQ(series[0].exceptions, (std::vector<const Appointment*>{&rows[1], &rows[3]}));
     EXPECT_EQ(series[1].series, &rows[5]);
     EXPECT_TRUE(series[1].exceptions.empty());
+}
+
+QDateTime at(const char* text) {
+    return QDateTime::fromString(QString::fromLatin1(text), u"yyyy-MM-dd HH:mm");
+}
+
+TEST(CalendarReminders, DueTextsCountToTheStart) {
+    const QDateTime now = at("2030-03-04 09:00");
+    struct Case {
+        qint64 seconds; // start - now
+        const char* text;
+    } cases[] = {
+        {0, "jetzt"},
+        {59, "jetzt"},
+        {-59, "jetzt"},
+        {15 * 60, "15 Minute(n)"},
+        {-15 * 60 - 30, "15 Minute(n) überfällig"},
+        {59 * 60, "59 Minute(n)"},
+        {60 * 60, "1 Stunde(n)"},
+        {150 * 60, "2 Stunde(n)"},
+        {-25 * 3600, "1 Tag(e) überfällig"},
+        {7 * 86400 - 60, "6 Tag(e)"},
+        {7 * 86400, "1 Woche(n)"},
+        {-20 * 86400, "2 Woche(n) überfällig"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ReminderDueText(now.addSecs(c.seconds), now), QString::fromUtf8(c.text)) << c.seconds;
+}
+
+class CalendarRemindersDue : public ::testing::Test {
+protected:
+    Appointment& add(int id, const char* start, int lead, ResourceIds resources) {
+        Appointment a;
+        a.id = id;
+        a.start = at(start);
+        a.finish = a.start.addSecs(1800);
+        a.reminderMinutes = lead;
+        a.resources = resources;
+        rows.push_back(a);
+        return rows.back();
+    }
+    // "id" or "id#index" of each due reminder.
+    QStringList due(int userNr, const char* now) const {
+        QStringList out;
+        for (const auto& r : DueReminders(rows, userNr, at(now)))
+            out << (r.occurrenceIndex
+                        ? QStringLiteral("%1#%2").arg(*r.appointment->id).arg(*r.occurrenceIndex)
+                        : QString::number(*r.appointment->id));
+        return out;
+    }
+    static ReminderEntry dismissed(int resource, const char* day) { return {at(day), resource, QDateTime()}; }
+    std::vector<Appointment> rows;
+};
+
+TEST_F(CalendarRemindersDue, OfferedToTheOwnResourcesUntilDismissedOrLapsed) {
+    rows.reserve(16);
+    add(1, "2030-03-04 09:10", 15, {7});
+    add(2, "2030-03-04 09:30", 15, {7});                         // moment still ahead
+    add(3, "2030-03-04 09:10", 15, {3});                         // another user's
+    add(4, "2030-03-04 09:00", 0, {});                           // nobody's: everybody's
+    add(5, "2030-03-04 08:00", 15, {7}).options = EnabledOption; // reminder off
+    add(6, "2030-03-04 08:30", 15, {-7});                        // private
+    add(7, "2030-03-04 08:45", 10, {3, 7}).reminderResources = {dismissed(7, "2030-03-04 00:00")};
+    add(8, "2030-03-04 08:45", 10, {3, 7}).reminderResources = {dismissed(3, "2030-03-05 00:00"),
+                                                                dismissed(7, "2030-03-03 00:00")};
+    add(9, "2030-02-25 08:45", 10, {7}); // more than a week ago: lapsed
+    Appointment& daily = add(20, "2030-02-25 08:30", 15, {7});
+    daily.type = EventType::Series;
+    daily.recurrence = RecurrenceInfo{};
+    daily.recurrence->startDate = daily.start.date();
+    Appointment& weekly = add(21, "2030-02-25 11:00", 15, {3, 7});
+    weekly.type = EventType::Series;
+    weekly.recurrence = RecurrenceInfo{};
+    weekly.recurrence->kind = RecurrenceKind::Weekly;
+    weekly.recurrence->dayType = DayType::Day;
+    weekly.recurrence->weekDays = MondayBit;
+    weekly.recurrence->startDate = weekly.start.date();
+    Appointment& earlier = add(22, "2030-03-04 08:40", 0, {3, 7});
+    earlier.type = EventType::Changed;
+    earlier.parentId = 21;
+    earlier.recurrenceIndex = 1;
+
+    EXPECT_EQ(due(7, "2030-03-04 09:00"), (QStringList{"6", "20#7", "21#1", "8", "1", "4"}));
+    EXPECT_EQ(due(3, "2030-03-04 09:00"), (QStringList{"21#1", "7", "3", "4"}));
+    // the own entry dismissed today covers today's occurrence; tomorrow's reminds again
+    rows[9].reminderResources = WithDismissal(rows[9].reminderResources, rows[9], 7, QDate(2030, 3, 4));
+    EXPECT_FALSE(due(7, "2030-03-04 09:00").contains("20#7"));
+    EXPECT_TRUE(due(7, "2030-03-05 09:00").contains("20#8"));
+    EXPECT_TRUE(due(3, "2030-03-04 09:00").contains("21#1"));
+}
+
+TEST(CalendarReminders, DismissalChangesOnlyTheUsersEntry) {
+    Appointment shared;
+    shared.resources = {3, 7};
+    const ReminderEntry berta{QDateTime(), 3, at("2030-03-04 08:45")};
+    const ReminderEntry otto{QDateTime(), 7, at("2030-03-04 08:45")};
+    const auto after = WithDismissal({berta, otto}, shared, 7, QDate(2030, 3, 4));
+    EXPECT_EQ(after, (ReminderEntries{berta, {at("2030-03-04 00:00"), 7, at("2030-03-04 08:45")}}));
+
+    Appointment privateOnly;
+    privateOnly.resources = {-7};
+    EXPECT_EQ(WithDismissal({berta}, privateOnly, 7, QDate(2030, 3, 4)),
+              (ReminderEntries{berta, {at("2030-03-04 00:00"), -7, QDateTime()}}));
+    EXPECT_EQ(ReminderResourceOf(privateOnly, 7), -7);
+    EXPECT_EQ(ReminderResourceOf(shared, 7), 7);
+    EXPECT_EQ(ReminderResourceOf(Appointment{}, 7), 7);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "CalendarStorage.h"
 #include "Messages.h"
 #include "Recurrence.h"
+#include "Reminders.h"
 #include "TestDatabase.h"
 
 #include <QCoreApplication>
@@ -383,11 +384,236 @@ TEST_F(CalendarStorageTest, BackgroundLoaderUsesItsOwnConnectionAndHandsOverTheW
 
     // a reload on demand sees a change made meanwhile
     arrived = false;
-    database->exec("update SCHEDULE set CAPTION = 'geändert'");
+    database->exec("update SCHEDULE set CAPTION = 'geändert', OBJ_VERSION = OBJ_VERSION + 1");
     loader.reloadNow();
     ASSERT_TRUE(test::waitFor([&] { return arrived; }, 20000));
     ASSERT_EQ(received.size(), 1u);
     EXPECT_EQ(received[0].caption, QStringLiteral("geändert"));
+
+    // rows added and deleted elsewhere come and go; unchanged ones stay as read
+    Appointment y = plain("2030-01-08 09:00", "2030-01-08 10:00", "neu");
+    ASSERT_EQ(b->Insert(y), WriteResult::Written);
+    database->exec(QStringLiteral("delete from SCHEDULE where ID = %1").arg(*x.id));
+    arrived = false;
+    loader.reloadNow();
+    ASSERT_TRUE(test::waitFor([&] { return arrived; }, 20000));
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_EQ(received[0].id, y.id);
+    EXPECT_EQ(received[0].caption, QStringLiteral("neu"));
+}
+
+TEST_F(CalendarStorageTest, TheWriterStoresTheActualRangeOfASeries) {
+    a->Reload(at("2020-01-01 00:00"));
+    Appointment series = weekly("2030-03-04 14:00", "2030-03-04 15:00", 5);
+    Appointment endless = weekly("2030-03-05 08:00", "2030-03-05 08:30", 0);
+    Appointment single = plain("2030-03-06 09:00", "2030-03-06 10:00", "einmal");
+    for (auto* x : {&series, &endless, &single})
+        ASSERT_EQ(a->Insert(*x), WriteResult::Written);
+    auto stored = [&](int id, const char* column) {
+        return database->scalar(
+            QStringLiteral("select %1 from SCHEDULE where ID = %2").arg(QLatin1String(column)).arg(id));
+    };
+    EXPECT_EQ(stored(*series.id, "ACTUALSTART").toDateTime(), at("2030-03-04 14:00"));
+    EXPECT_EQ(stored(*series.id, "ACTUALFINISH").toDateTime(), at("2030-04-01 15:00"));
+    EXPECT_EQ(stored(*endless.id, "ACTUALSTART").toDateTime(), at("2030-03-05 08:00"));
+    EXPECT_TRUE(stored(*endless.id, "ACTUALFINISH").isNull());
+    EXPECT_EQ(stored(*single.id, "ACTUALSTART").toDateTime(), single.start);
+    EXPECT_EQ(stored(*single.id, "ACTUALFINISH").toDateTime(), single.finish);
+
+    // an update recomputes them: the series now ends after 3 occurrences
+    Appointment shorter = *a->find(*series.id);
+    shorter.recurrence->occurrenceCount = 3;
+    ASSERT_EQ(a->Update(shorter), WriteResult::Written);
+    EXPECT_EQ(stored(*series.id, "ACTUALFINISH").toDateTime(), at("2030-03-18 15:00"));
+    EXPECT_EQ(a->find(*series.id)->actualFinish, at("2030-03-18 15:00"));
+}
+
+TEST_F(CalendarStorageTest, ADismissedReminderIsDismissedForItsResourceAtEveryWorkstation) {
+    const QDateTime now = QDateTime::currentDateTime();
+    a->Reload();
+    Appointment shared = plain("2030-01-01 00:00", "2030-01-01 00:00", "Abstimmung", {3, 7});
+    shared.start = now.addSecs(600);
+    shared.finish = now.addSecs(3600);
+    shared.reminderMinutes = 15;
+    ASSERT_EQ(a->Insert(shared), WriteResult::Written);
+    const int id = *shared.id;
+    b->Reload();
+    const Appointment stale = *b->find(id);
+    auto dueFor = [&](const CalendarStorage& s, int userNr) {
+        for (const auto& r : DueReminders(s.appointments(), userNr, now))
+            if (r.appointment->id == id) return true;
+        return false;
+    };
+    ASSERT_TRUE(dueFor(*a, 7));
+    ASSERT_TRUE(dueFor(*b, 3));
+
+    ASSERT_EQ(a->DismissSharedReminder(*a->find(id)), WriteResult::Written);
+    EXPECT_FALSE(dueFor(*a, 7));
+    EXPECT_EQ(a->find(id)->objVersion, 2) << "the own copy follows the raised version";
+    Appointment edit = *a->find(id);
+    edit.location = QStringLiteral("Raum 1");
+    ASSERT_EQ(a->Update(edit), WriteResult::Written) << "and stays editable";
+
+    // user 7 at another workstation finds it dismissed; user 3 keeps his reminder
+    CalendarStorage elsewhere(dmB, 7);
+    elsewhere.Reload();
+    EXPECT_FALSE(dueFor(elsewhere, 7));
+    b->Reload();
+    EXPECT_TRUE(dueFor(*b, 3));
+    EXPECT_TRUE(IsReminderDismissed(*b->find(id), 7, now));
+
+    // a dismissal from a copy loaded before keeps the other's entry and reloads the copy
+    b->SwapInLoadedAppointments({stale});
+    messages.clear();
+    ASSERT_EQ(b->DismissSharedReminder(stale), WriteResult::Written);
+    EXPECT_TRUE(messages.entries().empty());
+    ASSERT_TRUE(b->find(id));
+    EXPECT_EQ(b->find(id)->objVersion, 4);
+    EXPECT_EQ(b->find(id)->location, QStringLiteral("Raum 1"));
+    a->Reload();
+    EXPECT_FALSE(dueFor(*a, 7));
+    EXPECT_FALSE(dueFor(*a, 3));
+    EXPECT_TRUE(IsReminderDismissed(*a->find(id), 3, now));
+    EXPECT_TRUE(IsReminderDismissed(*a->find(id), 7, now));
+    // the older copy of the appointment cannot write the reminder state back
+    Appointment older = edit;
+    older.caption = QStringLiteral("Überschrieben");
+    EXPECT_EQ(a->Update(older), WriteResult::Refused);
+
+    // deleted elsewhere: nothing to dismiss, no message
+    const Appointment gone = *a->find(id);
+    ASSERT_EQ(b->Delete(*b->find(id)), WriteResult::Written);
+    messages.clear();
+    EXPECT_EQ(a->DismissSharedReminder(gone), WriteResult::Refused);
+    EXPECT_TRUE(messages.entries().empty());
+    EXPECT_FALSE(a->find(id));
+}
+
+TEST_F(CalendarStorageTest, TheLoaderGoesOnAfterALoadErrorAndAfterADeletion) {
+    int argc = 0;
+    QCoreApplication app(argc, nullptr);
+    a->Reload();
+    Appointment x = plain("2030-01-07 09:00", "2030-01-07 10:00", "bleibt");
+    Appointment y = plain("2030-01-08 09:00", "2030-01-08 10:00", "wird gelöscht");
+    for (auto* z : {&x, &y})
+        ASSERT_EQ(a->Insert(*z), WriteResult::Written);
+
+    AppointmentLoader loader(database->path(), database->user(), database->password());
+    std::optional<std::vector<Appointment>> received;
+    QString hint;
+    QObject::connect(&loader, &AppointmentLoader::loaded,
+                     [&](std::vector<Appointment> rows) { received = std::move(rows); });
+    QObject::connect(&loader, &AppointmentLoader::loadFailed, [&](QString text) { hint = text; });
+    auto captions = [&] {
+        QStringList out;
+        for (const auto& r : *received)
+            out << r.caption;
+        out.sort();
+        return out;
+    };
+    loader.start();
+    ASSERT_TRUE(test::waitFor([&] { return received.has_value(); }, 20000));
+    EXPECT_EQ(captions(), (QStringList{"bleibt", "wird gelöscht"}));
+
+    // the loader's connection is cut: that load fails with a hint, the next one connects anew
+    const qint64 first = loader.attachmentId();
+    database->exec(QStringLiteral("delete from MON$ATTACHMENTS where MON$ATTACHMENT_ID = %1").arg(first));
+    received.reset();
+    loader.reloadNow();
+    ASSERT_TRUE(test::waitFor([&] { return !hint.isEmpty(); }, 20000));
+    EXPECT_TRUE(hint.startsWith(LoadFailedText()));
+    EXPECT_FALSE(received);
+    ASSERT_EQ(a->Delete(*a->find(*y.id)), WriteResult::Written);
+    loader.reloadNow();
+    ASSERT_TRUE(test::waitFor([&] { return received.has_value(); }, 20000));
+    EXPECT_EQ(captions(), QStringList{"bleibt"});
+    EXPECT_NE(loader.attachmentId(), first);
+    EXPECT_NE(loader.attachmentId(), 0);
+
+    // and it goes on after the deletion
+    Appointment later = plain("2030-01-09 09:00", "2030-01-09 10:00", "später");
+    ASSERT_EQ(a->Insert(later), WriteResult::Written);
+    received.reset();
+    loader.reloadNow();
+    ASSERT_TRUE(test::waitFor([&] { return received.has_value(); }, 20000));
+    EXPECT_EQ(captions(), (QStringList{"bleibt", "später"}));
+}
+
+// Two workstations on one database, each with its calendar and its background loader on a
+// connection of its own; a load is triggered instead of waiting for the interval.
+TEST_F(CalendarStorageTest, TwoWorkstationsShareAppointmentsSeriesAndReminders) {
+    int argc = 0;
+    QCoreApplication app(argc, nullptr);
+    struct Workstation {
+        CalendarStorage& calendar;
+        std::unique_ptr<AppointmentLoader> loader;
+        int loads = 0;
+        void load() {
+            const int before = loads;
+            loader->reloadNow();
+            ASSERT_TRUE(test::waitFor([&] { return loads > before; }, 20000));
+        }
+    };
+    Workstation one{*a, nullptr}, two{*b, nullptr};
+    for (Workstation* w : {&one, &two}) {
+        w->loader =
+            std::make_unique<AppointmentLoader>(database->path(), database->user(), database->password());
+        QObject::connect(w->loader.get(), &AppointmentLoader::loaded, [w](std::vector<Appointment> rows) {
+            w->calendar.SwapInLoadedAppointments(std::move(rows));
+            ++w->loads;
+        });
+        w->loader->start();
+        ASSERT_TRUE(test::waitFor([&] { return w->loads > 0; }, 20000));
+    }
+
+    // an appointment written at one is in the other's model after its next load
+    Appointment meeting = plain("2030-06-03 10:00", "2030-06-03 11:00", "Teamrunde", {3, 7});
+    ASSERT_EQ(one.calendar.Insert(meeting), WriteResult::Written);
+    EXPECT_FALSE(two.calendar.find(*meeting.id));
+    two.load();
+    ASSERT_TRUE(two.calendar.find(*meeting.id));
+    EXPECT_EQ(two.calendar.find(*meeting.id)->caption, QStringLiteral("Teamrunde"));
+
+    // a weekly series with one moved occurrence expands the same at both
+    Appointment series = weekly("2030-03-04 14:00", "2030-03-04 15:00", 5);
+    series.resources = {3, 7};
+    ASSERT_EQ(one.calendar.Insert(series), WriteResult::Written);
+    Appointment change = moved(series, 2, "2030-03-19 16:00", "2030-03-19 17:00");
+    ASSERT_EQ(one.calendar.Insert(change), WriteResult::Written);
+    two.load();
+    const QStringList expected{"0:2030-03-04 14:00-15:00", "1:2030-03-11 14:00-15:00",
+                               "2:2030-03-19 16:00-17:00", "3:2030-03-25 14:00-15:00",
+                               "4:2030-04-01 14:00-15:00"};
+    EXPECT_EQ(expandAll(one.calendar.appointments()), expected);
+    EXPECT_EQ(expandAll(two.calendar.appointments()), expected);
+
+    // a reminder dismissed by one resource is dismissed for it at the other workstation too; the
+    // other resource keeps its own until it dismisses it there
+    const QDateTime now = QDateTime::currentDateTime();
+    Appointment soon = plain("2030-01-01 00:00", "2030-01-01 00:00", "Anruf", {3, 7});
+    soon.start = now.addSecs(300);
+    soon.finish = now.addSecs(1200);
+    soon.reminderMinutes = 10;
+    ASSERT_EQ(one.calendar.Insert(soon), WriteResult::Written);
+    two.load();
+    auto due = [&](const Workstation& w, int userNr) {
+        for (const auto& r : DueReminders(w.calendar.appointments(), userNr, now))
+            if (r.appointment->id == soon.id) return true;
+        return false;
+    };
+    ASSERT_TRUE(due(one, 7));
+    ASSERT_TRUE(due(two, 3));
+    ASSERT_EQ(one.calendar.DismissSharedReminder(*one.calendar.find(*soon.id)), WriteResult::Written);
+    two.load();
+    EXPECT_TRUE(IsReminderDismissed(*two.calendar.find(*soon.id), 7, now));
+    EXPECT_FALSE(due(two, 7));
+    EXPECT_TRUE(due(two, 3));
+    ASSERT_EQ(two.calendar.DismissSharedReminder(*two.calendar.find(*soon.id)), WriteResult::Written);
+    one.load();
+    EXPECT_FALSE(due(one, 7));
+    EXPECT_FALSE(due(one, 3));
+    EXPECT_TRUE(IsReminderDismissed(*one.calendar.find(*soon.id), 3, now));
+    EXPECT_TRUE(messages.entries().empty());
 }
 
 } // namespace

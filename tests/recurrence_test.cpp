@@ -2,6 +2,7 @@
 #include "Recurrence.h"
 
 #include <QStringList>
+#include <cstring>
 #include <ctime>
 #include <gtest/gtest.h>
 
@@ -220,6 +221,79 @@ TEST(Recurrence, PatternsBecomeRRules) {
     auto broken = series("2024-01-01 09:00", "2024-01-01 10:00", pattern(RecurrenceKind::Weekly, 1));
     EXPECT_EQ(ToRRule(*broken.recurrence), QString());
     EXPECT_EQ(expand(broken), QStringList());
+}
+
+TEST(Recurrence, ActualStartAndFinishSpanTheWholeSeries) {
+    auto plain = [] {
+        Appointment a;
+        a.start = at("2024-05-06 09:00");
+        a.finish = at("2024-05-06 10:00");
+        return a;
+    };
+    auto changed = [&] {
+        Appointment a = plain();
+        a.type = EventType::Changed;
+        a.recurrence = count(pattern(RecurrenceKind::Daily, 1, DayType::EveryDay), 3);
+        return a;
+    };
+    auto withoutPattern = [] {
+        Appointment a = series("2024-05-06 09:00", "2024-05-06 10:00", pattern(RecurrenceKind::Daily, 1));
+        a.recurrence.reset();
+        return a;
+    };
+    struct Case {
+        const char* what;
+        Appointment appointment;
+        const char* actualStart;
+        const char* actualFinish; // nullptr: none
+    } cases[] = {
+        {"plain appointment", plain(), "2024-05-06 09:00", "2024-05-06 10:00"},
+        {"changed occurrence: its own times", changed(), "2024-05-06 09:00", "2024-05-06 10:00"},
+        {"series without a pattern", withoutPattern(), "2024-05-06 09:00", "2024-05-06 10:00"},
+        {"weekly, ends after 5",
+         series("2024-03-04 14:00", "2024-03-04 15:30",
+                count(pattern(RecurrenceKind::Weekly, 1, DayType::Day, 0, MondayBit | ThursdayBit), 5)),
+         "2024-03-04 14:00", "2024-03-18 15:30"},
+        {"monthly on the last Friday until a date",
+         series("2024-01-26 16:00", "2024-01-26 17:00",
+                until(pattern(RecurrenceKind::Monthly, 1, DayType::Friday, LastOrdinal), QDate(2024, 6, 27))),
+         "2024-01-26 16:00", "2024-05-31 17:00"},
+        {"first occurrence after the series' own day",
+         series("2024-01-01 08:00", "2024-01-01 08:30",
+                count(pattern(RecurrenceKind::Weekly, 2, DayType::Day, 0, WednesdayBit), 2)),
+         "2024-01-03 08:00", "2024-01-17 08:30"},
+        {"overnight, ending on the day of the autumn change",
+         series("2024-10-24 22:00", "2024-10-25 06:00",
+                count(pattern(RecurrenceKind::Daily, 1, DayType::EveryDay), 3)),
+         "2024-10-24 22:00", "2024-10-27 06:00"},
+        {"29 February, every year, three times",
+         series("2024-02-29 10:00", "2024-02-29 11:00",
+                count(pattern(RecurrenceKind::Yearly, 2, DayType::Day, 29), 3)),
+         "2024-02-29 10:00", "2032-02-29 11:00"},
+        {"endless",
+         series("2024-01-02 09:00", "2024-01-02 10:00",
+                pattern(RecurrenceKind::Weekly, 1, DayType::Day, 0, TuesdayBit)),
+         "2024-01-02 09:00", nullptr},
+        {"daily for longer than is counted exactly, by date",
+         series("2000-01-01 07:00", "2000-01-01 07:15",
+                until(pattern(RecurrenceKind::Daily, 1, DayType::EveryDay), QDate(2400, 1, 1))),
+         "2000-01-01 07:00", "2400-01-02 00:14:59"},
+        {"daily for longer than is counted exactly, by count",
+         series("2000-01-01 07:00", "2000-01-01 07:15",
+                count(pattern(RecurrenceKind::Daily, 1, DayType::EveryDay), kExactActualLimit + 5)),
+         "2000-01-01 07:00", nullptr},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Appointment a = c.appointment;
+        SetActualRange(a);
+        EXPECT_EQ(a.actualStart, at(c.actualStart));
+        if (c.actualFinish)
+            EXPECT_EQ(a.actualFinish.toString(u"yyyy-MM-dd HH:mm:ss").left(int(strlen(c.actualFinish))),
+                      QLatin1String(c.actualFinish));
+        else
+            EXPECT_FALSE(a.actualFinish.isValid());
+    }
 }
 
 } // namespace

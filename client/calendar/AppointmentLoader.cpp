@@ -9,6 +9,11 @@
 
 namespace hx::calendar {
 
+QString LoadFailedText() {
+    return QStringLiteral("Die Termine konnten nicht neu geladen werden; der Kalender zeigt den letzten "
+                          "Stand und versucht es in 30 Sekunden wieder.\r\n\r\n");
+}
+
 class LoaderWorker : public QObject {
     Q_OBJECT
 public:
@@ -37,7 +42,7 @@ public slots:
                 transaction_.commit();
             }
             transaction_.start();
-            auto rows = LoadAppointmentWindow(
+            auto rows = window_.Reload(
                 transaction_, QDateTime(QDate::currentDate().addDays(-kAppointmentWindowDays), QTime(0, 0)));
             transaction_.commit();
             emit loaded(std::move(rows));
@@ -46,14 +51,18 @@ public slots:
             transaction_.rollbackQuietly();
             attachment_.disconnect();
             attachmentId = 0;
+            window_.clear();
+            emit loadFailed(LoadFailedText() + QString::fromLocal8Bit(e.what()));
         }
     }
 
 signals:
     void loaded(std::vector<hx::calendar::Appointment> appointments);
+    void loadFailed(QString hint);
 
 private:
     QString path_, user_, password_;
+    LoadedWindow window_;
     db::Attachment attachment_;
     db::Transaction transaction_{attachment_, db::TransactionParams::readCommittedWait(),
                                  "IBTransactionLoad"};
@@ -67,6 +76,7 @@ AppointmentLoader::AppointmentLoader(const QString& path, const QString& user, c
     worker_->moveToThread(&thread_);
     connect(&thread_, &QThread::finished, worker_, &QObject::deleteLater);
     connect(worker_, &LoaderWorker::loaded, this, &AppointmentLoader::loaded, Qt::QueuedConnection);
+    connect(worker_, &LoaderWorker::loadFailed, this, &AppointmentLoader::loadFailed, Qt::QueuedConnection);
 }
 
 AppointmentLoader::~AppointmentLoader() {

@@ -12,8 +12,13 @@ namespace hx::calendar {
 class LoaderWorker;
 
 // Reloads the appointment window in a thread of its own, on a connection of its own, at once and
-// then every 30 seconds; each result is handed over by the queued signal loaded. A failed load is
-// dropped quietly and the next run connects anew.
+// then every 30 seconds; each result is handed over by the queued signal loaded. A failed load
+// gives the hint of loadFailed; the next run connects anew, so the loading goes on. The worker
+// keeps the window it loaded last (LoadedWindow), so that a reload reads whole rows only where
+// they changed.
+// Shown when a background load failed.
+QString LoadFailedText();
+
 class AppointmentLoader : public QObject {
     Q_OBJECT
 public:
@@ -31,6 +36,8 @@ public:
 
 signals:
     void loaded(std::vector<hx::calendar::Appointment> appointments);
+    // The hint for the user (LoadFailedText) with the cause.
+    void loadFailed(QString hint);
 
 private:
     QThread thread_;

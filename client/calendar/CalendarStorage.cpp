@@ -1,7 +1,10 @@
 #include "CalendarStorage.h"
 
+#include "Clock.h"
 #include "Messages.h"
 #include "Operation.h"
+#include "Recurrence.h"
+#include "Reminders.h"
 #include "db/DbError.h"
 
 #include <QStringList>
@@ -107,17 +110,74 @@ void TakeOverFromSeries(Appointment& a, const Appointment& series) {
 
 } // namespace
 
+static const QString kWindowCondition = QStringLiteral("WHERE a.ACTUALFINISH > :DAT "
+                                                       "OR (a.FINISH > :DAT AND a.ACTUALFINISH IS NULL) "
+                                                       "OR (a.EVENTTYPE = 1 AND a.ACTUALFINISH IS NULL)");
+
 std::vector<Appointment> LoadAppointmentWindow(db::Transaction& transaction, const QDateTime& from) {
-    db::Statement q(transaction, QStringLiteral("SELECT a.* FROM SCHEDULE a "
-                                                "WHERE a.ACTUALFINISH > :DAT "
-                                                "OR (a.FINISH > :DAT AND a.ACTUALFINISH IS NULL) "
-                                                "OR (a.EVENTTYPE = 1 AND a.ACTUALFINISH IS NULL)"));
+    db::Statement q(transaction, QStringLiteral("SELECT a.* FROM SCHEDULE a ") + kWindowCondition);
     q.set(QStringLiteral("DAT"), from);
     std::vector<Appointment> rows;
     for (q.open(); !q.eof(); q.next())
         rows.push_back(FromRow(q));
     q.close();
     return rows;
+}
+
+std::vector<std::pair<int, int>> LoadAppointmentVersions(db::Transaction& transaction,
+                                                         const QDateTime& from) {
+    db::Statement q(transaction,
+                    QStringLiteral("SELECT a.ID, a.OBJ_VERSION FROM SCHEDULE a ") + kWindowCondition);
+    q.set(QStringLiteral("DAT"), from);
+    std::vector<std::pair<int, int>> versions;
+    for (q.open(); !q.eof(); q.next())
+        versions.emplace_back(q.field(0).toInt(), OptionalInt(q.field(1)).value_or(0));
+    q.close();
+    return versions;
+}
+
+std::vector<Appointment> LoadAppointments(db::Transaction& transaction, const std::vector<int>& ids) {
+    db::Statement q(transaction, QStringLiteral("SELECT a.* FROM SCHEDULE a WHERE a.ID = :ID"));
+    std::vector<Appointment> rows;
+    for (int id : ids) {
+        q.set(QStringLiteral("ID"), id);
+        if (q.open()) rows.push_back(FromRow(q));
+        q.close();
+    }
+    return rows;
+}
+
+std::vector<Appointment> LoadedWindow::Reload(db::Transaction& transaction, const QDateTime& from) {
+    if (from != from_) {
+        rows_.clear();
+        for (Appointment& a : LoadAppointmentWindow(transaction, from))
+            rows_.emplace(*a.id, std::move(a));
+        from_ = from;
+    } else {
+        std::map<int, int> stored;
+        for (const auto& [id, version] : LoadAppointmentVersions(transaction, from))
+            stored.emplace(id, version);
+        std::erase_if(rows_, [&](const auto& row) { return !stored.count(row.first); });
+        std::vector<int> changed;
+        for (const auto& [id, version] : stored) {
+            const auto it = rows_.find(id);
+            if (it == rows_.end() || it->second.objVersion.value_or(0) != version) changed.push_back(id);
+        }
+        for (int id : changed)
+            rows_.erase(id);
+        for (Appointment& a : LoadAppointments(transaction, changed))
+            rows_.insert_or_assign(*a.id, std::move(a));
+    }
+    std::vector<Appointment> result;
+    result.reserve(rows_.size());
+    for (const auto& row : rows_)
+        result.push_back(row.second);
+    return result;
+}
+
+void LoadedWindow::clear() {
+    from_ = QDateTime();
+    rows_.clear();
 }
 
 std::vector<Appointment> VisibleAppointments(std::vector<Appointment> appointments,
@@ -272,6 +332,7 @@ WriteResult CalendarStorage::Insert(Appointment& appointment) {
         row.id.reset(); // a row of its own, never the series' ID
     }
     ReduceToPrivateResource(row.resources, userNr_);
+    SetActualRange(row);
     row.userId = userNr_;
     if (!row.id) row.id = NextAppointmentId();
     const bool written = RunGuardedWrite(IBTransactionWrite, kWriteFailed, [&] {
@@ -311,6 +372,7 @@ WriteResult CalendarStorage::Update(Appointment& appointment) {
     if (!appointment.id || !appointment.objVersion) return refuse();
     Appointment row = appointment;
     ReduceToPrivateResource(row.resources, userNr_);
+    SetActualRange(row);
     row.userId = userNr_;
     const bool written = RunGuardedWrite(IBTransactionWrite, kWriteFailed, [&] {
         db::Statement q(
@@ -360,6 +422,62 @@ WriteResult CalendarStorage::Delete(const Appointment& appointment) {
     });
     if (!written) return refuse();
     std::erase_if(appointments_, [&](const Appointment& a) { return a.id == id || a.parentId == id; });
+    return WriteResult::Written;
+}
+
+WriteResult CalendarStorage::DismissSharedReminder(const Appointment& appointment) {
+    if (!appointment.id) return WriteResult::Refused;
+    const int id = *appointment.id;
+    const QDate today = Clock::today();
+    bool gone = false;
+    std::optional<int> storedVersion;
+    ReminderEntries entries;
+    // A concurrent writer makes the lock fail once it commits; the next attempt reads its row.
+    bool written = false;
+    for (int attempt = 0; attempt < 3 && !written && !gone; ++attempt) {
+        written = RunGuardedWrite(IBTransactionWrite, kWriteFailed, [&] {
+            db::Statement lock(
+                IBTransactionWrite,
+                QStringLiteral("UPDATE SCHEDULE SET OBJ_VERSION = OBJ_VERSION +1 WHERE ID = :ID"));
+            lock.set(QStringLiteral("ID"), id);
+            lock.execute();
+            if (lock.rowsAffected() == 0) {
+                gone = true;
+                return false;
+            }
+            db::Statement read(
+                IBTransactionWrite,
+                QStringLiteral("SELECT REMINDERRESOURCES, OBJ_VERSION FROM SCHEDULE WHERE ID = :ID"));
+            read.set(QStringLiteral("ID"), id);
+            read.open();
+            entries = WithDismissal(DecodeReminderResources(DecodeHex(read.field(0).toString())), appointment,
+                                    userNr_, today);
+            storedVersion = OptionalInt(read.field(1));
+            read.close();
+            db::Statement write(IBTransactionWrite,
+                                QStringLiteral("UPDATE SCHEDULE SET REMINDERRESOURCES = :REMINDERRESOURCES "
+                                               "WHERE ID = :ID"));
+            write.set(QStringLiteral("REMINDERRESOURCES"), EncodeHex(EncodeReminderResources(entries)));
+            write.set(QStringLiteral("ID"), id);
+            write.execute();
+            return true;
+        });
+    }
+    if (!written) {
+        Reload();
+        return gone ? WriteResult::Refused : refuse();
+    }
+    const bool current =
+        storedVersion && appointment.objVersion && *storedVersion == *appointment.objVersion + 1;
+    if (!current) {
+        Reload();
+        return WriteResult::Written;
+    }
+    for (auto& a : appointments_) {
+        if (a.id != id) continue;
+        a.reminderResources = entries;
+        a.objVersion = storedVersion;
+    }
     return WriteResult::Written;
 }
 

@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QMap>
+#include <map>
 #include <optional>
 #include <set>
 #include <vector>
@@ -20,6 +21,27 @@ constexpr int kAppointmentWindowDays = 730;
 // The appointments that end after the moment (a series without a known end always), every stored
 // column decoded. Runs on the given transaction, which the caller starts and ends.
 std::vector<Appointment> LoadAppointmentWindow(db::Transaction& transaction, const QDateTime& from);
+
+// ID and OBJ_VERSION of the rows of the same window: what a reload needs to find the rows that
+// changed since the last one.
+std::vector<std::pair<int, int>> LoadAppointmentVersions(db::Transaction& transaction, const QDateTime& from);
+// The rows with the given IDs (those that still exist), decoded like the window's.
+std::vector<Appointment> LoadAppointments(db::Transaction& transaction, const std::vector<int>& ids);
+
+// The appointment window as the background loader keeps it between its runs: the first run, and
+// the first of a new day's window, reads the rows whole; later ones read ID and version of every
+// row and whole rows only where the version differs from the copy (every change raises it).
+class LoadedWindow {
+public:
+    // The window from the moment on as it is stored now; runs on the caller's transaction.
+    std::vector<Appointment> Reload(db::Transaction& transaction, const QDateTime& from);
+    // Forgets the copy: the next run reads the window whole.
+    void clear();
+
+private:
+    QDateTime from_;
+    std::map<int, Appointment> rows_;
+};
 
 // Keeps the appointments that belong to a visible resource or to none, and the exception rows of
 // the series kept.
@@ -82,6 +104,14 @@ public:
     // Deletes an appointment when the row still has its version; a series takes its exception rows
     // with it in the same transaction.
     WriteResult Delete(const Appointment& appointment);
+
+    // Dismisses the logged-in user's reminders of the appointment (of a series: of its occurrences)
+    // up to today, for every workstation: under a lock on the row, its stored reminder state is
+    // read, the user's entry gets today's date and the row's version is raised, so that an older
+    // copy elsewhere cannot write the state back. The other resources' entries stay as stored. The
+    // copy in memory follows when it still had the stored version, else the appointments are
+    // reloaded. Refused without a message when the row was deleted elsewhere (then reloaded).
+    WriteResult DismissSharedReminder(const Appointment& appointment);
 
 private:
     WriteResult refuse();

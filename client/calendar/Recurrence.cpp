@@ -160,6 +160,35 @@ std::vector<Occurrence> ExpandSeries(const Appointment& series,
     return occurrences;
 }
 
+void SetActualRange(Appointment& appointment) {
+    appointment.actualStart = appointment.start;
+    appointment.actualFinish = appointment.finish;
+    if (appointment.type != EventType::Series || !appointment.recurrence ||
+        !IsValidRecurrence(*appointment.recurrence))
+        return;
+    const RecurrenceInfo& info = *appointment.recurrence;
+    const bool endless = info.occurrenceCount <= 0 && !info.finishDate.isValid();
+    QDateTime first, last;
+    int seen = 0;
+    forEachStart(appointment, [&](int, const QDateTime& start) {
+        if (!first.isValid()) first = start;
+        last = start;
+        return !endless && ++seen < kExactActualLimit;
+    });
+    if (!first.isValid()) return;
+    const qint64 duration =
+        std::max<qint64>(0, clockFace(appointment.start).secsTo(clockFace(appointment.finish)));
+    appointment.actualStart = first;
+    if (endless || seen >= kExactActualLimit) {
+        appointment.actualFinish =
+            info.occurrenceCount > 0 || endless
+                ? QDateTime()
+                : fromClockFace(clockFace(QDateTime(info.finishDate, QTime(23, 59, 59))).addSecs(duration));
+        return;
+    }
+    appointment.actualFinish = fromClockFace(clockFace(last).addSecs(duration));
+}
+
 std::vector<QDateTime> OccurrenceStarts(const Appointment& series, int count) {
     std::vector<QDateTime> starts;
     if (count <= 0) return starts;

@@ -37,6 +37,15 @@ std::vector<Occurrence> ExpandSeries(const Appointment& series,
                                      const std::vector<const Appointment*>& exceptions, const QDateTime& from,
                                      const QDateTime& to);
 
+// ACTUALSTART and ACTUALFINISH as the writer stores them. A series: the first start and the last
+// end over all its generated occurrences; an endless series has no last end (ACTUALFINISH NULL),
+// and neither has one that ends only after kExactActualLimit occurrences and not by a date. A
+// series whose pattern ends by a date after that many occurrences gets the end of its last
+// possible day as an upper bound. Every other row, and a series without a valid pattern or
+// without any occurrence: its own start and finish.
+constexpr int kExactActualLimit = 100000;
+void SetActualRange(Appointment& appointment);
+
 // The wall-clock starts of the pattern's occurrences with index 0 .. count-1 (fewer when the
 // series ends before); used to name occurrences by index.
 std::vector<QDateTime> OccurrenceStarts(const Appointment& series, int count);
