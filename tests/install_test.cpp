@@ -238,7 +238,9 @@ TEST(DesktopEntries, AutostartEntryStartsTheClientOnTheCompanyDatabase) {
     };
     for (const Case& c : cases) {
         const QString dir = top.filePath(QString("desktop-%1").arg(c.options.size()));
-        const Outcome setup = run(kBin + "/horavia-setup", QStringList{"desktop", database} + c.options + QStringList{"--dir", dir}, plain);
+        const Outcome setup =
+            run(kBin + "/horavia-setup",
+                QStringList{"desktop", database} + c.options + QStringList{"--dir", dir}, plain);
         ASSERT_EQ(setup.exitCode, 0) << c.label << setup.err.toStdString();
         const QString autostart = dir + "/autostart/horavia.desktop";
         struct Entry {

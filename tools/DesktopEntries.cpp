@@ -50,7 +50,8 @@ QString DesktopExecLine(const QStringList& command) {
 QString DesktopEntryWithCommand(const QString& entry, const QStringList& command) {
     QStringList lines = entry.split(u'\n');
     for (QString& line : lines)
-        if (line.startsWith(QStringLiteral("Exec="))) line = QStringLiteral("Exec=") + DesktopExecLine(command);
+        if (line.startsWith(QStringLiteral("Exec=")))
+            line = QStringLiteral("Exec=") + DesktopExecLine(command);
     return lines.join(u'\n');
 }
 

@@ -110,14 +110,14 @@ int writeDesktopEntries(const QStringList& args) {
     using hx::tools::DesktopProgram;
     QStringList clientCommand{client, database};
     if (automaticLogin) clientCommand += QStringLiteral("-ad");
-    const QString clientEntry =
-        hx::tools::DesktopEntryWithCommand(hx::tools::ShippedDesktopEntry(DesktopProgram::Client), clientCommand);
+    const QString clientEntry = hx::tools::DesktopEntryWithCommand(
+        hx::tools::ShippedDesktopEntry(DesktopProgram::Client), clientCommand);
     const QString adminEntry = hx::tools::DesktopEntryWithCommand(
         hx::tools::ShippedDesktopEntry(DesktopProgram::Admin), {admin, database});
     const QString clientFile = hx::tools::DesktopEntryFileName(DesktopProgram::Client);
-    const bool written = writeEntry(autostart, clientFile, clientEntry) &&
-                         writeEntry(applications, clientFile, clientEntry) &&
-                         writeEntry(applications, hx::tools::DesktopEntryFileName(DesktopProgram::Admin), adminEntry);
+    const bool written =
+        writeEntry(autostart, clientFile, clientEntry) && writeEntry(applications, clientFile, clientEntry) &&
+        writeEntry(applications, hx::tools::DesktopEntryFileName(DesktopProgram::Admin), adminEntry);
     return written ? 0 : 1;
 }
 
@@ -148,7 +148,8 @@ int main(int argc, char** argv) {
         }
         if (command == QLatin1String("credentials") &&
             (args.size() == 3 || (args.size() == 5 && args[3] == "--dir"))) {
-            const QString folder = args.size() == 5 ? args[4] : hx::CredentialsTargetFolder(hx::ProgramFolder());
+            const QString folder =
+                args.size() == 5 ? args[4] : hx::CredentialsTargetFolder(hx::ProgramFolder());
             if (!hx::WriteCredentialsFile(folder, {args[1], args[2]})) {
                 std::fprintf(stderr,
                              "hrx.pss kann in %s nicht geschrieben werden (existiert schon, oder Zeichen "
@@ -161,7 +162,8 @@ int main(int argc, char** argv) {
         }
         if (command == QLatin1String("server-user") &&
             (args.size() == 4 || (args.size() == 6 && args[4] == "--dir"))) {
-            const QString folder = args.size() == 6 ? args[5] : hx::CredentialsTargetFolder(hx::ProgramFolder());
+            const QString folder =
+                args.size() == 6 ? args[5] : hx::CredentialsTargetFolder(hx::ProgramFolder());
             hx::db::Attachment database;
             const hx::DbCredentials owner = hx::defaultCredentials();
             database.connect(args[1], owner.user, owner.password);

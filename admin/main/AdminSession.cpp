@@ -67,7 +67,8 @@ bool AdminSession::parseArguments(const QStringList& arguments) {
 }
 
 QString AdminSession::importFile(const QString& programFolder) const {
-    return importFile_.isEmpty() ? FindProgramFile(QStringLiteral("projekte.dat"), programFolder) : importFile_;
+    return importFile_.isEmpty() ? FindProgramFile(QStringLiteral("projekte.dat"), programFolder)
+                                 : importFile_;
 }
 
 bool AdminSession::connect(const QString& programFolder) {
