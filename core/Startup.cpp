@@ -1,5 +1,6 @@
 #include "Startup.h"
 
+#include "ProgramFiles.h"
 #include "db/Connection.h"
 #include "db/DbError.h"
 #include "db/FbClient.h"
@@ -73,7 +74,7 @@ QString UnhandledErrorText(std::exception_ptr error) {
 }
 
 QString HelpPagePath(const QString& book, int topic) {
-    return QDir(ProgramFolder()).filePath(QStringLiteral("help/%1/%2.html").arg(book).arg(topic));
+    return FindProgramFile(QStringLiteral("help/%1/%2.html").arg(book).arg(topic));
 }
 
 QString MissingHelpText(const QString& path) {

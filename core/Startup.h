@@ -20,13 +20,14 @@ void ConnectDatabase(db::Attachment& database, const QString& path, const DbCred
 // Major version of the Firebird client library; throws when it is not installed.
 int GetIBClientVersion();
 
-// The folder of the program file (where hrx.pss and the help pages lie).
+// The folder of the program file (where a build keeps hrx.pss, the help pages and the report
+// layouts; an installed program also looks elsewhere, see ProgramFiles.h).
 QString ProgramFolder();
 
 // What the client's failure handler shows for an error no operation caught.
 QString UnhandledErrorText(std::exception_ptr error);
 
-// The help page of a topic number, "<program folder>/help/<book>/<topic>.html".
+// The help page of a topic number, "help/<book>/<topic>.html" found by FindProgramFile.
 QString HelpPagePath(const QString& book, int topic);
 // The message for a missing help page.
 QString MissingHelpText(const QString& path);

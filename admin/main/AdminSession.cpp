@@ -4,6 +4,7 @@
 #include "Messages.h"
 #include "Operation.h"
 #include "PasswordHash.h"
+#include "ProgramFiles.h"
 #include "Startup.h"
 #include "TerminationSignals.h"
 #include "VersionCheck.h"
@@ -66,7 +67,8 @@ bool AdminSession::parseArguments(const QStringList& arguments) {
 }
 
 QString AdminSession::importFile(const QString& programFolder) const {
-    return importFile_.isEmpty() ? programFolder + QStringLiteral("/projekte.dat") : importFile_;
+    return importFile_.isEmpty() ? FindProgramFile(QStringLiteral("projekte.dat"), programFolder)
+                                 : importFile_;
 }
 
 bool AdminSession::connect(const QString& programFolder) {
@@ -75,7 +77,7 @@ bool AdminSession::connect(const QString& programFolder) {
         ~KeepSignalHandlers() { TerminationSignals::reinstall(); }
     } keep;
     try {
-        ConnectDatabase(IBDatabase1, databasePath_, ReadCredentialsFile(programFolder));
+        ConnectDatabase(IBDatabase1, databasePath_, ReadCredentialsFile(CredentialsFolder(programFolder)));
         return true;
     } catch (const db::DbError& e) {
         Messages::error(e.text());

@@ -37,10 +37,12 @@ public:
     bool showLoginDialog() const { return showLoginDialog_; }
     bool importRequested() const { return importRequested_; }
     const QString& databasePath() const { return databasePath_; }
-    // The import file: the one named on the command line, else projekte.dat in programFolder.
+    // The import file: the one named on the command line, else projekte.dat beside the program or
+    // in an installation's places (FindProgramFile).
     QString importFile(const QString& programFolder) const;
 
-    // Connects with the account of hrx.pss in programFolder; a failure is shown and gives false.
+    // Connects with the account of hrx.pss beside the program or in an installation's configuration
+    // folder (CredentialsFolder); a failure is shown and gives false.
     bool connect(const QString& programFolder);
     // Checks LoginName and LoginPassword against USERS and the admin rights. False (message
     // shown): the program ends. A password still stored in clear is replaced by its hash.

@@ -3,6 +3,7 @@
 #include "WidgetMessages.h"
 
 #include "Messages.h"
+#include "ProgramInfo.h"
 #include "Startup.h"
 #include "TerminationSignals.h"
 
@@ -22,9 +23,36 @@ public:
         return false;
     }
 };
+
+const char* const kHelp =
+    "Aufruf: Horavia_Admin DB [BENUTZER [PASSWORT]]\n"
+    "       Horavia_Admin DB -IP [BENUTZER PASSWORT] [DATEI]\n"
+    "Horavia Admin verwaltet Benutzer, Gruppen, Projekte und die Konfiguration von Horavia und\n"
+    "wertet die Zeiten der ganzen Firma aus.\n"
+    "\n"
+    "  DB          die Datenbank: ein Dateipfad (eingebettet geöffnet) oder\n"
+    "              server:/pfad/datei.fdb (Firebird-Server)\n"
+    "  BENUTZER    Name eines Administrators; was fehlt, fragt das Anmeldefenster\n"
+    "  PASSWORT    sein Passwort\n"
+    "  -IP         Projekte aus DATEI importieren (Standard: projekte.dat neben dem Programm,\n"
+    "              bei einer Installation in /etc/horavia oder /usr/share/horavia)\n"
+    "  --help      diese Hilfe anzeigen\n"
+    "  --version   die Version anzeigen\n"
+    "\n"
+    "Das Datenbankkonto steht in hrx.pss neben dem Programm, bei einer Installation in\n"
+    "/etc/horavia/hrx.pss (anzulegen mit horavia-setup credentials).";
+
 } // namespace
 
 int main(int argc, char** argv) {
+    switch (hx::InfoRequested(argc, argv)) {
+    case hx::InfoRequest::Help:
+        return hx::PrintInfo(QString::fromUtf8(kHelp));
+    case hx::InfoRequest::Version:
+        return hx::PrintInfo(QStringLiteral("Horavia Admin ") + hx::AboutVersionText());
+    case hx::InfoRequest::None:
+        break;
+    }
     hx::TerminationSignals::install(); // before anything can load the Firebird client library
     AdminApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Horavia Admin"));

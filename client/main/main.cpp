@@ -1,11 +1,39 @@
 #include "ClientDataModule.h"
 #include "DesktopOpener.h"
 #include "HoraviaApplication.h"
+#include "ProgramInfo.h"
 #include "TFormMain.h"
 #include "TerminationSignals.h"
 #include "WidgetMessages.h"
 
+namespace {
+
+const char* const kHelp =
+    "Aufruf: Horavia DB [-ad | BENUTZER [PASSWORT]]\n"
+    "Horavia erfasst die Projektzeiten und den Status eines Mitarbeiters.\n"
+    "\n"
+    "  DB          die Datenbank: ein Dateipfad (eingebettet geöffnet) oder\n"
+    "              server:/pfad/datei.fdb (Firebird-Server)\n"
+    "  -ad         Anmeldung mit dem Benutzerkonto des Betriebssystems\n"
+    "  BENUTZER    Benutzername; ohne PASSWORT fragt das Anmeldefenster nach dem Passwort\n"
+    "  PASSWORT    Passwort; nur mit DB allein fragt das Anmeldefenster nach beidem\n"
+    "  --help      diese Hilfe anzeigen\n"
+    "  --version   die Version anzeigen\n"
+    "\n"
+    "Das Datenbankkonto steht in hrx.pss neben dem Programm, bei einer Installation in\n"
+    "/etc/horavia/hrx.pss (anzulegen mit horavia-setup credentials).";
+
+} // namespace
+
 int main(int argc, char** argv) {
+    switch (hx::InfoRequested(argc, argv)) {
+    case hx::InfoRequest::Help:
+        return hx::PrintInfo(QString::fromUtf8(kHelp));
+    case hx::InfoRequest::Version:
+        return hx::PrintInfo(QStringLiteral("Horavia ") + hx::AboutVersionText());
+    case hx::InfoRequest::None:
+        break;
+    }
     hx::TerminationSignals::install(); // before anything can load the Firebird client library
     hx::client::HoraviaApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Horavia"));

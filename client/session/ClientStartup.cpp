@@ -4,6 +4,7 @@
 #include "Funktionen.h"
 #include "Messages.h"
 #include "Operation.h"
+#include "ProgramFiles.h"
 #include "Startup.h"
 #include "TerminationSignals.h"
 #include "VersionCheck.h"
@@ -61,7 +62,7 @@ void ClientStartup::readClientVersion() {
 }
 
 void ClientStartup::connect(const QString& programFolder) {
-    const DbCredentials credentials = ReadCredentialsFile(programFolder);
+    const DbCredentials credentials = ReadCredentialsFile(CredentialsFolder(programFolder));
     // The first attach of the process, whether it succeeds or not, replaces our signal handlers.
     struct KeepSignalHandlers {
         ~KeepSignalHandlers() { TerminationSignals::reinstall(); }

@@ -51,7 +51,8 @@ public:
     void takeLogin(const QString& userName, const QString& password);
     // Client library version for Label2; the message when it is missing.
     void readClientVersion();
-    // Connects the main database object with the account of hrx.pss in programFolder.
+    // Connects the main database object with the account of hrx.pss beside the program or in an
+    // installation's configuration folder (CredentialsFolder).
     void connect(const QString& programFolder);
     bool readAutoPause();
     // Reads and checks the schema version with the company name lines.

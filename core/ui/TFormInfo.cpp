@@ -1,8 +1,8 @@
 #include "TFormInfo.h"
 
 #include "Funktionen.h"
+#include "ProgramInfo.h"
 #include "Startup.h"
-#include "VersionCheck.h"
 
 #include <QDialogButtonBox>
 #include <QLabel>
@@ -23,7 +23,7 @@ TFormInfo::TFormInfo(Program program, QWidget* parent) : QDialog(parent) {
 
     // The program file's own version is written first and then replaced by the schema version.
     versionLine_ = QStringLiteral("Version ") + ProgramVersionText();
-    versionLine_ = QStringLiteral("Version ") + VersionText(kSchemaVersion);
+    versionLine_ = QStringLiteral("Version ") + AboutVersionText();
     try {
         clientLibraryLine_ =
             QStringLiteral("Firebird-Client Version ") + QString::number(GetIBClientVersion());

@@ -1,6 +1,7 @@
 #include "ReportLayout.h"
 
-#include <QCoreApplication>
+#include "ProgramFiles.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -137,8 +138,8 @@ QString brokenMessage(const QString& fileName, const QString& what) {
 
 } // namespace
 
-QString ReportLayout::defaultFolder() {
-    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Reports"));
+QString ReportLayout::defaultFile(const QString& name) {
+    return FindProgramFile(QStringLiteral("Reports/") + name + QStringLiteral(".json"));
 }
 
 QString ReportLayout::filePath(const QString& folder, const QString& name) {

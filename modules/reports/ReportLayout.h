@@ -54,8 +54,9 @@ struct ReportLayout {
     std::vector<Column> columns;
     std::vector<Sum> sums;
 
-    // The folder "Reports" beside the running program.
-    static QString defaultFolder();
+    // The file of a report by its name: Reports/<name>.json beside the running program, else in
+    // an installation's places (FindProgramFile).
+    static QString defaultFile(const QString& name);
     // The file of a report: folder + name + ".json".
     static QString filePath(const QString& folder, const QString& name);
 

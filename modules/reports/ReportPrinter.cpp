@@ -291,16 +291,12 @@ void ReportPrinter::preview(QWidget* parent) const {
         [this](QPrinter& printer) { return print(printer); }, parent);
 }
 
-bool PrintReport(const QString& layoutName, const reports::ReportTable& table,
-                 const QMap<QString, QString>& header, QWidget* parent) {
-    return PrintReport(ReportLayout::defaultFolder(), layoutName, table, header, parent);
-}
+namespace {
 
-bool PrintReport(const QString& folder, const QString& layoutName, const reports::ReportTable& table,
-                 const QMap<QString, QString>& header, QWidget* parent) {
+bool PrintReportFile(const QString& fileName, const QString& layoutName, const reports::ReportTable& table,
+                     const QMap<QString, QString>& header, QWidget* parent) {
     QString error;
-    const std::optional<ReportLayout> layout =
-        ReportLayout::load(ReportLayout::filePath(folder, layoutName), &error);
+    const std::optional<ReportLayout> layout = ReportLayout::load(fileName, &error);
     if (!layout) {
         Messages::error(error);
         return false;
@@ -308,6 +304,18 @@ bool PrintReport(const QString& folder, const QString& layoutName, const reports
     ReportPrinter(*layout, table, header, layout->title.isEmpty() ? layoutName : layout->title)
         .preview(parent);
     return true;
+}
+
+} // namespace
+
+bool PrintReport(const QString& layoutName, const reports::ReportTable& table,
+                 const QMap<QString, QString>& header, QWidget* parent) {
+    return PrintReportFile(ReportLayout::defaultFile(layoutName), layoutName, table, header, parent);
+}
+
+bool PrintReport(const QString& folder, const QString& layoutName, const reports::ReportTable& table,
+                 const QMap<QString, QString>& header, QWidget* parent) {
+    return PrintReportFile(ReportLayout::filePath(folder, layoutName), layoutName, table, header, parent);
 }
 
 } // namespace hx::ui

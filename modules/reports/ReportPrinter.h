@@ -44,7 +44,7 @@ private:
     QDateTime printedAt_;
 };
 
-// Prints a report by the name of its layout in the folder "Reports" beside the program: the print
+// Prints a report by the name of its layout (Reports/<name>.json, ReportLayout::defaultFile): the print
 // preview, from which it goes to a printer or into a PDF file. A missing or faulty layout is
 // reported and nothing is printed (false).
 bool PrintReport(const QString& layoutName, const reports::ReportTable& table,
