@@ -2,11 +2,13 @@
 
 #include "ClientBookingEditor.h"
 #include "Clock.h"
+#include "Credentials.h"
 #include "Help.h"
 #include "MainTick.h"
 #include "Messages.h"
 #include "ProjectPicker.h"
 #include "Shutdown.h"
+#include "Startup.h"
 #include "StatusIcons.h"
 #include "TFormAuswertung.h"
 #include "TFormAuswertung_Insert.h"
@@ -22,6 +24,7 @@
 #include "TFormToDoListe.h"
 #include "TForm_Auswert_Projekte.h"
 #include "TForm_Auswertung_Monat.h"
+#include "TSchedulerMainForm.h"
 #include "TerminationSignals.h"
 
 #include <QApplication>
@@ -230,6 +233,7 @@ TFormMain::TFormMain(TDM1& dm, QStringList arguments, QWidget* parent)
     connect(&booking_, &Booking::bringToForeground, this, &TFormMain::BringToForeground);
     connect(&booking_, &Booking::automaticAnswerFired, this, &QWidget::showNormal);
 
+    setUpCalendarMenu();
     connect(qApp, &QGuiApplication::commitDataRequest, this, &TFormMain::commitData);
     connect(&TerminationSignals::instance(), &TerminationSignals::received, &client_,
             &ClientSession::TerminationRequested);
@@ -629,6 +633,54 @@ void TFormMain::addTodoAndContactEntries() {
 
     StatusBaroffen->setCursor(Qt::PointingHandCursor);
     StatusBaroffen->installEventFilter(new ClickFilter(openTodoList, this));
+}
+
+// --- Calendar: the menu entry "Kalender" and the calendar window beside the main window ---
+
+void TFormMain::setUpCalendarMenu() {
+    QAction* notiz = nullptr;
+    for (QAction* action : m_Optionen->actions())
+        if (action->text() == QStringLiteral("Notiz")) notiz = action;
+    m_Kalender = new QAction(QStringLiteral("Kalender"), this);
+    m_Kalender->setObjectName(QStringLiteral("m_Kalender"));
+    m_Kalender->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_K));
+    m_Kalender->setVisible(false);
+    m_Optionen->insertAction(notiz, m_Kalender);
+    connect(m_Kalender, &QAction::triggered, this, [this] {
+        if (!calendarWindow_) return;
+        calendarWindow_->showNormal();
+        calendarWindow_->raise();
+        calendarWindow_->activateWindow();
+    });
+    connect(&client_, &ClientSession::startupCompleted, this, &TFormMain::CreateCalendarWindow);
+}
+
+void TFormMain::CreateCalendarWindow() {
+    if (calendarWindow_ || !client_.session().calendarUser) return;
+    calendar::CalendarContext context;
+    context.userNr = client_.session().userNr;
+    context.groupNr = client_.session().groupNr;
+    context.databasePath = dm_.IBDatabase1.path();
+    try {
+        context.credentials = ReadCredentialsFile(ProgramFolder());
+        calendarWindow_ = new calendar::TSchedulerMainForm(dm_, context, this);
+    } catch (const std::exception& e) {
+        Messages::error(QString::fromUtf8(e.what()));
+        return;
+    }
+    calendarWindow_->setWindowFlag(Qt::Window);
+    m_Kalender->setVisible(true);
+    if (!client_.session().dockCalendar) return;
+    // beside the main window: right of it when the screen has room, else left of it
+    const QRect main = frameGeometry();
+    const QScreen* screen = this->screen();
+    const int screenRight =
+        screen ? screen->availableGeometry().right() : main.right() + calendarWindow_->width();
+    const int left = main.left() + calendarWindow_->width() > screenRight
+                         ? main.left() - calendarWindow_->width()
+                         : main.right() + 1;
+    calendarWindow_->setGeometry(left, geometry().top(), calendarWindow_->width(), geometry().height());
+    calendarWindow_->show();
 }
 
 } // namespace hx::client

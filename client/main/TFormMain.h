@@ -16,6 +16,10 @@ class QStatusBar;
 class QSystemTrayIcon;
 class QWidget;
 
+namespace hx::calendar {
+class TSchedulerMainForm;
+}
+
 namespace hx::client {
 
 // The client's main window: status buttons, project list, colleagues, hours line. Its first showing
@@ -61,6 +65,10 @@ public:
     void BringToForeground();
     void SavePlacement();
 
+    // The calendar window, created once after login for users with the calendar right.
+    calendar::TSchedulerMainForm* calendarWindow() const { return calendarWindow_; }
+    void CreateCalendarWindow();
+
 signals:
     // Emitted when the client must end (a start-up step failed, the user quit, a sign-off).
     void clientEnds(int exitCode);
@@ -104,6 +112,9 @@ private:
     bool firstShow_ = true;
     bool closingAllowed_ = false;
     int shownTodoCount_ = -1;
+    void setUpCalendarMenu();
+    calendar::TSchedulerMainForm* calendarWindow_ = nullptr;
+    QAction* m_Kalender = nullptr;
 };
 
 } // namespace hx::client

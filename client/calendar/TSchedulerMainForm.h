@@ -1,0 +1,98 @@
+#pragma once
+
+#include "AppointmentLoader.h"
+#include "CalendarStorage.h"
+#include "Credentials.h"
+#include "SchedulerEvents.h"
+#include "SchedulerQueries.h"
+#include "SchedulerView.h"
+#include "TEventEditorForm.h"
+
+#include <QMainWindow>
+#include <QTimer>
+#include <memory>
+#include <optional>
+
+class QComboBox;
+class QLabel;
+class QListWidget;
+class QListWidgetItem;
+
+namespace hx::calendar {
+
+// Who uses the calendar and where its database is.
+struct CalendarContext {
+    int userNr = 0;
+    std::optional<int> groupNr;
+    QString databasePath;
+    DbCredentials credentials;
+    bool startLoader = true; // the background reload every 30 seconds
+};
+
+// The calendar window: the scheduler with its views, the choice of whose appointments are shown
+// (group chooser, user list, group box "Gruppen"), navigation, and the write-through of what the
+// user drags and drops. Created once after login; closing hides it.
+class TSchedulerMainForm : public QMainWindow {
+    Q_OBJECT
+public:
+    TSchedulerMainForm(client::TDM1& dm, CalendarContext context, QWidget* parent = nullptr);
+    ~TSchedulerMainForm() override;
+
+    CalendarStorage& storage() { return *storage_; }
+    SchedulerView* Scheduler;
+    QComboBox* cbGroups;
+    QListWidget* JvgCheckListBox1; // users
+    QListWidget* JvgCheckListBox2; // groups "Gruppen"
+    QLabel* StatusText;
+
+    void Standard();
+    void showView(SchedulerViewKind kind, const QDate& day);
+    void moveBy(int direction);
+    // Shows the appointments again from the storage's memory.
+    void refresh();
+    // The shown event of a key of the view.
+    const ShownEvent* shownEvent(int key) const;
+    // Brings a day into view and selects the appointment (or its occurrence) there.
+    void showAppointment(const Appointment& appointment, const QDateTime& start);
+    // Writes a dropped event: a new start, another resource; the view shows the move at once.
+    void dropEvent(int key, const std::optional<QDateTime>& newStart, const std::optional<int>& resourceId);
+    void ComputeVisibleResources();
+
+signals:
+    void appointmentsChanged();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildMenus();
+    void fillGroupChooser();
+    void fillGroupBox();
+    void FillUserList(int groupNr);
+    void openEditor(int key);
+    EditorSetup editorSetup();
+    void newAppointment(const QDateTime& start, bool allDay, bool recurring);
+    void writeMoved(Appointment row, bool insert);
+    void contextMenu(const QPoint& globalPos, int key, const QDateTime& at);
+    QColor resourceColor(int resourceId, bool text) const;
+    void updateStatus();
+
+    client::TDM1& dm_;
+    CalendarContext context_;
+    db::Transaction IBTransactionWindow;
+    std::unique_ptr<CalendarStorage> storage_;
+    std::unique_ptr<AppointmentLoader> loader_;
+    std::vector<Resource> resources_;
+    std::vector<ShownEvent> shown_;
+    CalendarConfig config_;
+    WorkingHours hours_;
+    QDate firstShown_;
+    SchedulerViewKind kind_ = SchedulerViewKind::Day;
+    bool busy_ = false;
+    bool creating_ = true;
+    int shownCount_ = -1;
+    QTimer Timer1;
+};
+
+} // namespace hx::calendar

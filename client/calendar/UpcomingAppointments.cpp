@@ -1,0 +1,55 @@
+#include "UpcomingAppointments.h"
+
+#include "Recurrence.h"
+
+#include <algorithm>
+
+namespace hx::calendar {
+
+bool InUpcomingWindow(const QDateTime& start, const QDateTime& finish, const QDate& today) {
+    const QDateTime from(today, QTime(0, 0));
+    const QDateTime to(today.addDays(kUpcomingDays), QTime(0, 0));
+    if (start >= from && start < to) return true;
+    if (start <= from && finish > from) return true;
+    return start <= to && finish > to;
+}
+
+bool PassesUserFilter(const ResourceIds& resources, const UpcomingFilter& filter) {
+    const int own = filter.userNr;
+    const int privat = PrivateResourceOf(own);
+    if (filter.onlyMine) return resources.contains(own) || resources.contains(privat);
+    if (resources.size() == 1 && resources.first() == privat) return true;
+    return std::any_of(resources.begin(), resources.end(),
+                       [&](int id) { return id != privat && filter.visibleResources.count(id); });
+}
+
+std::vector<UpcomingRow> UpcomingAppointments(const std::vector<Appointment>& appointments,
+                                              const UpcomingFilter& filter) {
+    std::vector<UpcomingRow> rows;
+    const QDateTime from(filter.today.addDays(-kUpcomingDays), QTime(0, 0));
+    const QDateTime to(filter.today.addDays(kUpcomingDays + 1), QTime(0, 0));
+    for (const SeriesWithExceptions& s : CollectSeries(appointments)) {
+        if (!PassesUserFilter(s.series->resources, filter)) continue;
+        for (const Occurrence& o : ExpandSeries(*s.series, s.exceptions, from, to)) {
+            if (o.type != EventType::Occurrence || !InUpcomingWindow(o.start, o.finish, filter.today))
+                continue;
+            rows.push_back({s.series, o.start, o.finish, o.index});
+            break;
+        }
+    }
+    for (const Appointment& a : appointments) {
+        if (a.type != EventType::Plain && a.type != EventType::Changed) continue;
+        if (!PassesUserFilter(a.resources, filter) || !InUpcomingWindow(a.start, a.finish, filter.today))
+            continue;
+        rows.push_back({&a, a.start, a.finish, -1});
+    }
+    std::stable_sort(rows.begin(), rows.end(),
+                     [](const UpcomingRow& a, const UpcomingRow& b) { return a.start < b.start; });
+    return rows;
+}
+
+QString UpcomingTimeText(const QDateTime& moment, bool allDay) {
+    return moment.toString(allDay ? u"dd.MM" : u"dd.MM HH:mm");
+}
+
+} // namespace hx::calendar

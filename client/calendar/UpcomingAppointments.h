@@ -1,0 +1,46 @@
+#pragma once
+
+#include "CalendarModel.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <set>
+#include <vector>
+
+// The docked appointment list: the appointments of the coming seven days, each with the one
+// occurrence that it is listed, shown, sorted and navigated by.
+namespace hx::calendar {
+
+constexpr int kUpcomingDays = 7;
+
+struct UpcomingRow {
+    const Appointment* appointment = nullptr;
+    QDateTime start; // of the appointment, or of the series' listed occurrence
+    QDateTime finish;
+    int occurrenceIndex = -1; // for a series: the index of the listed occurrence
+};
+
+struct UpcomingFilter {
+    QDate today;
+    int userNr = 0;
+    bool onlyMine = true;           // "Nur meine Termine"
+    std::set<int> visibleResources; // the calendar's visible resources (the list with "Nur meine" off)
+};
+
+// True when the span is in the window from today 00:00 to today plus 7 days: it starts in it, or
+// runs across its beginning or its end.
+bool InUpcomingWindow(const QDateTime& start, const QDateTime& finish, const QDate& today);
+
+// True when the appointment's resources pass the user filter.
+bool PassesUserFilter(const ResourceIds& resources, const UpcomingFilter& filter);
+
+// The rows, sorted by start. Removed occurrences are never listed; a series is listed once, with
+// its next occurrence in the window that is neither removed nor changed; a changed occurrence is
+// listed as a row of its own by its own times; plain appointments by their times.
+std::vector<UpcomingRow> UpcomingAppointments(const std::vector<Appointment>& appointments,
+                                              const UpcomingFilter& filter);
+
+// "dd.MM" for all-day appointments, "dd.MM HH:mm" otherwise.
+QString UpcomingTimeText(const QDateTime& moment, bool allDay);
+
+} // namespace hx::calendar

@@ -1,0 +1,145 @@
+// The calendar window: drag and drop between resources and in time, and what the week view shows.
+#include "Messages.h"
+#include "TSchedulerMainForm.h"
+#include "TestDatabase.h"
+
+#include <QApplication>
+#include <QDropEvent>
+#include <QImage>
+#include <QLabel>
+#include <QListWidget>
+#include <QMimeData>
+#include <gtest/gtest.h>
+#include <memory>
+
+using namespace hx;
+using namespace hx::calendar;
+
+namespace {
+
+class SchedulerWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        HX_REQUIRE_TARGET();
+        database = std::make_unique<test::TestDatabase>();
+        database->connect(dm);
+        database->exec("insert into GROUPS (GROUP_NR, GROUP_NAME) values (1, 'Team')");
+        database->exec("insert into USERS (USER_NR, USER_NAME, USER_PASS, USER_GROUP, USER_L_TERMINPLANER, "
+                       "USER_COLOR) values (7, 'otto', 'pw', 1, 'Y', 255)");
+        database->exec("insert into USERS (USER_NR, USER_NAME, USER_PASS, USER_GROUP, USER_L_TERMINPLANER, "
+                       "USER_COLOR) values (3, 'berta', 'pw', 1, 'Y', 65280)");
+        CalendarContext context;
+        context.userNr = 7;
+        context.groupNr = 1;
+        context.databasePath = database->path();
+        context.credentials = database->credentials();
+        context.startLoader = false;
+        window = std::make_unique<TSchedulerMainForm>(dm, context);
+        window->resize(1000, 800);
+    }
+    void TearDown() override { window.reset(); }
+
+    // A Wednesday appointment of otto in the coming week, shown in the week view.
+    Appointment insertShown() {
+        const QDate monday = QDate::currentDate().addDays(8 - QDate::currentDate().dayOfWeek());
+        Appointment a;
+        a.start = QDateTime(monday.addDays(2), QTime(10, 0));
+        a.finish = QDateTime(monday.addDays(2), QTime(11, 30));
+        a.caption = QStringLiteral("Kundentermin Müller");
+        a.location = QStringLiteral("Raum 1");
+        a.resources = {7};
+        EXPECT_EQ(window->storage().Insert(a), WriteResult::Written);
+        window->showView(SchedulerViewKind::Week, monday);
+        window->Scheduler->scrollTo(QTime(9, 0));
+        return a;
+    }
+
+    std::vector<db::Value> row(int id) {
+        std::vector<db::Value> values;
+        db::Transaction t(database->attachment(), db::TransactionParams::readCommittedWait(), "check");
+        t.start();
+        db::Statement q(t, QStringLiteral("select * from SCHEDULE where ID = %1").arg(id));
+        q.open();
+        for (int i = 0; i < q.fieldCount(); ++i)
+            values.push_back(q.field(i));
+        q.close();
+        t.commit();
+        return values;
+    }
+    int column(const QString& name) {
+        db::Transaction t(database->attachment(), db::TransactionParams::readCommittedWait(), "names");
+        t.start();
+        db::Statement q(t, QStringLiteral("select * from SCHEDULE"));
+        q.open();
+        int found = -1;
+        for (int i = 0; i < q.fieldCount(); ++i)
+            if (q.fieldName(i) == name) found = i;
+        q.close();
+        t.commit();
+        return found;
+    }
+
+    std::unique_ptr<test::TestDatabase> database;
+    client::TDM1 dm;
+    std::unique_ptr<TSchedulerMainForm> window;
+    ScriptedMessages messages;
+};
+
+} // namespace
+
+TEST_F(SchedulerWindowTest, DropOnAnotherResourceChangesOnlyResourceAndVersion) {
+    const Appointment a = insertShown();
+    const auto before = row(*a.id);
+    const int key = 0;
+    ASSERT_NE(window->shownEvent(key), nullptr);
+
+    // what the user list does with an appointment dropped on berta's entry
+    window->dropEvent(key, std::nullopt, 3);
+    ASSERT_TRUE(test::waitFor([&] { return row(*a.id)[column("OBJ_VERSION")].toInt() == 2; }));
+
+    const auto after = row(*a.id);
+    const int resource = column("RESOURCEID");
+    const int version = column("OBJ_VERSION");
+    EXPECT_EQ(after[resource].toString(), QStringLiteral("33")) << "user 3";
+    for (std::size_t i = 0; i < after.size(); ++i) {
+        if (int(i) == resource || int(i) == version) continue;
+        EXPECT_EQ(after[i].isNull(), before[i].isNull()) << i;
+        EXPECT_EQ(after[i].toString(), before[i].toString()) << i;
+    }
+}
+
+TEST_F(SchedulerWindowTest, MoveRefusedElsewhereIsUndoneWithAMessage) {
+    const Appointment a = insertShown();
+    database->exec(
+        QStringLiteral("update SCHEDULE set CAPTION = 'anderswo', OBJ_VERSION = 5 where ID = %1").arg(*a.id));
+    const QRect box = window->Scheduler->eventRect(0);
+    ASSERT_FALSE(box.isEmpty());
+    window->dropEvent(0, a.start.addSecs(3600), std::nullopt);
+    EXPECT_EQ(window->Scheduler->events()[0].start, a.start.addSecs(3600)) << "shown at once";
+    ASSERT_TRUE(test::waitFor([&] { return messages.contains(ChangedElsewhereText()); }));
+    EXPECT_EQ(database->scalar(QStringLiteral("select \"START\" from SCHEDULE where ID = %1").arg(*a.id))
+                  .toDateTime(),
+              a.start);
+    EXPECT_EQ(window->Scheduler->events()[0].start, a.start) << "the move is undone";
+    EXPECT_EQ(window->storage().find(*a.id)->caption, QStringLiteral("anderswo"));
+}
+
+TEST_F(SchedulerWindowTest, WeekViewScreenshotShowsTheAppointmentInItsResourceColour) {
+    insertShown();
+    window->show();
+    ASSERT_TRUE(test::waitFor([&] { return window->isVisible(); }));
+    const QRect box = window->Scheduler->eventRect(0);
+    ASSERT_FALSE(box.isEmpty());
+    const QImage shot = window->Scheduler->grab().toImage();
+    EXPECT_EQ(shot.pixelColor(box.center() + QPoint(box.width() / 4, 0)), QColor(255, 0, 0))
+        << "otto's colour 255 (0x0000FF as BGR) is red";
+    EXPECT_EQ(window->StatusText->text(), QStringLiteral("Kalender enthält 1 Einträge"));
+    EXPECT_TRUE(
+        window->Scheduler->events()[0].hint.contains(QStringLiteral("Betreff : Kundentermin Müller")));
+}
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
