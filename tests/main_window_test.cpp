@@ -320,7 +320,7 @@ TEST_F(MainWindow, OptionsMenuOpensTheEvaluationAndInsertWindows) {
     start({database->path(), "anna", "geheim"});
     QStringList entries;
     for (const QAction* action : window->m_Optionen->actions())
-        if (!action->isSeparator()) entries << action->text();
+        if (!action->isSeparator() && action->isVisible()) entries << action->text();
     EXPECT_EQ(entries, QStringList({"Projekte", "zurück zum letzten Projekt", "Kontakte", "Tagesauswertung",
                                     "Monatsauswertung", "Zeiten nachbuchen", "Projektzeiten", "Notiz",
                                     "Aufgabe erstellen", "Aufgaben anzeigen", "Projektaufgaben erfassen",
