@@ -323,7 +323,7 @@ int main(int argc, char** argv) {
         say("%-44s %9.1f %9.2f", "Laden (alle Spalten dekodiert)", l, b > 0 ? l / b : 0);
         say("%-44s %9.1f %9.2f", "Laden + Monat für alle Ressourcen aufklappen", m, worst);
         const double k = bench::Percentile(checkTimes, 50);
-        say("%-44s %9.1f %9.2f", "späteres Neuladen ohne Änderung (ID, Version)", k, b > 0 ? k / b : 0);
+        say("%-44s %9.1f %9.2f", "späteres Neuladen ohne Änderung (Prüfsumme)", k, b > 0 ? k / b : 0);
         say("Median aus %zu Läufen je Messung", mTimes.size());
     });
     if (!ok) return 1;

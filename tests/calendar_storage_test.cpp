@@ -5,6 +5,7 @@
 #include "Recurrence.h"
 #include "Reminders.h"
 #include "TestDatabase.h"
+#include "db/Connection.h"
 
 #include <QCoreApplication>
 #include <QStringList>
@@ -351,6 +352,48 @@ TEST_F(CalendarStorageTest, ResourcesAndVisibleAppointments) {
     EXPECT_TRUE(a->find(*own.id));
     EXPECT_TRUE(a->find(*nobody.id));
     EXPECT_FALSE(a->find(*hers.id));
+}
+
+// The loader's copy follows every kind of change, also those that leave part of the window's
+// digest as it was (a delete together with an insert, an update alone, a delete alone).
+TEST_F(CalendarStorageTest, TheLoadedWindowFollowsEveryChange) {
+    db::Attachment attachment;
+    attachment.connect(database->path(), database->user(), database->password());
+    db::Transaction transaction(attachment, db::TransactionParams::readCommittedWait(),
+                                QStringLiteral("Load"));
+    LoadedWindow window;
+    const auto load = [&] {
+        transaction.start();
+        QStringList out;
+        for (const Appointment& row : window.Reload(transaction, at("2029-01-01 00:00")))
+            out << QStringLiteral("%1 %2").arg(*row.id).arg(row.caption);
+        transaction.commit();
+        return out;
+    };
+    a->Reload();
+    Appointment x = plain("2030-01-07 09:00", "2030-01-07 10:00", "eins");
+    Appointment y = plain("2030-01-08 09:00", "2030-01-08 10:00", "zwei");
+    ASSERT_EQ(a->Insert(x), WriteResult::Written);
+    ASSERT_EQ(a->Insert(y), WriteResult::Written);
+    const QString X = QString::number(*x.id) + QLatin1Char(' '),
+                  Y = QString::number(*y.id) + QLatin1Char(' ');
+    EXPECT_EQ(load(), QStringList({X + "eins", Y + "zwei"}));
+    EXPECT_EQ(load(), QStringList({X + "eins", Y + "zwei"}));
+
+    database->exec(QStringLiteral("update SCHEDULE set CAPTION = 'EINS', OBJ_VERSION = OBJ_VERSION + 1 "
+                                  "where ID = %1")
+                       .arg(*x.id));
+    EXPECT_EQ(load(), QStringList({X + "EINS", Y + "zwei"}));
+
+    Appointment z = plain("2030-01-09 09:00", "2030-01-09 10:00", "drei");
+    database->exec(QStringLiteral("delete from SCHEDULE where ID = %1").arg(*y.id));
+    ASSERT_EQ(b->Insert(z), WriteResult::Written);
+    const QString Z = QString::number(*z.id) + QLatin1Char(' ');
+    EXPECT_EQ(load(), QStringList({X + "EINS", Z + "drei"}));
+
+    database->exec(QStringLiteral("delete from SCHEDULE where ID = %1").arg(*x.id));
+    EXPECT_EQ(load(), QStringList({Z + "drei"}));
+    attachment.disconnect();
 }
 
 TEST_F(CalendarStorageTest, BackgroundLoaderUsesItsOwnConnectionAndHandsOverTheWindow) {

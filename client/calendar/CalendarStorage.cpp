@@ -147,13 +147,27 @@ std::vector<Appointment> LoadAppointments(db::Transaction& transaction, const st
     return rows;
 }
 
+LoadedWindow::Digest LoadedWindow::ReadDigest(db::Transaction& transaction, const QDateTime& from) {
+    db::Statement q(
+        transaction,
+        QStringLiteral("SELECT COUNT(*), SUM(COALESCE(a.OBJ_VERSION, 0)), MAX(a.ID) FROM SCHEDULE a ") +
+            kWindowCondition);
+    q.set(QStringLiteral("DAT"), from);
+    q.open();
+    const Digest digest{q.field(0).toInt64(), q.field(1).toInt64(), q.field(2).toInt64()};
+    q.close();
+    return digest;
+}
+
 std::vector<Appointment> LoadedWindow::Reload(db::Transaction& transaction, const QDateTime& from) {
+    // Read before the rows: a change committed in between makes the next digest differ.
+    const Digest digest = ReadDigest(transaction, from);
     if (from != from_) {
         rows_.clear();
         for (Appointment& a : LoadAppointmentWindow(transaction, from))
             rows_.emplace(*a.id, std::move(a));
         from_ = from;
-    } else {
+    } else if (digest != digest_) {
         std::map<int, int> stored;
         for (const auto& [id, version] : LoadAppointmentVersions(transaction, from))
             stored.emplace(id, version);
@@ -168,6 +182,7 @@ std::vector<Appointment> LoadedWindow::Reload(db::Transaction& transaction, cons
         for (Appointment& a : LoadAppointments(transaction, changed))
             rows_.insert_or_assign(*a.id, std::move(a));
     }
+    digest_ = digest;
     std::vector<Appointment> result;
     result.reserve(rows_.size());
     for (const auto& row : rows_)
@@ -177,6 +192,7 @@ std::vector<Appointment> LoadedWindow::Reload(db::Transaction& transaction, cons
 
 void LoadedWindow::clear() {
     from_ = QDateTime();
+    digest_ = {};
     rows_.clear();
 }
 

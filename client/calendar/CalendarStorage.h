@@ -29,8 +29,11 @@ std::vector<std::pair<int, int>> LoadAppointmentVersions(db::Transaction& transa
 std::vector<Appointment> LoadAppointments(db::Transaction& transaction, const std::vector<int>& ids);
 
 // The appointment window as the background loader keeps it between its runs: the first run, and
-// the first of a new day's window, reads the rows whole; later ones read ID and version of every
-// row and whole rows only where the version differs from the copy (every change raises it).
+// the first of a new day's window, reads the rows whole. Later ones first read the window's
+// digest (row count, sum of the versions, highest ID): every insert raises the highest ID, every
+// update a version, every delete without an insert lowers the count, so an unchanged digest means
+// an unchanged window and nothing more is read. Otherwise they read ID and version of every row
+// and whole rows only where the version differs from the copy (every change raises it).
 class LoadedWindow {
 public:
     // The window from the moment on as it is stored now; runs on the caller's transaction.
@@ -39,7 +42,14 @@ public:
     void clear();
 
 private:
+    struct Digest {
+        qint64 rows = -1, versions = 0, highestId = 0;
+        bool operator==(const Digest&) const = default;
+    };
+    static Digest ReadDigest(db::Transaction& transaction, const QDateTime& from);
+
     QDateTime from_;
+    Digest digest_;
     std::map<int, Appointment> rows_;
 };
 
