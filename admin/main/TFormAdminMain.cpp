@@ -10,6 +10,7 @@
 #include "TFormInfo.h"
 #include "TFormKonfiguration.h"
 #include "TFormProjekte.h"
+#include "TFormUserKontakte.h"
 #include "TFormUsers.h"
 #include "UpdateCheck.h"
 #include "VersionCheck.h"
@@ -89,6 +90,15 @@ TFormAdminMain::TFormAdminMain(AdminSession& session, QStringList arguments, QWi
     });
     ools1->insertAction(NachUpdatessuchen1, Einstellungen1);
 
+    // "User-Kontakte" right after "User".
+    Userkontakte1 = new QAction(QStringLiteral("User-Kontakte"), this);
+    connect(Userkontakte1, &QAction::triggered, this, [this] {
+        if (!session_.requireMasterDataRight()) return;
+        contacts::TFormUserKontakte window(session_, this);
+        window.exec();
+    });
+    Stammdaten1->insertAction(Projekte1, Userkontakte1);
+
     QMenu* help = menuBar()->addMenu(QStringLiteral("&Hilfe"));
     help->addAction(QStringLiteral("Hilfe"), QKeySequence(Qt::Key_F1), this,
                     [] { ui::ShowHelpTopic(QStringLiteral("hrx_admin_hilfe"), 2001); });
@@ -160,6 +170,8 @@ void TFormAdminMain::applyRights() {
     Gruppen1->setEnabled(full && !session_.SyncActive);
     Gruppensichtbarkeiten1->setVisible(full);
     Einstellungen1->setVisible(full);
+    // Contacts are not part of the synchronisation.
+    Userkontakte1->setVisible(full);
 }
 
 } // namespace hx::admin

@@ -27,6 +27,8 @@ public:
     QAction* Gruppen1;
     QAction* Gruppensichtbarkeiten1;
     QAction* Einstellungen1;
+    // User contacts.
+    QAction* Userkontakte1;
 
 signals:
     void startupCompleted();

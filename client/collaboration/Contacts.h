@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QString>
+#include "ContactRows.h"
+
 #include <optional>
 #include <vector>
 
@@ -9,11 +10,7 @@ namespace hx::client {
 class TDM1;
 
 // A colleague in one of the two lists of "Kontakte".
-struct ContactEntry {
-    int userNr = 0;
-    QString userName;
-    QString fullName;
-};
+using contacts::ContactEntry;
 
 // The logged-in user's contacts (SHOWUSERS): colleagues whose status the colleague list shows
 // besides the own group. Both lists are local copies on IBTransaction1, read again after every

@@ -1,6 +1,7 @@
 #include "TFormKontakte.h"
 
 #include "ClientDataModule.h"
+#include "ContactModel.h"
 #include "DualListWidget.h"
 #include "Help.h"
 #include "Operation.h"
@@ -15,27 +16,14 @@
 
 namespace hx::client {
 
-namespace {
-
-ui::ReadOnlyTableModel* contactModel(const std::vector<ContactEntry>& entries, QObject* parent) {
-    return new ui::ReadOnlyTableModel(
-        {QStringLiteral("Username"), QStringLiteral("Name")}, [&entries] { return int(entries.size()); },
-        [&entries](int row, int column, int role) -> QVariant {
-            if (role != Qt::DisplayRole) return {};
-            return column == 0 ? entries[row].userName : entries[row].fullName;
-        },
-        parent);
-}
-
-} // namespace
-
 TFormKontakte::TFormKontakte(TDM1& dm, int userNr, std::optional<int> groupNr, QWidget* parent)
     : QDialog(parent), dm_(dm), contacts_(dm, userNr, groupNr) {
     setObjectName(QStringLiteral("TFormKontakte"));
     setWindowTitle(QStringLiteral("Kontakte"));
     setFixedSize(770, 471);
-    availableModel_ = contactModel(contacts_.available(), this);
-    ownModel_ = contactModel(contacts_.own(), this);
+    const QStringList headers{QStringLiteral("Username"), QStringLiteral("Name")};
+    availableModel_ = contacts::NewContactModel(contacts_.available(), headers, this);
+    ownModel_ = contacts::NewContactModel(contacts_.own(), headers, this);
     lists = new ui::DualListWidget(QStringLiteral("Verfügbare Kontakte"), availableModel_,
                                    QStringLiteral("Eigene Kontakte"), ownModel_, this);
     for (QTableView* grid : {lists->availableGrid, lists->ownGrid}) {
