@@ -1,6 +1,7 @@
 #include "TFormAdminMain.h"
 
 #include "Help.h"
+#include "Localization.h"
 #include "Messages.h"
 #include "ProjectImport.h"
 #include "Startup.h"
@@ -8,6 +9,7 @@
 #include "TFormInfo.h"
 #include "TFormProjekte.h"
 #include "TFormUsers.h"
+#include "Translations.h"
 #include "UpdateCheck.h"
 #include "VersionCheck.h"
 
@@ -103,6 +105,7 @@ void TFormAdminMain::FormShow() {
         return;
     }
     applyRights();
+    ui::LocalizeMainMenu(this, session_.IBTransaction2, kInterfaceLanguage);
     startupComplete_ = true;
     emit startupCompleted();
 }

@@ -5,6 +5,7 @@
 #include "Messages.h"
 #include "Startup.h"
 #include "TerminationSignals.h"
+#include "Translations.h"
 
 #include <QApplication>
 
@@ -31,6 +32,7 @@ int main(int argc, char** argv) {
     QApplication::setApplicationDisplayName(QStringLiteral("Horavia Admin"));
     QApplication::setOrganizationName(QStringLiteral("Norvale"));
     QApplication::setApplicationVersion(QStringLiteral(HX_PROGRAM_VERSION));
+    hx::ui::InstallGermanTranslations(); // Qt's own dialogs and buttons in German
     hx::ui::installMessagePresenter();
     hx::ui::installDesktopOpener(); // finished spreadsheets open in the desktop's application
     // SIGTERM, SIGINT, SIGHUP: the program ends; open windows and message boxes close with it.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ClientSession.h"
+#include "Localization.h"
 
 #include <QMainWindow>
 #include <QTimer>
@@ -17,6 +18,8 @@ class QSystemTrayIcon;
 class QWidget;
 
 namespace hx::client {
+
+class TFormMessageLesen;
 
 // The client's main window: status buttons, project list, colleagues, hours line. Its first showing
 // runs the start-up; the session itself (start-up, tick, booking, ending) is the ClientSession it
@@ -61,6 +64,21 @@ public:
     void BringToForeground();
     void SavePlacement();
 
+    // Internal messages: the menu and tray entries, the pop-up of the arrival check.
+    QAction* m_NeueNachricht = nullptr;
+    QAction* m_Posteingang = nullptr;
+    QAction* m_Postausgang = nullptr;
+    QAction* NeueNachricht2 = nullptr; // tray
+    QAction* Posteingang2 = nullptr;
+    QAction* Postausgang2 = nullptr;
+    // The program's one pop-up, created right after the main window.
+    void setMessagePopup(TFormMessageLesen* popup);
+    void m_NeueNachrichtClick();
+    void m_PosteingangClick();
+    void m_PostausgangClick();
+    // Writes to the colleague of the list entry ("Nachricht senden").
+    void WriteToColleague(int row);
+
 signals:
     // Emitted when the client must end (a start-up step failed, the user quit, a sign-off).
     void clientEnds(int exitCode);
@@ -94,6 +112,11 @@ private:
     void openNoteDialog(const NoteRequest& request);
     void showStatus(int status);
     void commitData(QSessionManager& manager);
+    void createMessageEntries();
+    void localizeMenus();
+    void showMessageCounts(const MessageCounts& counts);
+    void runArrivalCheck(const TickResult& tick);
+    void recountMessages();
 
     TDM1& dm_;
     QStringList arguments_;
@@ -102,6 +125,10 @@ private:
     bool firstShow_ = true;
     bool closingAllowed_ = false;
     int shownTodoCount_ = -1;
+    TFormMessageLesen* messagePopup_ = nullptr;
+    QString languageCode_ = kInterfaceLanguage; // the interface language
+    QString inboxCaption_ = QStringLiteral("Posteingang");
+    QString outboxCaption_ = QStringLiteral("Postausgang");
 };
 
 } // namespace hx::client
