@@ -48,8 +48,9 @@ std::vector<MenuCaption> ReadMenuCaptions(db::Transaction& transaction, const QS
     std::vector<MenuCaption> captions;
     if (languageCode != QStringLiteral("en")) return captions;
     runOperation(transaction, Failure::quiet(), [&] {
-        db::Statement q(transaction, QStringLiteral("select LANG_ID, LANG_EN from LANG where LANG_MASKE = '1' "
-                                                    "order by LANG_ID"));
+        db::Statement q(transaction,
+                        QStringLiteral("select LANG_ID, LANG_EN from LANG where LANG_MASKE = '1' "
+                                       "order by LANG_ID"));
         for (q.open(); !q.eof(); q.next()) {
             const int id = q.field(0).toInt();
             if (id < 1 || id > int(kMenuRows.size())) continue;

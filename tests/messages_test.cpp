@@ -41,8 +41,11 @@ protected:
         HX_REQUIRE_TARGET();
         application();
         database = std::make_unique<test::TestDatabase>();
-        for (auto [nr, name, deleted] : {std::tuple{1, "admin", "N"}, {kAnna, "anna", "N"}, {kBert, "bert", "N"},
-                                         {kCarl, "carl", "N"}, {5, "dora", "Y"}})
+        for (auto [nr, name, deleted] : {std::tuple{1, "admin", "N"},
+                                         {kAnna, "anna", "N"},
+                                         {kBert, "bert", "N"},
+                                         {kCarl, "carl", "N"},
+                                         {5, "dora", "Y"}})
             database->exec(QStringLiteral("insert into USERS (USER_NR, USER_NAME, USER_ACTIVE, USER_DELETED) "
                                           "values (%1, '%2', 'Y', '%3')")
                                .arg(nr)

@@ -43,10 +43,11 @@ protected:
         database->useForPrograms();
         database->exec("insert into USERS (USER_NR, USER_NAME, USER_ACTIVE) values (1, 'admin', 'Y')");
         for (auto [nr, name] : {std::pair{kAnna, "anna"}, {kBert, "bert"}})
-            database->exec(QString("insert into USERS (USER_NR, USER_NAME, USER_PASS, USER_GROUP, USER_ACTIVE) "
-                                   "values (%1, '%2', '%3', 1, '%4')")
-                               .arg(nr)
-                               .arg(name, HashPassword("geheim"), nr == kBert ? "Y" : "N"));
+            database->exec(
+                QString("insert into USERS (USER_NR, USER_NAME, USER_PASS, USER_GROUP, USER_ACTIVE) "
+                        "values (%1, '%2', '%3', 1, '%4')")
+                    .arg(nr)
+                    .arg(name, HashPassword("geheim"), nr == kBert ? "Y" : "N"));
         dm.emplace();
         bertDm.emplace();
         database->connect(*bertDm);
@@ -74,7 +75,8 @@ protected:
     }
     void fromBert(const QString& text) { ASSERT_TRUE(SendMessage(*bertDm, kAnna, kBert, text)); }
     QString read(const QString& text) {
-        return database->scalar("select MAILS_GELESEN from MAILS where MAILS_BLOB = '" + text + "'").toString();
+        return database->scalar("select MAILS_GELESEN from MAILS where MAILS_BLOB = '" + text + "'")
+            .toString();
     }
     bool popupShows(const QString& text) {
         return QTest::qWaitFor([&] { return popup->isVisible() && popup->MemoLesen->toPlainText() == text; },
@@ -93,7 +95,8 @@ TEST_F(MessageWindows, ArrivingMessagesPopUpOneAfterAnotherAndTheMenuCountsFollo
     for (const char* text : {"eins", "zwei", "drei", "vier"})
         fromBert(text);
     ASSERT_TRUE(popupShows("eins")) << "the oldest unread message pops up at the next tick";
-    EXPECT_TRUE(popup->Label1->text().startsWith("Nachricht von bert, ")) << popup->Label1->text().toStdString();
+    EXPECT_TRUE(popup->Label1->text().startsWith("Nachricht von bert, "))
+        << popup->Label1->text().toStdString();
     ASSERT_TRUE(QTest::qWaitFor([&] { return window->m_Posteingang->text() == "Posteingang  (4)"; }, 3000))
         << window->m_Posteingang->text().toStdString();
 
@@ -125,9 +128,10 @@ TEST_F(MessageWindows, ArrivingMessagesPopUpOneAfterAnotherAndTheMenuCountsFollo
     });
     popup->ButtonAntwort->click();
     EXPECT_EQ(database->scalar("select count(*) from MAILS where MAILS_BLOB = 'drei'").toInt(), 0);
-    EXPECT_EQ(database->scalar("select count(*) from MAILS where MAILS_USER_NR = 6 and MAILS_ABSENDER = 5 and "
-                               "MAILS_BLOB = '> drei' || ascii_char(13) || ascii_char(10) || ascii_char(13) || "
-                               "ascii_char(10) || 'gern'")
+    EXPECT_EQ(database
+                  ->scalar("select count(*) from MAILS where MAILS_USER_NR = 6 and MAILS_ABSENDER = 5 and "
+                           "MAILS_BLOB = '> drei' || ascii_char(13) || ascii_char(10) || ascii_char(13) || "
+                           "ascii_char(10) || 'gern'")
                   .toInt(),
               1);
     whenShown<TFormMessage>([](TFormMessage* reply) { reply->ButtonAbbrechen->click(); });
@@ -140,9 +144,10 @@ TEST_F(MessageWindows, ArrivingMessagesPopUpOneAfterAnotherAndTheMenuCountsFollo
 }
 
 TEST_F(MessageWindows, AHundredUnreadMessagesAreOnePopUpQueueAndTheTicksGoOn) {
-    database->exec("insert into MAILS (MAILS_USER_NR, MAILS_ABSENDER, MAILS_TIMESTAMP, MAILS_BLOB)\n"
-                   "with recursive n as (select 1 as k from RDB$DATABASE union all select k + 1 from n where k < 100)\n"
-                   "select 5, 6, dateadd(k second to timestamp '2024-03-04 08:00:00'), 'Nr. ' || k from n");
+    database->exec(
+        "insert into MAILS (MAILS_USER_NR, MAILS_ABSENDER, MAILS_TIMESTAMP, MAILS_BLOB)\n"
+        "with recursive n as (select 1 as k from RDB$DATABASE union all select k + 1 from n where k < 100)\n"
+        "select 5, 6, dateadd(k second to timestamp '2024-03-04 08:00:00'), 'Nr. ' || k from n");
     start();
     ASSERT_TRUE(popupShows("Nr. 1"));
     // While the pop-up stands the ticks go on: a new message shows in the count.
@@ -157,9 +162,10 @@ TEST_F(MessageWindows, AHundredUnreadMessagesAreOnePopUpQueueAndTheTicksGoOn) {
 
 TEST_F(MessageWindows, PosteingangFromItsMenuEntryShowsAndDeletesMessages) {
     for (auto [stamp, text] : {std::pair{"2024-03-04 09:00:00", "alt"}, {"2024-03-05 09:00:00", "neu"}})
-        database->exec(QString("insert into MAILS (MAILS_USER_NR, MAILS_ABSENDER, MAILS_TIMESTAMP, MAILS_BLOB, "
-                               "MAILS_GELESEN) values (5, 6, '%1', '%2', 'Y')")
-                           .arg(stamp, text));
+        database->exec(
+            QString("insert into MAILS (MAILS_USER_NR, MAILS_ABSENDER, MAILS_TIMESTAMP, MAILS_BLOB, "
+                    "MAILS_GELESEN) values (5, 6, '%1', '%2', 'Y')")
+                .arg(stamp, text));
     start();
     QAction* inbox = entry(window->m_Optionen, "Posteingang");
     ASSERT_NE(inbox, nullptr);
@@ -246,9 +252,10 @@ TEST_F(MessageWindows, ADoubleClickOnAColleagueWritesToHim) {
     const QPoint at = window->cxListView1->visualItemRect(bert).center();
     QTest::mouseClick(window->cxListView1->viewport(), Qt::LeftButton, {}, at);
     QTest::mouseDClick(window->cxListView1->viewport(), Qt::LeftButton, {}, at);
-    EXPECT_EQ(database->scalar("select MAILS_ABSENDER || ':' || MAILS_BLOB from MAILS where MAILS_USER_NR = 6")
-                  .toString(),
-              "5:Kaffee?");
+    EXPECT_EQ(
+        database->scalar("select MAILS_ABSENDER || ':' || MAILS_BLOB from MAILS where MAILS_USER_NR = 6")
+            .toString(),
+        "5:Kaffee?");
 }
 
 } // namespace

@@ -17,9 +17,10 @@ std::optional<QStringList> LoadRecipientNames(TDM1& dm) {
     QStringList names;
     const bool ok = runOperation(
         dm.IBTransaction2, Failure::report(QStringLiteral("Userliste kann nicht erstellt werden!")), [&] {
-            db::Statement q(dm.IBTransaction2,
-                            QStringLiteral("select USER_NAME from USERS where USER_DELETED <> 'Y' and USER_NR <> 1\n"
-                                           "order by USER_NAME"));
+            db::Statement q(
+                dm.IBTransaction2,
+                QStringLiteral("select USER_NAME from USERS where USER_DELETED <> 'Y' and USER_NR <> 1\n"
+                               "order by USER_NAME"));
             for (q.open(); !q.eof(); q.next())
                 names.append(q.field(0).toString());
             q.close();
@@ -31,8 +32,9 @@ std::optional<QStringList> LoadRecipientNames(TDM1& dm) {
 std::optional<int> ResolveRecipient(TDM1& dm, const QString& name) {
     std::optional<int> userNr;
     const bool ok = runOperation(dm.IBTransaction2, Failure::report(kSendFailed), [&] {
-        db::Statement q(dm.IBTransaction2,
-                        QStringLiteral("select USER_NR from USERS where USER_NAME = :var0 and USER_DELETED = 'N'"));
+        db::Statement q(
+            dm.IBTransaction2,
+            QStringLiteral("select USER_NR from USERS where USER_NAME = :var0 and USER_DELETED = 'N'"));
         q.set(0, name);
         if (q.open()) userNr = q.field(0).toInt();
         q.close();
@@ -49,7 +51,8 @@ std::optional<int> ResolveRecipient(TDM1& dm, const QString& name) {
 std::optional<QString> LookupUserName(TDM1& dm, int userNr, const QString& failureText) {
     std::optional<QString> name;
     runOperation(dm.IBTransaction2, Failure::report(failureText), [&] {
-        db::Statement q(dm.IBTransaction2, QStringLiteral("select USER_NAME from USERS where USER_NR = :var0"));
+        db::Statement q(dm.IBTransaction2,
+                        QStringLiteral("select USER_NAME from USERS where USER_NR = :var0"));
         q.set(0, userNr);
         if (!q.open()) db::throwClientError(db::kClientNoRow, QStringLiteral("kein User %1").arg(userNr));
         name = q.field(0).toString();
@@ -91,14 +94,15 @@ std::optional<QDateTime> SendMessage(TDM1& dm, int recipientNr, int senderNr, co
 
 std::optional<std::vector<ReceivedMessage>> LoadInbox(TDM1& dm, int userNr) {
     std::vector<ReceivedMessage> messages;
-    const bool ok =
-        runOperation(dm.IBTransaction2, Failure::report(QStringLiteral("Absender-Daten nicht gefunden!")), [&] {
-            db::Statement q(dm.IBTransaction2,
-                            QStringLiteral("select MAILS_ABSENDER, u.USER_NAME as Absender,m.MAILS_TIMESTAMP as "
-                                           "Zeit,m.MAILS_BLOB from  MAILS m\n"
-                                           "left outer join USERS u on m.MAILS_ABSENDER = u.USER_NR\n"
-                                           "where m.MAILS_USER_NR = :var0 \n"
-                                           "order by m.MAILS_TIMESTAMP DESC"));
+    const bool ok = runOperation(
+        dm.IBTransaction2, Failure::report(QStringLiteral("Absender-Daten nicht gefunden!")), [&] {
+            db::Statement q(
+                dm.IBTransaction2,
+                QStringLiteral("select MAILS_ABSENDER, u.USER_NAME as Absender,m.MAILS_TIMESTAMP as "
+                               "Zeit,m.MAILS_BLOB from  MAILS m\n"
+                               "left outer join USERS u on m.MAILS_ABSENDER = u.USER_NR\n"
+                               "where m.MAILS_USER_NR = :var0 \n"
+                               "order by m.MAILS_TIMESTAMP DESC"));
             q.set(0, userNr);
             for (q.open(); !q.eof(); q.next())
                 messages.push_back({q.field(QStringLiteral("MAILS_ABSENDER")).toInt(),
@@ -113,14 +117,15 @@ std::optional<std::vector<ReceivedMessage>> LoadInbox(TDM1& dm, int userNr) {
 
 std::optional<std::vector<SentMessage>> LoadOutbox(TDM1& dm, int userNr) {
     std::vector<SentMessage> messages;
-    const bool ok =
-        runOperation(dm.IBTransaction2, Failure::report(QStringLiteral("Absender-Name nicht gefunden!")), [&] {
-            db::Statement q(dm.IBTransaction2,
-                            QStringLiteral("select m.MAILS_USER_NR, u.USER_NAME as Empfaenger,m.MAILS_TIMESTAMP as "
-                                           "Zeit,m.MAILS_BLOB from USERS u, MAILS m\n"
-                                           "where m.MAILS_ABSENDER = :var0 and m.MAILS_USER_NR = u.USER_NR and "
-                                           "m.MAILS_GELESEN =:var1 \n"
-                                           "order by m.MAILS_TIMESTAMP DESC"));
+    const bool ok = runOperation(
+        dm.IBTransaction2, Failure::report(QStringLiteral("Absender-Name nicht gefunden!")), [&] {
+            db::Statement q(
+                dm.IBTransaction2,
+                QStringLiteral("select m.MAILS_USER_NR, u.USER_NAME as Empfaenger,m.MAILS_TIMESTAMP as "
+                               "Zeit,m.MAILS_BLOB from USERS u, MAILS m\n"
+                               "where m.MAILS_ABSENDER = :var0 and m.MAILS_USER_NR = u.USER_NR and "
+                               "m.MAILS_GELESEN =:var1 \n"
+                               "order by m.MAILS_TIMESTAMP DESC"));
             q.set(0, userNr).set(1, kUnread);
             for (q.open(); !q.eof(); q.next())
                 messages.push_back({q.field(QStringLiteral("MAILS_USER_NR")).toInt(),
@@ -158,16 +163,18 @@ WithdrawResult WithdrawSentMessage(TDM1& dm, int senderNr, const SentMessage& me
     const bool ok = runOperation(
         dm.IBTransaction2, Failure::report(QStringLiteral("Nachricht kann nicht gelöscht werden!")), [&] {
             // Only while unread: a message the recipient has read is his.
-            db::Statement q(dm.IBTransaction2,
-                            QStringLiteral("delete from MAILS where MAILS_ABSENDER = :var0 and MAILS_USER_NR = "
-                                           ":var1 and MAILS_TIMESTAMP = :OLD_MAILS_TIMESTAMP and MAILS_GELESEN = "
-                                           "'N'"));
+            db::Statement q(
+                dm.IBTransaction2,
+                QStringLiteral("delete from MAILS where MAILS_ABSENDER = :var0 and MAILS_USER_NR = "
+                               ":var1 and MAILS_TIMESTAMP = :OLD_MAILS_TIMESTAMP and MAILS_GELESEN = "
+                               "'N'"));
             q.set(0, senderNr).set(1, message.recipientNr).set(2, message.stamp);
             q.execute();
             if (q.rowsAffected() > 0) return;
-            db::Statement still(dm.IBTransaction2,
-                                QStringLiteral("select 1 from MAILS where MAILS_ABSENDER = :var0 and MAILS_USER_NR "
-                                               "= :var1 and MAILS_TIMESTAMP = :OLD_MAILS_TIMESTAMP"));
+            db::Statement still(
+                dm.IBTransaction2,
+                QStringLiteral("select 1 from MAILS where MAILS_ABSENDER = :var0 and MAILS_USER_NR "
+                               "= :var1 and MAILS_TIMESTAMP = :OLD_MAILS_TIMESTAMP"));
             still.set(0, senderNr).set(1, message.recipientNr).set(2, message.stamp);
             result = still.open() ? WithdrawResult::AlreadyRead : WithdrawResult::Gone;
             still.close();
@@ -196,8 +203,8 @@ MessageCounts ReadMessageCounts(const db::Statement& statement) {
 std::optional<MessageCounts> CountMessages(TDM1& dm, int userNr) {
     MessageCounts counts;
     const bool ok = runOperation(dm.IBTransaction2, Failure::quiet(), [&] {
-        db::Statement q(dm.IBTransaction2,
-                        QStringLiteral("select ") + MessageCountColumnsSql() + QStringLiteral(" from RDB$DATABASE"));
+        db::Statement q(dm.IBTransaction2, QStringLiteral("select ") + MessageCountColumnsSql() +
+                                               QStringLiteral(" from RDB$DATABASE"));
         q.set(QStringLiteral("USER_NR"), userNr);
         q.open();
         counts = ReadMessageCounts(q);
@@ -209,8 +216,9 @@ std::optional<MessageCounts> CountMessages(TDM1& dm, int userNr) {
 
 std::vector<ReceivedMessage> LoadUnreadMessages(db::Transaction& transaction, int userNr) {
     std::vector<ReceivedMessage> messages;
-    db::Statement q(transaction, QStringLiteral("select * from MAILS where MAILS_USER_NR =:var0 and MAILS_GELESEN "
-                                                "=:var1 order by MAILS_TIMESTAMP"));
+    db::Statement q(transaction,
+                    QStringLiteral("select * from MAILS where MAILS_USER_NR =:var0 and MAILS_GELESEN "
+                                   "=:var1 order by MAILS_TIMESTAMP"));
     q.set(0, userNr).set(1, kUnread);
     for (q.open(); !q.eof(); q.next())
         messages.push_back({q.field(QStringLiteral("MAILS_ABSENDER")).toInt(), QString(),

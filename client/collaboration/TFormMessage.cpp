@@ -11,7 +11,8 @@
 
 namespace hx::client {
 
-TFormMessage::TFormMessage(TDM1& dm, int senderNr, int recipientNr, const QString& quotedText, QWidget* parent)
+TFormMessage::TFormMessage(TDM1& dm, int senderNr, int recipientNr, const QString& quotedText,
+                           QWidget* parent)
     : QDialog(parent), dm_(dm), senderNr_(senderNr), recipientNr_(recipientNr), quotedText_(quotedText) {
     setObjectName(QStringLiteral("TFormMessage"));
     setWindowTitle(QStringLiteral("Nachricht senden"));

@@ -55,8 +55,10 @@ TFormMessageInbox::TFormMessageInbox(TDM1& dm, int userNr, QWidget* parent)
     layout->addLayout(bottom);
 
     // Only a click makes a row current: "Löschen" deletes the message whose text is shown.
-    connect(cxGrid1, &QTableView::clicked, this, [this](const QModelIndex& index) { makeCurrent(index.row()); });
-    connect(cxGrid1, &QTableView::doubleClicked, this, [this](const QModelIndex& index) { answer(index.row()); });
+    connect(cxGrid1, &QTableView::clicked, this,
+            [this](const QModelIndex& index) { makeCurrent(index.row()); });
+    connect(cxGrid1, &QTableView::doubleClicked, this,
+            [this](const QModelIndex& index) { answer(index.row()); });
     connect(ButtonLoeschen, &QPushButton::clicked, this, &TFormMessageInbox::Loeschen);
     connect(ButtonSchliessen, &QPushButton::clicked, this, &QDialog::accept);
     ConnectHelpTopic(this, 1012);

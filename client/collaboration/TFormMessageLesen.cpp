@@ -68,8 +68,9 @@ void TFormMessageLesen::ShowMessages(int userNr, std::vector<ReceivedMessage> me
 void TFormMessageLesen::showCurrent() {
     ReceivedMessage& message = queue_.front();
     if (message.senderName.isEmpty())
-        message.senderName = LookupUserName(dm_, message.senderNr, QStringLiteral("Absender-Name nicht gefunden!"))
-                                 .value_or(QString());
+        message.senderName =
+            LookupUserName(dm_, message.senderNr, QStringLiteral("Absender-Name nicht gefunden!"))
+                .value_or(QString());
     MemoLesen->setPlainText(PaneText(message.text));
     Label1->setText(QStringLiteral("Nachricht von ") + message.senderName + QStringLiteral(", ") +
                     StampText(message.stamp));

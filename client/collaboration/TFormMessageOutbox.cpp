@@ -49,7 +49,8 @@ TFormMessageOutbox::TFormMessageOutbox(TDM1& dm, int userNr, QWidget* parent)
     layout->addWidget(Memo1, 2);
     layout->addLayout(bottom);
 
-    connect(cxGrid1, &QTableView::clicked, this, [this](const QModelIndex& index) { makeCurrent(index.row()); });
+    connect(cxGrid1, &QTableView::clicked, this,
+            [this](const QModelIndex& index) { makeCurrent(index.row()); });
     connect(ButtonLoeschen, &QPushButton::clicked, this, &TFormMessageOutbox::Loeschen);
     connect(ButtonSchliessen, &QPushButton::clicked, this, &QDialog::accept);
     ConnectHelpTopic(this, 1011);

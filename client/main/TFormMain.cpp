@@ -16,12 +16,12 @@
 #include "TFormMessageInbox.h"
 #include "TFormMessageLesen.h"
 #include "TFormMessageOutbox.h"
-#include "TForm_Message_New.h"
 #include "TFormNotiz.h"
 #include "TFormProjVerwaltung.h"
 #include "TFormProjekte.h"
 #include "TForm_Auswert_Projekte.h"
 #include "TForm_Auswertung_Monat.h"
+#include "TForm_Message_New.h"
 #include "TerminationSignals.h"
 #include "Translations.h"
 

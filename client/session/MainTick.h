@@ -38,7 +38,8 @@ struct TickReadings {
 // One operation on IBTransMain; errors are raised with "Fehler(014), User-Status kann nicht
 // gelesen werden!" before their text (the client ends).
 TickReadings ReadTickValues(TDM1& dm, const UserSession& session, const QDate& today, bool withHours,
-                            std::optional<int> colleaguesOfGroup = std::nullopt, bool messagePopupShown = false);
+                            std::optional<int> colleaguesOfGroup = std::nullopt,
+                            bool messagePopupShown = false);
 
 // "Arbeitszeit heute: 6,5 h", or with the day difference and month values
 // "heute: 6,5 h / Diff: 1,50 h / Monat: 166,50 h / Diff: -6,50 h".
