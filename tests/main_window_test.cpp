@@ -323,7 +323,8 @@ TEST_F(MainWindow, OptionsMenuOpensTheEvaluationAndInsertWindows) {
         if (!action->isSeparator()) entries << action->text();
     EXPECT_EQ(entries,
               QStringList({"Projekte", "zurück zum letzten Projekt", "Tagesauswertung", "Monatsauswertung",
-                           "Zeiten nachbuchen", "Projektzeiten", "Notiz", "Ausblenden", "Beenden"}));
+                           "Zeiten nachbuchen", "Projektzeiten", "Neue Nachricht", "Posteingang",
+                           "Postausgang", "Notiz", "Ausblenden", "Beenden"}));
 
     struct Case {
         const char* text;
