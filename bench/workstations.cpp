@@ -104,6 +104,9 @@ public:
                                                 "values (:usr, :proj)"));
         db::Statement contact(tr, QStringLiteral("insert into SHOWUSERS (SHOWUSERS_USER_NR, "
                                                  "SHOWUSERS_USER_SHOW) values (:usr, :other)"));
+        db::Statement mail(
+            tr, QStringLiteral("insert into MAILS (MAILS_USER_NR, MAILS_ABSENDER, MAILS_TIMESTAMP, "
+                               "MAILS_BLOB) values (:usr, :usr, CURRENT_TIMESTAMP, 'Willkommen')"));
         db::Statement todo(tr, QStringLiteral("insert into TODO (TODO_WAS, TODO_USER, TODO_EINGESTELLT_VON, "
                                               "TODO_BIS_DAT) values (:was, :usr, :usr, :bis)"));
         for (int nr = users_ + 1; nr <= count; ++nr) {
@@ -131,6 +134,10 @@ public:
                         contact.set(QStringLiteral("usr"), nr).set(QStringLiteral("other"), other);
                         contact.execute();
                     }
+            if (nr % 10 == 0) { // an unread message for the arrival check
+                mail.set(QStringLiteral("usr"), nr);
+                mail.execute();
+            }
             if (nr % 3 == 0) {
                 todo.set(QStringLiteral("was"), QStringLiteral("Angebot nachfassen"))
                     .set(QStringLiteral("usr"), nr)
@@ -280,10 +287,13 @@ private:
             const int interval = startup.settings().timerIntervalMs;
             const bool withHours = startup.settings().showDayTime;
             double presenceDue = NowMs() + phase_ + kPresenceIntervalMs;
+            bool messagePopupShown = false; // the user leaves the pop-up standing
             for (double due = NowMs() + phase_; waitUntil(due);) {
                 const double start = NowMs();
                 tickStart_ = start;
-                const TickResult tick = RunTick(dm, session, booking, Clock::today(), withHours, groupCode);
+                const TickResult tick =
+                    RunTick(dm, session, booking, Clock::today(), withHours, groupCode, messagePopupShown);
+                messagePopupShown = messagePopupShown || !tick.readings.unreadMessages.empty();
                 const double end = NowMs();
                 tickStart_ = -1;
                 {

@@ -322,7 +322,8 @@ TEST_F(MainWindow, OptionsMenuOpensTheEvaluationAndInsertWindows) {
     for (const QAction* action : window->m_Optionen->actions())
         if (!action->isSeparator() && action->isVisible()) entries << action->text();
     EXPECT_EQ(entries, QStringList({"Projekte", "zurück zum letzten Projekt", "Kontakte", "Tagesauswertung",
-                                    "Monatsauswertung", "Zeiten nachbuchen", "Projektzeiten", "Notiz",
+                                    "Monatsauswertung", "Zeiten nachbuchen", "Projektzeiten", "Neue Nachricht", "Posteingang",
+                                    "Postausgang", "Notiz",
                                     "Aufgabe erstellen", "Aufgaben anzeigen", "Projektaufgaben erfassen",
                                     "Projektaufgaben anzeigen", "Ausblenden", "Beenden"}));
 

@@ -1,6 +1,7 @@
 #include "TFormAdminMain.h"
 
 #include "Help.h"
+#include "Localization.h"
 #include "Messages.h"
 #include "ProjectImport.h"
 #include "Startup.h"
@@ -12,6 +13,7 @@
 #include "TFormProjekte.h"
 #include "TFormUserKontakte.h"
 #include "TFormUsers.h"
+#include "Translations.h"
 #include "UpdateCheck.h"
 #include "VersionCheck.h"
 
@@ -143,6 +145,7 @@ void TFormAdminMain::FormShow() {
         return;
     }
     applyRights();
+    ui::LocalizeMainMenu(this, session_.IBTransaction2, kInterfaceLanguage);
     startupComplete_ = true;
     emit startupCompleted();
 }

@@ -6,6 +6,7 @@
 #include "ProgramInfo.h"
 #include "Startup.h"
 #include "TerminationSignals.h"
+#include "Translations.h"
 
 #include <QApplication>
 
@@ -59,6 +60,7 @@ int main(int argc, char** argv) {
     QApplication::setApplicationDisplayName(QStringLiteral("Horavia Admin"));
     QApplication::setOrganizationName(QStringLiteral("Norvale"));
     QApplication::setApplicationVersion(QStringLiteral(HX_PROGRAM_VERSION));
+    hx::ui::InstallGermanTranslations(); // Qt's own dialogs and buttons in German
     hx::ui::installMessagePresenter();
     hx::ui::installDesktopOpener(); // finished spreadsheets open in the desktop's application
     // SIGTERM, SIGINT, SIGHUP: the program ends; open windows and message boxes close with it.

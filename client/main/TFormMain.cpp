@@ -4,6 +4,7 @@
 #include "Clock.h"
 #include "Credentials.h"
 #include "Help.h"
+#include "Localization.h"
 #include "MainTick.h"
 #include "Messages.h"
 #include "ProjectPicker.h"
@@ -15,6 +16,10 @@
 #include "TFormInfo.h"
 #include "TFormKontakte.h"
 #include "TFormLogin.h"
+#include "TFormMessage.h"
+#include "TFormMessageInbox.h"
+#include "TFormMessageLesen.h"
+#include "TFormMessageOutbox.h"
 #include "TFormNotiz.h"
 #include "TFormPRToDo.h"
 #include "TFormProjVerwaltung.h"
@@ -24,8 +29,10 @@
 #include "TFormToDoListe.h"
 #include "TForm_Auswert_Projekte.h"
 #include "TForm_Auswertung_Monat.h"
+#include "TForm_Message_New.h"
 #include "TSchedulerMainForm.h"
 #include "TerminationSignals.h"
+#include "Translations.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -233,10 +240,12 @@ TFormMain::TFormMain(TDM1& dm, QStringList arguments, QWidget* parent)
     connect(&booking_, &Booking::bringToForeground, this, &TFormMain::BringToForeground);
     connect(&booking_, &Booking::automaticAnswerFired, this, &QWidget::showNormal);
 
-    setUpCalendarMenu();
     connect(qApp, &QGuiApplication::commitDataRequest, this, &TFormMain::commitData);
     connect(&TerminationSignals::instance(), &TerminationSignals::received, &client_,
             &ClientSession::TerminationRequested);
+    // Each inserts its entries before "Notiz", in the menu's order.
+    createMessageEntries();
+    setUpCalendarMenu();
     addTodoAndContactEntries();
 }
 
@@ -289,6 +298,7 @@ bool TFormMain::runStartup() {
     fillGroupList();
     restorePlacement();
     RadioButton1->setChecked(true);
+    localizeMenus();
     return client_.CompleteStartUp();
 }
 
@@ -376,6 +386,7 @@ void TFormMain::showTick(const TickResult& tick) {
     if (tick.heartbeat == Booking::HeartbeatResult::SignedOff) return;
     showColleagues(tick.colleagues);
     RxTrayIcon1->setToolTip(client_.booking().trayHint());
+    runArrivalCheck(tick);
 }
 
 void TFormMain::startupCompleted() {
@@ -681,6 +692,115 @@ void TFormMain::CreateCalendarWindow() {
                          : main.right() + 1;
     calendarWindow_->setGeometry(left, geometry().top(), calendarWindow_->width(), geometry().height());
     calendarWindow_->show();
+}
+
+// ---------------------------------------------------------------- internal messages
+
+void TFormMain::createMessageEntries() {
+    m_NeueNachricht = new QAction(QStringLiteral("Neue Nachricht"), this);
+    m_NeueNachricht->setObjectName(QStringLiteral("m_NeueNachricht"));
+    m_Posteingang = new QAction(QStringLiteral("Posteingang"), this);
+    m_Posteingang->setObjectName(QStringLiteral("m_Posteingang"));
+    m_Postausgang = new QAction(QStringLiteral("Postausgang"), this);
+    m_Postausgang->setObjectName(QStringLiteral("m_Postausgang"));
+    NeueNachricht2 = new QAction(QStringLiteral("Neue Nachricht"), this);
+    NeueNachricht2->setObjectName(QStringLiteral("NeueNachricht2"));
+    Posteingang2 = new QAction(QStringLiteral("Posteingang"), this);
+    Posteingang2->setObjectName(QStringLiteral("Posteingang2"));
+    Postausgang2 = new QAction(QStringLiteral("Postausgang"), this);
+    Postausgang2->setObjectName(QStringLiteral("Postausgang2"));
+    for (QAction* entry : {m_NeueNachricht, NeueNachricht2})
+        connect(entry, &QAction::triggered, this, &TFormMain::m_NeueNachrichtClick);
+    for (QAction* entry : {m_Posteingang, Posteingang2})
+        connect(entry, &QAction::triggered, this, &TFormMain::m_PosteingangClick);
+    for (QAction* entry : {m_Postausgang, Postausgang2})
+        connect(entry, &QAction::triggered, this, &TFormMain::m_PostausgangClick);
+
+    // In both menus the messages come right before "Notiz".
+    const auto insertBeforeNote = [](QMenu* menu, QList<QAction*> entries) {
+        QAction* note = nullptr;
+        for (QAction* action : menu->actions())
+            if (action->text() == QStringLiteral("Notiz")) note = action;
+        menu->insertActions(note, entries);
+    };
+    insertBeforeNote(m_Optionen, {m_NeueNachricht, m_Posteingang, m_Postausgang});
+    insertBeforeNote(RxTrayIcon1->contextMenu(), {NeueNachricht2, Posteingang2, Postausgang2});
+
+    connect(cxListView1, &QListWidget::itemDoubleClicked, this,
+            [this](QListWidgetItem* item) { WriteToColleague(cxListView1->row(item)); });
+}
+
+void TFormMain::setMessagePopup(TFormMessageLesen* popup) {
+    messagePopup_ = popup;
+    // While a modal window stands the pop-up could not be used: the messages wait for a later check.
+    client_.setMessagePopupShown([this] {
+        return (messagePopup_ && messagePopup_->isVisible()) || QApplication::activeModalWidget();
+    });
+    connect(popup, &TFormMessageLesen::messagesChanged, this, &TFormMain::recountMessages);
+}
+
+void TFormMain::runArrivalCheck(const TickResult& tick) {
+    showMessageCounts(tick.readings.messages);
+    if (!messagePopup_ || messagePopup_->isVisible() || tick.readings.unreadMessages.empty()) return;
+    BringToForeground();
+    messagePopup_->ShowMessages(client_.session().userNr, tick.readings.unreadMessages);
+}
+
+void TFormMain::localizeMenus() {
+    ui::LocalizeMainMenu(this, dm_.IBTransactionLocalize, languageCode_);
+    if (languageCode_ == QStringLiteral("de")) return;
+    inboxCaption_ = TranslateText(dm_.IBTransactionLocalize, 8);
+    outboxCaption_ = TranslateText(dm_.IBTransactionLocalize, 9);
+}
+
+void TFormMain::showMessageCounts(const MessageCounts& counts) {
+    const QString inbox = CountedCaption(inboxCaption_, counts.inbox);
+    const QString outbox = CountedCaption(outboxCaption_, counts.pendingSent);
+    m_Posteingang->setText(inbox);
+    Posteingang2->setText(inbox);
+    m_Postausgang->setText(outbox);
+    Postausgang2->setText(outbox);
+}
+
+void TFormMain::recountMessages() {
+    if (client_.ending() || !client_.loggedIn()) return;
+    if (const auto counts = CountMessages(dm_, client_.session().userNr)) showMessageCounts(*counts);
+}
+
+void TFormMain::m_NeueNachrichtClick() {
+    {
+        TForm_Message_New dialog(dm_, client_.session().userNr, this);
+        dialog.exec();
+    }
+    recountMessages();
+}
+
+void TFormMain::m_PosteingangClick() {
+    {
+        TFormMessageInbox inbox(dm_, client_.session().userNr, this);
+        inbox.exec();
+    }
+    recountMessages();
+}
+
+void TFormMain::m_PostausgangClick() {
+    {
+        TFormMessageOutbox outbox(dm_, client_.session().userNr, this);
+        outbox.exec();
+    }
+    recountMessages();
+}
+
+void TFormMain::WriteToColleague(int row) {
+    const QListWidgetItem* item = cxListView1->item(row);
+    if (!item) return;
+    const int colleague = item->data(Qt::UserRole).toInt();
+    if (colleague == kReservedUserNr) return; // the reserved user receives no messages
+    {
+        TFormMessage dialog(dm_, client_.session().userNr, colleague, {}, this);
+        dialog.exec();
+    }
+    recountMessages();
 }
 
 } // namespace hx::client

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ClientSession.h"
+#include "Localization.h"
 
 #include <QMainWindow>
 #include <QTimer>
@@ -21,6 +22,8 @@ class TSchedulerMainForm;
 }
 
 namespace hx::client {
+
+class TFormMessageLesen;
 
 // The client's main window: status buttons, project list, colleagues, hours line. Its first showing
 // runs the start-up; the session itself (start-up, tick, booking, ending) is the ClientSession it
@@ -68,6 +71,20 @@ public:
     // The calendar window, created once after login for users with the calendar right.
     calendar::TSchedulerMainForm* calendarWindow() const { return calendarWindow_; }
     void CreateCalendarWindow();
+    // Internal messages: the menu and tray entries, the pop-up of the arrival check.
+    QAction* m_NeueNachricht = nullptr;
+    QAction* m_Posteingang = nullptr;
+    QAction* m_Postausgang = nullptr;
+    QAction* NeueNachricht2 = nullptr; // tray
+    QAction* Posteingang2 = nullptr;
+    QAction* Postausgang2 = nullptr;
+    // The program's one pop-up, created right after the main window.
+    void setMessagePopup(TFormMessageLesen* popup);
+    void m_NeueNachrichtClick();
+    void m_PosteingangClick();
+    void m_PostausgangClick();
+    // Writes to the colleague of the list entry ("Nachricht senden").
+    void WriteToColleague(int row);
 
 signals:
     // Emitted when the client must end (a start-up step failed, the user quit, a sign-off).
@@ -104,6 +121,11 @@ private:
     void commitData(QSessionManager& manager);
     // To-dos, project to-dos and contacts: their menu entries and the click on the to-do bar.
     void addTodoAndContactEntries();
+    void createMessageEntries();
+    void localizeMenus();
+    void showMessageCounts(const MessageCounts& counts);
+    void runArrivalCheck(const TickResult& tick);
+    void recountMessages();
 
     TDM1& dm_;
     QStringList arguments_;
@@ -115,6 +137,10 @@ private:
     void setUpCalendarMenu();
     calendar::TSchedulerMainForm* calendarWindow_ = nullptr;
     QAction* m_Kalender = nullptr;
+    TFormMessageLesen* messagePopup_ = nullptr;
+    QString languageCode_ = kInterfaceLanguage; // the interface language
+    QString inboxCaption_ = QStringLiteral("Posteingang");
+    QString outboxCaption_ = QStringLiteral("Postausgang");
 };
 
 } // namespace hx::client

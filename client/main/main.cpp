@@ -3,7 +3,9 @@
 #include "HoraviaApplication.h"
 #include "ProgramInfo.h"
 #include "TFormMain.h"
+#include "TFormMessageLesen.h"
 #include "TerminationSignals.h"
+#include "Translations.h"
 #include "WidgetMessages.h"
 
 namespace {
@@ -40,11 +42,14 @@ int main(int argc, char** argv) {
     QApplication::setApplicationDisplayName(QStringLiteral("Horavia"));
     QApplication::setOrganizationName(QStringLiteral("Norvale"));
     QApplication::setApplicationVersion(QStringLiteral(HX_PROGRAM_VERSION));
+    hx::ui::InstallGermanTranslations(); // Qt's own dialogs and buttons in German
     hx::ui::installMessagePresenter();
     hx::ui::installDesktopOpener(); // finished spreadsheets open in the desktop's application
 
     hx::client::TDM1 dm;
     hx::client::TFormMain main(dm, QApplication::arguments().mid(1));
+    hx::client::TFormMessageLesen messagePopup(dm);
+    main.setMessagePopup(&messagePopup);
     QObject::connect(&main, &hx::client::TFormMain::clientEnds, &app, &QApplication::exit,
                      Qt::QueuedConnection);
     main.show();

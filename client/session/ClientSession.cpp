@@ -89,8 +89,8 @@ void ClientSession::RefreshColleagues() {
 void ClientSession::MainTick() {
     Timer1.stop();
     if (ending_) return;
-    const TickResult tick =
-        RunTick(dm_, session_, booking_, Clock::today(), startup_.settings().showDayTime, groupCode_);
+    const TickResult tick = RunTick(dm_, session_, booking_, Clock::today(), startup_.settings().showDayTime,
+                                    groupCode_, messagePopupShown_ && messagePopupShown_());
     if (tick.connectionLost) {
         signOff(QStringLiteral("Verbindung zur Datenbank wurde unterbrochen, Programm wird beendet!"));
         return;

@@ -62,6 +62,10 @@ public:
     // watch, power events; Timer1 starts. False: the client ended meanwhile.
     bool CompleteStartUp();
 
+    // Tells the tick whether the message pop-up stands; while it does, the arrival check reads no
+    // messages.
+    void setMessagePopupShown(std::function<bool()> shown) { messagePopupShown_ = std::move(shown); }
+
     // The colleague list shown (group code of the group list); the window follows colleaguesShown.
     void setGroupCode(int groupCode) { groupCode_ = groupCode; }
     void RefreshColleagues();
@@ -121,6 +125,7 @@ private:
     FaxSettings fax_;
     std::optional<int> tickIntervalOverride_;
     int groupCode_ = kGroupStandard;
+    std::function<bool()> messagePopupShown_;
     bool faxWatch_ = false;
     bool faxErrorShown_ = false;
     bool firstTick_ = true;

@@ -49,7 +49,7 @@ const QString kDueTodosSql =
 } // namespace
 
 TickReadings ReadTickValues(TDM1& dm, const UserSession& session, const QDate& today, bool withHours,
-                            std::optional<int> colleaguesOfGroup) {
+                            std::optional<int> colleaguesOfGroup, bool messagePopupShown) {
     TickReadings readings;
     runOperation(
         dm.IBTransMain,
@@ -66,7 +66,8 @@ TickReadings ReadTickValues(TDM1& dm, const UserSession& session, const QDate& t
                                "USERSESSIONS where SESSION_USER_NR = :USER_NR) as ABGELOEST,\n") +
                     (withHours ? u'(' + todayHoursSql(session) + QStringLiteral(") as Stunden,\n")
                                : QString()) +
-                    u'(' + kDueTodosSql + QStringLiteral(") as anz\n") +
+                    u'(' + kDueTodosSql + QStringLiteral(") as anz,\n") + MessageCountColumnsSql() +
+                    QStringLiteral("\n") +
                     QStringLiteral("from RDB$DATABASE left join USERS u on u.USER_NR = :USER_NR"));
             q.set(QStringLiteral("USER_NR"), session.userNr).set(QStringLiteral("selber"), session.userNr);
             q.set(QStringLiteral("SESSION_STAMP"), session.sessionStamp);
@@ -84,8 +85,14 @@ TickReadings ReadTickValues(TDM1& dm, const UserSession& session, const QDate& t
                     readings.hoursToday = hours.isNull() ? db::Decimal(0, 2) : hours.toDecimal();
                 }
                 readings.dueTodos = q.field(QStringLiteral("anz")).toInt();
+                readings.messages = ReadMessageCounts(q);
             }
             q.close();
+            // The arrival check: the unread messages in the snapshot of their count.
+            if (readings.messages.unread > 0 && !messagePopupShown)
+                runStep(QStringLiteral("(Fehler 016) Neue Nachricht kann nicht gelesen werden!"), [&] {
+                    readings.unreadMessages = LoadUnreadMessages(dm.IBTransMain, session.userNr);
+                });
             // The colleague list shares the snapshot: its transaction would have the same
             // parameters, and one transaction less is two round trips less on every tick.
             if (colleaguesOfGroup && !readings.marks.signedOff())
@@ -112,13 +119,13 @@ QString HoursLineText(const db::Decimal& hoursToday, const UserSession& session,
 }
 
 TickResult RunTick(TDM1& dm, UserSession& session, Booking& booking, const QDate& today, bool withHours,
-                   int groupCode) {
+                   int groupCode, bool messagePopupShown) {
     TickResult result;
     if (!dm.IBDatabase1.connected()) {
         result.connectionLost = true;
         return result;
     }
-    result.readings = ReadTickValues(dm, session, today, withHours, groupCode);
+    result.readings = ReadTickValues(dm, session, today, withHours, groupCode, messagePopupShown);
     if (result.readings.marks.signedOff()) return result;
     // A client left running over midnight shows the new month; the first tick takes the date.
     const QDate serverDate = result.readings.serverDate;

@@ -2,6 +2,7 @@
 
 #include "Booking.h"
 #include "Colleagues.h"
+#include "InternalMessages.h"
 #include "db/Value.h"
 
 #include <QDate>
@@ -21,19 +22,24 @@ struct SignOffMarks {
 };
 
 // The database part of a tick before the heartbeat: sign-off marks, today's hours (when the hours
-// line is shown), the count of due to-dos and, when a group code is given, the colleague list.
+// line is shown), the count of due to-dos, the message counts with the unread messages (the arrival
+// check) and, when a group code is given, the colleague list.
 struct TickReadings {
     SignOffMarks marks;
     std::optional<db::Decimal> hoursToday;
     int dueTodos = 0;
     QDate serverDate;
     std::optional<std::vector<Colleague>> colleagues; // when asked for and not signed off
+    MessageCounts messages;
+    // Oldest first; read only when there are unread messages and the message pop-up is not shown.
+    std::vector<ReceivedMessage> unreadMessages;
 };
 
 // One operation on IBTransMain; errors are raised with "Fehler(014), User-Status kann nicht
 // gelesen werden!" before their text (the client ends).
 TickReadings ReadTickValues(TDM1& dm, const UserSession& session, const QDate& today, bool withHours,
-                            std::optional<int> colleaguesOfGroup = std::nullopt);
+                            std::optional<int> colleaguesOfGroup = std::nullopt,
+                            bool messagePopupShown = false);
 
 // "Arbeitszeit heute: 6,5 h", or with the day difference and month values
 // "heute: 6,5 h / Diff: 1,50 h / Monat: 166,50 h / Diff: -6,50 h".
@@ -49,10 +55,10 @@ struct TickResult {
 };
 
 // The database work of one tick in the order the client runs it: connection check, sign-off marks,
-// hours and due to-dos, heartbeat, colleague list. The main window shows the result; benchmarks
-// run the same work without a window.
+// hours, due to-dos and the arrival check of messages, heartbeat, colleague list. The main window
+// shows the result; benchmarks run the same work without a window.
 TickResult RunTick(TDM1& dm, UserSession& session, Booking& booking, const QDate& today, bool withHours,
-                   int groupCode);
+                   int groupCode, bool messagePopupShown = false);
 
 // The message the signed-off client shows before it ends.
 QString SignOffMessage(const SignOffMarks& marks);
