@@ -289,7 +289,7 @@ void TSchedulerMainForm::refresh() {
         const ShownEvent& s = shown_[i];
         const Appointment& a = *s.appointment;
         const Appointment& look = s.series ? *s.series : a;
-        const EventStyle style = StyleOfEvent(a.resources, false, context_.userNr, resources_);
+        const auto [background, textColor] = eventColors(a);
         SchedulerView::Event e;
         e.key = int(i);
         e.start = s.start;
@@ -297,13 +297,8 @@ void TSchedulerMainForm::refresh() {
         e.allDay = look.allDay();
         e.text = EventDisplayText(s.start, s.finish, e.allDay, a.caption);
         e.hint = EventHintText(a.resources, a.caption, a.location, a.message, resources_);
-        if (style.kind == EventStyle::OfResource) {
-            e.background = resourceColor(style.resourceId, false);
-            e.textColor = resourceColor(style.resourceId, true);
-        } else {
-            e.background = QColor(192, 192, 0);
-            e.textColor = palette().color(QPalette::WindowText);
-        }
+        e.background = background;
+        e.textColor = textColor;
         if (look.labelColor != NoLabelColor) e.label = fromBgr(look.labelColor);
         events.push_back(std::move(e));
     }
@@ -338,6 +333,22 @@ void TSchedulerMainForm::showAppointment(const Appointment& appointment, const Q
             return;
         }
     }
+}
+
+void TSchedulerMainForm::editAppointment(const Appointment& appointment, const QDateTime& start) {
+    showAppointment(appointment, start);
+    const ShownEvent* event = shownEvent(Scheduler->selectedKey());
+    if (!event) return;
+    const Appointment* row = event->series && event->type == EventType::Occurrence ? event->series
+                                                                                   : event->appointment;
+    if (row->id == appointment.id) openEditor(Scheduler->selectedKey());
+}
+
+QPair<QColor, QColor> TSchedulerMainForm::eventColors(const Appointment& appointment) const {
+    const EventStyle style = StyleOfEvent(appointment.resources, false, context_.userNr, resources_);
+    if (style.kind == EventStyle::OfResource)
+        return {resourceColor(style.resourceId, false), resourceColor(style.resourceId, true)};
+    return {QColor(192, 192, 0), palette().color(QPalette::WindowText)};
 }
 
 void TSchedulerMainForm::dropEvent(int key, const std::optional<QDateTime>& newStart,

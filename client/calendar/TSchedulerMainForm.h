@@ -57,6 +57,11 @@ public:
     // Writes a dropped event: a new start, another resource; the view shows the move at once.
     void dropEvent(int key, const std::optional<QDateTime>& newStart, const std::optional<int>& resourceId);
     void ComputeVisibleResources();
+    // Shows the appointment (or its occurrence at start) and opens it in the editor.
+    void editAppointment(const Appointment& appointment, const QDateTime& start);
+    const std::vector<Resource>& resources() const { return resources_; }
+    // Background and text colour of the appointment as the views draw it.
+    QPair<QColor, QColor> eventColors(const Appointment& appointment) const;
 
 signals:
     void appointmentsChanged();

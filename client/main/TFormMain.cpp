@@ -26,6 +26,7 @@
 #include "TForm_Auswertung_Monat.h"
 #include "TSchedulerMainForm.h"
 #include "TerminationSignals.h"
+#include "TFormTermine.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -234,6 +235,7 @@ TFormMain::TFormMain(TDM1& dm, QStringList arguments, QWidget* parent)
     connect(&booking_, &Booking::automaticAnswerFired, this, &QWidget::showNormal);
 
     setUpCalendarMenu();
+    setUpAppointmentList();
     connect(qApp, &QGuiApplication::commitDataRequest, this, &TFormMain::commitData);
     connect(&TerminationSignals::instance(), &TerminationSignals::received, &client_,
             &ClientSession::TerminationRequested);
@@ -670,6 +672,7 @@ void TFormMain::CreateCalendarWindow() {
     }
     calendarWindow_->setWindowFlag(Qt::Window);
     m_Kalender->setVisible(true);
+    CreateAppointmentList();
     if (!client_.session().dockCalendar) return;
     // beside the main window: right of it when the screen has room, else left of it
     const QRect main = frameGeometry();
@@ -681,6 +684,35 @@ void TFormMain::CreateCalendarWindow() {
                          : main.right() + 1;
     calendarWindow_->setGeometry(left, geometry().top(), calendarWindow_->width(), geometry().height());
     calendarWindow_->show();
+}
+
+// --- Calendar: the appointment list "Termine" at the bottom of the main window or floating ---
+
+void TFormMain::setUpAppointmentList() {
+    m_Termine = new QAction(QStringLiteral("Termine"), this);
+    m_Termine->setObjectName(QStringLiteral("m_Termine"));
+    m_Termine->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    m_Termine->setVisible(false);
+    m_Optionen->insertAction(entryWithText(m_Optionen, QStringLiteral("Notiz")), m_Termine);
+    connect(m_Termine, &QAction::triggered, this, [this] {
+        if (!appointmentList_ || appointmentList_->isVisible()) return;
+        appointmentList_->show();
+        appointmentList_->raise();
+    });
+}
+
+void TFormMain::CreateAppointmentList() {
+    appointmentList_ = new calendar::TFormTermine(*calendarWindow_, client_.session().userNr, this);
+    addDockWidget(Qt::BottomDockWidgetArea, appointmentList_);
+    const calendar::UpcomingListState state = appointmentList_->startState();
+    appointmentList_->setFloating(!state.dock);
+    // a list without a size of its own starts with 250 x 150 below the main window
+    if (!state.dock)
+        appointmentList_->setGeometry(state.placement.isEmpty()
+                                          ? QRect(frameGeometry().bottomLeft(), QSize(250, 150))
+                                          : state.placement);
+    appointmentList_->setVisible(calendar::ShowUpcomingListAtStart(client_.session().showAppointmentList, state));
+    m_Termine->setVisible(true);
 }
 
 } // namespace hx::client

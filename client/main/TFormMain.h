@@ -18,6 +18,7 @@ class QWidget;
 
 namespace hx::calendar {
 class TSchedulerMainForm;
+class TFormTermine;
 }
 
 namespace hx::client {
@@ -68,6 +69,8 @@ public:
     // The calendar window, created once after login for users with the calendar right.
     calendar::TSchedulerMainForm* calendarWindow() const { return calendarWindow_; }
     void CreateCalendarWindow();
+    // The appointment list "Termine", created with the calendar window.
+    calendar::TFormTermine* appointmentList() const { return appointmentList_; }
 
 signals:
     // Emitted when the client must end (a start-up step failed, the user quit, a sign-off).
@@ -115,6 +118,11 @@ private:
     void setUpCalendarMenu();
     calendar::TSchedulerMainForm* calendarWindow_ = nullptr;
     QAction* m_Kalender = nullptr;
+    // The appointment list "Termine", docked at the bottom or floating.
+    void setUpAppointmentList();
+    void CreateAppointmentList();
+    calendar::TFormTermine* appointmentList_ = nullptr;
+    QAction* m_Termine = nullptr;
 };
 
 } // namespace hx::client
