@@ -4,6 +4,7 @@
 #include "Operation.h"
 #include "Startup.h"
 #include "TEventEditorForm.h"
+#include "TFormReminders.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -116,6 +117,7 @@ TSchedulerMainForm::TSchedulerMainForm(client::TDM1& dm, CalendarContext context
             if (busy_) return; // the next reload follows
             storage_->SwapInLoadedAppointments(std::move(loaded));
             refresh();
+            CheckReminders();
         });
         loader_->start();
     }
@@ -333,6 +335,17 @@ void TSchedulerMainForm::showAppointment(const Appointment& appointment, const Q
             return;
         }
     }
+}
+
+void TSchedulerMainForm::CheckReminders() {
+    if (!config_.reminders) return;
+    if (!reminders_) {
+        reminders_ = new TFormReminders(*storage_, this);
+        connect(reminders_, &TFormReminders::openRequested, this, [this](int id, const QDateTime& start) {
+            if (const Appointment* a = storage_->find(id)) editAppointment(Appointment(*a), start);
+        });
+    }
+    reminders_->ShowDue(QDateTime::currentDateTime());
 }
 
 void TSchedulerMainForm::editAppointment(const Appointment& appointment, const QDateTime& start) {

@@ -20,6 +20,8 @@ class QListWidgetItem;
 
 namespace hx::calendar {
 
+class TFormReminders;
+
 // Who uses the calendar and where its database is.
 struct CalendarContext {
     int userNr = 0;
@@ -60,6 +62,9 @@ public:
     // Shows the appointment (or its occurrence at start) and opens it in the editor.
     void editAppointment(const Appointment& appointment, const QDateTime& start);
     const std::vector<Resource>& resources() const { return resources_; }
+    // Pops up the user's due reminders (when reminders are switched on); runs after every load.
+    void CheckReminders();
+    TFormReminders* reminderWindow() const { return reminders_; }
     // Background and text colour of the appointment as the views draw it.
     QPair<QColor, QColor> eventColors(const Appointment& appointment) const;
 
@@ -98,6 +103,7 @@ private:
     bool creating_ = true;
     int shownCount_ = -1;
     QTimer Timer1;
+    TFormReminders* reminders_ = nullptr;
 };
 
 } // namespace hx::calendar
