@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QMenu>
 #include <QSettings>
+#include <QSystemTrayIcon>
 #include <QTableWidget>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -60,6 +61,12 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
     }
 
+    QAction* trayEntry(const QString& text) {
+        for (auto* tray : window->findChildren<QSystemTrayIcon*>())
+            for (QAction* action : tray->contextMenu()->actions())
+                if (action->text() == text) return action;
+        return nullptr;
+    }
     QAction* optionsEntry(const QString& text) {
         for (QAction* action : window->m_Optionen->actions())
             if (action->text() == text) return action;
@@ -87,6 +94,12 @@ TEST_F(CalendarMainWindow, CtrlKShowsTheCalendarAndCtrlQTheAppointmentList) {
 
     QTest::keySequence(window.get(), QKeySequence(Qt::CTRL | Qt::Key_K));
     EXPECT_TRUE(window->calendarWindow()->isVisible());
+    window->calendarWindow()->hide();
+    QAction* tray = trayEntry("Kalender");
+    ASSERT_NE(tray, nullptr);
+    EXPECT_TRUE(tray->isVisible());
+    tray->trigger();
+    EXPECT_TRUE(window->calendarWindow()->isVisible()) << "the tray's entry";
 
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
@@ -128,6 +141,8 @@ TEST_F(CalendarMainWindow, WithoutTheCalendarRightNoCalendarEntries) {
     EXPECT_EQ(window->calendarWindow(), nullptr);
     EXPECT_FALSE(optionsEntry("Kalender")->isVisible());
     EXPECT_FALSE(optionsEntry("Termine")->isVisible());
+    ASSERT_NE(trayEntry("Kalender"), nullptr);
+    EXPECT_FALSE(trayEntry("Kalender")->isVisible());
 }
 
 int main(int argc, char** argv) {

@@ -655,6 +655,15 @@ void TFormMain::setUpCalendarMenu() {
         calendarWindow_->activateWindow();
     });
     connect(&client_, &ClientSession::startupCompleted, this, &TFormMain::CreateCalendarWindow);
+    // the tray's "Kalender" after "Anzeigen / Verstecken", visible with the menu entry
+    QMenu* trayMenu = RxTrayIcon1->contextMenu();
+    auto* trayKalender = new QAction(QStringLiteral("Kalender"), trayMenu);
+    trayKalender->setObjectName(QStringLiteral("tray_Kalender"));
+    trayKalender->setVisible(false);
+    trayMenu->insertAction(trayMenu->actions().value(1), trayKalender);
+    connect(trayKalender, &QAction::triggered, m_Kalender, &QAction::trigger);
+    connect(m_Kalender, &QAction::visibleChanged, trayKalender,
+            [this, trayKalender] { trayKalender->setVisible(m_Kalender->isVisible()); });
 }
 
 void TFormMain::CreateCalendarWindow() {
