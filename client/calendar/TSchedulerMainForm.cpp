@@ -468,7 +468,10 @@ void TSchedulerMainForm::openEditor(int key) {
     }
     busy_ = true;
     TEventEditorForm editor(source, false, editorSetup(), this);
-    if (editor.exec() == QDialog::Accepted) {
+    const int result = editor.exec();
+    if (result == TEventEditorForm::DeleteResult) {
+        deleteEvent(*event);
+    } else if (result == QDialog::Accepted) {
         Appointment row = editor.appointment();
         try {
             if (occurrence)
@@ -513,20 +516,34 @@ void TSchedulerMainForm::newAppointment(const QDateTime& start, bool allDay, boo
     refresh();
 }
 
+void TSchedulerMainForm::deleteEvent(const ShownEvent& event) {
+    if (!Messages::ask(QStringLiteral("Wollen Sie den Termin löschen?"))) return;
+    try {
+        if (event.series) {
+            // one occurrence of a series goes: it becomes a removed occurrence
+            Appointment removed =
+                event.type == EventType::Changed ? *event.appointment : MovedAppointment(event, std::nullopt, std::nullopt);
+            removed.type = EventType::Removed;
+            if (event.type == EventType::Changed)
+                storage_->Update(removed);
+            else
+                storage_->Insert(removed);
+        } else {
+            storage_->Delete(*event.appointment);
+        }
+    } catch (const std::exception& error) {
+        Messages::error(QString::fromUtf8(error.what()));
+    }
+    refresh();
+}
+
 void TSchedulerMainForm::contextMenu(const QPoint& globalPos, int key, const QDateTime& at) {
     QMenu menu(this);
     const QDateTime when = at.isValid() ? at : QDateTime(QDate::currentDate(), QTime(9, 0));
     if (key >= 0) {
         menu.addAction(QStringLiteral("Öffnen"), this, [this, key] { openEditor(key); });
         menu.addAction(QStringLiteral("Löschen"), this, [this, key] {
-            const ShownEvent* e = shownEvent(key);
-            if (!e || !Messages::ask(QStringLiteral("Wollen Sie den Termin löschen?"))) return;
-            try {
-                storage_->Delete(e->type == EventType::Occurrence ? *e->series : *e->appointment);
-            } catch (const std::exception& error) {
-                Messages::error(QString::fromUtf8(error.what()));
-            }
-            refresh();
+            if (const ShownEvent* e = shownEvent(key)) deleteEvent(*e);
         });
     } else {
         menu.addAction(QStringLiteral("Neuer Termin"), this,

@@ -84,6 +84,8 @@ private:
     EditorSetup editorSetup();
     void newAppointment(const QDateTime& start, bool allDay, bool recurring);
     void writeMoved(Appointment row, bool insert);
+    // Asks and deletes a plain appointment, or removes one occurrence of a series.
+    void deleteEvent(const ShownEvent& event);
     void contextMenu(const QPoint& globalPos, int key, const QDateTime& at);
     QColor resourceColor(int resourceId, bool text) const;
     void updateStatus();
