@@ -1,6 +1,7 @@
 // The calendar's entries of the client's main window, headless on a real database: "Kalender"
 // (Ctrl+K), the appointment list "Termine" (Ctrl+Q) with its kept state, and the tray's "Kalender".
 #include "CalendarStorage.h"
+#include "DemoData.h"
 #include "Messages.h"
 #include "PasswordHash.h"
 #include "TFormMain.h"
@@ -9,6 +10,7 @@
 #include "TestDatabase.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QMenu>
 #include <QSettings>
 #include <QSystemTrayIcon>
@@ -143,6 +145,56 @@ TEST_F(CalendarMainWindow, WithoutTheCalendarRightNoCalendarEntries) {
     EXPECT_FALSE(optionsEntry("Termine")->isVisible());
     ASSERT_NE(trayEntry("Kalender"), nullptr);
     EXPECT_FALSE(trayEntry("Kalender")->isVisible());
+}
+
+// The demo company's calendar as anna sees it: the list and the week view of the current week.
+TEST_F(CalendarMainWindow, DemoCompanysWeekInTheListAndTheWeekView) {
+    database = std::make_unique<test::TestDatabase>();
+    database->useForPrograms();
+    tools::CreateDemoData(database->attachment(), QDate::currentDate());
+    dm.emplace();
+    window = std::make_unique<TFormMain>(*dm, QStringList{database->path(), "anna", "anna"});
+    window->show();
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return window->startupComplete() && window->calendarWindow(); }, 20000));
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+
+    QTest::keySequence(window.get(), QKeySequence(Qt::CTRL | Qt::Key_Q));
+    calendar::TFormTermine* list = window->appointmentList();
+    ASSERT_TRUE(list->isVisible());
+    QStringList listed;
+    for (int r = 0; r < list->cxGrid1->rowCount(); ++r)
+        listed << list->cxGrid1->item(r, 0)->text();
+    EXPECT_TRUE(listed.filter("Wochenbesprechung").size() == 1) << listed.join("|").toStdString();
+
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    QTest::keySequence(window.get(), QKeySequence(Qt::CTRL | Qt::Key_K));
+    calendar::TSchedulerMainForm* calendar = window->calendarWindow();
+    ASSERT_TRUE(calendar->isVisible());
+    calendar->resize(1100, 800);
+    const QDate monday = QDate::currentDate().addDays(1 - QDate::currentDate().dayOfWeek());
+    calendar->showView(calendar::SchedulerViewKind::Week, monday);
+    calendar->Scheduler->scrollTo(QTime(8, 0));
+    QMap<QString, int> keys;
+    for (const auto& e : calendar->Scheduler->events())
+        keys.insert(e.text.section(' ', 1), e.key);
+    for (const char* caption : {"Wochenbesprechung (verschoben)", "Rückruf Kanzlei Hartmann", "Zahnarzt",
+                                "Review Release 2.3", "Angebot Stadtwerke abstimmen"})
+        EXPECT_TRUE(keys.contains(caption)) << caption;
+    for (const auto& e : calendar->Scheduler->events())
+        if (e.text.contains("Wochenbesprechung")) EXPECT_EQ(e.start.date(), monday.addDays(1)) << "moved";
+
+    const QImage shot = calendar->Scheduler->grab().toImage();
+    const QRect box = calendar->Scheduler->eventRect(keys.value("Rückruf Kanzlei Hartmann"));
+    ASSERT_FALSE(box.isEmpty());
+    const calendar::Appointment* callBack = nullptr;
+    for (const auto& a : calendar->storage().appointments())
+        if (a.caption == "Rückruf Kanzlei Hartmann") callBack = &a;
+    ASSERT_NE(callBack, nullptr);
+    EXPECT_EQ(shot.pixelColor(box.center() + QPoint(box.width() / 4, 0)),
+              calendar->eventColors(*callBack).first);
 }
 
 int main(int argc, char** argv) {
