@@ -450,8 +450,8 @@ TEST(RecurrenceDialogRules, ChoicesGiveTheirOccurrences) {
         series.recurrence = RecurrenceFromChoice(c.choice, start);
         ASSERT_TRUE(IsValidRecurrence(*series.recurrence)) << c.name;
         QList<QDate> days;
-        for (const Occurrence& o :
-             ExpandSeries(series, {}, QDateTime(start, QTime(0, 0)), QDateTime(start.addYears(3), QTime(0, 0))))
+        for (const Occurrence& o : ExpandSeries(series, {}, QDateTime(start, QTime(0, 0)),
+                                                QDateTime(start.addYears(3), QTime(0, 0))))
             days << o.start.date();
         EXPECT_EQ(days, c.days) << c.name;
         // the dialog opens a stored pattern as it was chosen

@@ -98,10 +98,10 @@ enum class RecurrenceEnd { Never, AfterCount, ByDate };
 struct RecurrenceChoice {
     RecurrenceKind kind = RecurrenceKind::Weekly;
     int every = 1;
-    bool weekdaysOnly = false;  // daily
-    std::uint8_t weekDays = 0;  // weekly
-    int day = 1;                // monthly and yearly: day of the month
-    int month = 1;              // yearly
+    bool weekdaysOnly = false; // daily
+    std::uint8_t weekDays = 0; // weekly
+    int day = 1;               // monthly and yearly: day of the month
+    int month = 1;             // yearly
     RecurrenceEnd end = RecurrenceEnd::Never;
     int count = 10;
     QDate until;

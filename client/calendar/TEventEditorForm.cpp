@@ -121,8 +121,9 @@ TEventEditorForm::TEventEditorForm(const Appointment& appointment, bool isNew, E
 
 void TEventEditorForm::editRecurrence() {
     const bool isSeries = appointment_.type == EventType::Series;
-    TRecurrenceForm dialog(ChoiceForRecurrence(isSeries ? appointment_.recurrence : std::nullopt, deStart->date()),
-                           isSeries, this);
+    TRecurrenceForm dialog(
+        ChoiceForRecurrence(isSeries ? appointment_.recurrence : std::nullopt, deStart->date()), isSeries,
+        this);
     const int result = dialog.exec();
     if (result == QDialog::Accepted) {
         appointment_.type = EventType::Series;

@@ -352,8 +352,8 @@ void TSchedulerMainForm::editAppointment(const Appointment& appointment, const Q
     showAppointment(appointment, start);
     const ShownEvent* event = shownEvent(Scheduler->selectedKey());
     if (!event) return;
-    const Appointment* row = event->series && event->type == EventType::Occurrence ? event->series
-                                                                                   : event->appointment;
+    const Appointment* row =
+        event->series && event->type == EventType::Occurrence ? event->series : event->appointment;
     if (row->id == appointment.id) openEditor(Scheduler->selectedKey());
 }
 
@@ -521,8 +521,9 @@ void TSchedulerMainForm::deleteEvent(const ShownEvent& event) {
     try {
         if (event.series) {
             // one occurrence of a series goes: it becomes a removed occurrence
-            Appointment removed =
-                event.type == EventType::Changed ? *event.appointment : MovedAppointment(event, std::nullopt, std::nullopt);
+            Appointment removed = event.type == EventType::Changed
+                                      ? *event.appointment
+                                      : MovedAppointment(event, std::nullopt, std::nullopt);
             removed.type = EventType::Removed;
             if (event.type == EventType::Changed)
                 storage_->Update(removed);

@@ -20,13 +20,13 @@
 #include "TFormProjVerwaltung.h"
 #include "TFormProjekte.h"
 #include "TFormProjekttodoliste.h"
+#include "TFormTermine.h"
 #include "TFormToDoEdit.h"
 #include "TFormToDoListe.h"
 #include "TForm_Auswert_Projekte.h"
 #include "TForm_Auswertung_Monat.h"
 #include "TSchedulerMainForm.h"
 #include "TerminationSignals.h"
-#include "TFormTermine.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -720,7 +720,8 @@ void TFormMain::CreateAppointmentList() {
         appointmentList_->setGeometry(state.placement.isEmpty()
                                           ? QRect(frameGeometry().bottomLeft(), QSize(250, 150))
                                           : state.placement);
-    appointmentList_->setVisible(calendar::ShowUpcomingListAtStart(client_.session().showAppointmentList, state));
+    appointmentList_->setVisible(
+        calendar::ShowUpcomingListAtStart(client_.session().showAppointmentList, state));
     m_Termine->setVisible(true);
 }
 
