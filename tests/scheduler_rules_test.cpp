@@ -1,6 +1,7 @@
 // The scheduler's rules without a window: where appointments are placed in the views, the
 // editor's resource rules, the texts, and the next-occurrence rule of the appointment list.
 #include "AppointmentRules.h"
+#include "Recurrence.h"
 #include "SchedulerGeometry.h"
 #include "UpcomingAppointments.h"
 
@@ -398,4 +399,68 @@ TEST(UpcomingAppointments, UserFilter) {
         << "visible resources and the own private ones, not other users' private ones";
     EXPECT_EQ(UpcomingTimeText(at("2026-03-05 09:05"), false), "05.03 09:05");
     EXPECT_EQ(UpcomingTimeText(at("2026-03-05 00:00"), true), "05.03");
+}
+
+// The recurrence dialog's choices as stored patterns: the occurrences they give, and how they end.
+TEST(RecurrenceDialogRules, ChoicesGiveTheirOccurrences) {
+    const QDate start(2030, 1, 31); // a Thursday
+    auto choice = [](RecurrenceKind kind, int every) {
+        RecurrenceChoice c;
+        c.kind = kind;
+        c.every = every;
+        c.end = RecurrenceEnd::AfterCount;
+        c.count = 3;
+        return c;
+    };
+    RecurrenceChoice daily = choice(RecurrenceKind::Daily, 2);
+    RecurrenceChoice weekdays = choice(RecurrenceKind::Daily, 5);
+    weekdays.weekdaysOnly = true;
+    RecurrenceChoice weekly = choice(RecurrenceKind::Weekly, 1);
+    weekly.weekDays = MondayBit | FridayBit;
+    RecurrenceChoice noDay = choice(RecurrenceKind::Weekly, 2); // no day ticked: the start's weekday
+    RecurrenceChoice monthly = choice(RecurrenceKind::Monthly, 1);
+    monthly.day = 15;
+    RecurrenceChoice yearly = choice(RecurrenceKind::Yearly, 1);
+    yearly.month = 4;
+    yearly.day = 31; // limited to the month's length
+    RecurrenceChoice until = choice(RecurrenceKind::Daily, 1);
+    until.end = RecurrenceEnd::ByDate;
+    until.until = QDate(2030, 2, 2);
+    RecurrenceChoice untilBefore = until;
+    untilBefore.until = QDate(2030, 1, 1); // before the start: the start's day only
+    const struct {
+        const char* name;
+        RecurrenceChoice choice;
+        QList<QDate> days;
+    } cases[] = {
+        {"every 2 days", daily, {QDate(2030, 1, 31), QDate(2030, 2, 2), QDate(2030, 2, 4)}},
+        {"weekdays only", weekdays, {QDate(2030, 1, 31), QDate(2030, 2, 1), QDate(2030, 2, 4)}},
+        {"Monday and Friday", weekly, {QDate(2030, 2, 1), QDate(2030, 2, 4), QDate(2030, 2, 8)}},
+        {"every 2 weeks", noDay, {QDate(2030, 1, 31), QDate(2030, 2, 14), QDate(2030, 2, 28)}},
+        {"15th of every month", monthly, {QDate(2030, 2, 15), QDate(2030, 3, 15), QDate(2030, 4, 15)}},
+        {"yearly in April", yearly, {QDate(2030, 4, 30), QDate(2031, 4, 30), QDate(2032, 4, 30)}},
+        {"until a date", until, {QDate(2030, 1, 31), QDate(2030, 2, 1), QDate(2030, 2, 2)}},
+        {"until before the start", untilBefore, {QDate(2030, 1, 31)}},
+    };
+    for (const auto& c : cases) {
+        Appointment series;
+        series.type = EventType::Series;
+        series.start = QDateTime(start, QTime(9, 0));
+        series.finish = QDateTime(start, QTime(10, 0));
+        series.recurrence = RecurrenceFromChoice(c.choice, start);
+        ASSERT_TRUE(IsValidRecurrence(*series.recurrence)) << c.name;
+        QList<QDate> days;
+        for (const Occurrence& o : ExpandSeries(series, {}, QDateTime(start, QTime(0, 0)),
+                                                QDateTime(start.addYears(3), QTime(0, 0))))
+            days << o.start.date();
+        EXPECT_EQ(days, c.days) << c.name;
+        // the dialog opens a stored pattern as it was chosen
+        const RecurrenceChoice back = ChoiceForRecurrence(series.recurrence, start);
+        EXPECT_EQ(RecurrenceFromChoice(back, start), *series.recurrence) << c.name;
+    }
+    RecurrenceChoice never = choice(RecurrenceKind::Weekly, 1);
+    never.end = RecurrenceEnd::Never;
+    const RecurrenceInfo open = RecurrenceFromChoice(never, start);
+    EXPECT_EQ(open.occurrenceCount, 0);
+    EXPECT_FALSE(open.finishDate.isValid());
 }

@@ -1,5 +1,7 @@
 // The calendar window: drag and drop between resources and in time, and what the week view shows.
 #include "Messages.h"
+#include "Reminders.h"
+#include "TFormReminders.h"
 #include "TSchedulerMainForm.h"
 #include "TestDatabase.h"
 
@@ -9,6 +11,8 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMimeData>
+#include <QPushButton>
+#include <QTableWidget>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -136,6 +140,39 @@ TEST_F(SchedulerWindowTest, WeekViewScreenshotShowsTheAppointmentInItsResourceCo
     EXPECT_EQ(window->StatusText->text(), QStringLiteral("Kalender enthält 1 Einträge"));
     EXPECT_TRUE(
         window->Scheduler->events()[0].hint.contains(QStringLiteral("Betreff : Kundentermin Müller")));
+}
+
+TEST_F(SchedulerWindowTest, ReminderDismissedInThePopUpStaysDueForTheOtherResource) {
+    Appointment a;
+    a.start = QDateTime::currentDateTime().addSecs(10 * 60);
+    a.finish = a.start.addSecs(3600);
+    a.caption = QStringLiteral("Teamrunde");
+    a.resources = {7, 3};
+    a.options = DefaultOptions; // reminder on, 15 minutes ahead: due now
+    ASSERT_EQ(window->storage().Insert(a), WriteResult::Written);
+
+    window->CheckReminders();
+    TFormReminders* popUp = window->reminderWindow();
+    ASSERT_NE(popUp, nullptr);
+    ASSERT_TRUE(popUp->isVisible());
+    ASSERT_EQ(popUp->ListReminders->rowCount(), 1);
+    EXPECT_EQ(popUp->ListReminders->item(0, 0)->text(), QStringLiteral("Teamrunde"));
+    EXPECT_TRUE(popUp->ListReminders->item(0, 1)->text().endsWith(QStringLiteral("Minute(n)")));
+    popUp->btnDismiss->click();
+    EXPECT_FALSE(popUp->isVisible()) << "nothing left to remind of";
+
+    // berta's workstation: her reminder is still due, otto's is dismissed
+    client::TDM1 other;
+    database->connect(other);
+    CalendarStorage berta(other, 3);
+    berta.Reload();
+    const auto now = QDateTime::currentDateTime();
+    const auto due = DueReminders(berta.appointments(), 3, now);
+    ASSERT_EQ(due.size(), 1u);
+    EXPECT_EQ(due[0].appointment->id, a.id);
+    EXPECT_TRUE(DueReminders(berta.appointments(), 7, now).empty());
+    window->CheckReminders();
+    EXPECT_FALSE(popUp->isVisible()) << "not offered again at otto's";
 }
 
 int main(int argc, char** argv) {

@@ -1,5 +1,8 @@
 #include "DemoData.h"
 
+#include "CalendarCodec.h"
+#include "CalendarModel.h"
+
 #include "Operation.h"
 #include "PasswordHash.h"
 #include "db/Connection.h"
@@ -596,6 +599,105 @@ void writeTodos(Transaction& tr, const std::vector<int>& n, const QDate& today) 
     }
 }
 
+// --- The team calendar: a believable week around today ---
+
+// The current week's appointments of several users, a weekly meeting with this week's occurrence
+// moved to Tuesday, and an all-day trade fair. Users by list index: mweber 1, sschneider 2,
+// anna 3, jfischer 4, tmeyer 5.
+void writeCalendar(Transaction& tr, const std::vector<int>& n, const QDate& today) {
+    using namespace hx::calendar;
+    Statement insert(tr,
+                     QStringLiteral("INSERT INTO SCHEDULE (ID, PARENTID, EVENTTYPE, \"START\", FINISH, "
+                                    "CAPTION, RECURRENCEINDEX, RECURRENCEINFO, RESOURCEID, LOCATION, "
+                                    "LABELCOLOR, REMINDERRESOURCES, OPTIONS, \"MESSAGE\", STATE, "
+                                    "OBJ_VERSION) VALUES (:id, :parent, :type, :start, :finish, :caption, "
+                                    ":rindex, :rinfo, :res, :loc, :label, '', :options, :msg, :state, 1)"));
+    const QDate monday = today.addDays(1 - today.dayOfWeek());
+    struct Entry {
+        int day; // from Monday
+        QTime from, to;
+        const char* caption;
+        const char* location;
+        ResourceIds resources;
+        int options = EnabledOption;
+        int state = int(AppointmentState::Busy);
+        EventType type = EventType::Plain;
+        std::optional<RecurrenceInfo> recurrence = std::nullopt;
+        std::optional<int> parent = std::nullopt;
+        std::optional<int> index = std::nullopt;
+    };
+    auto write = [&](const Entry& e, int days = 0) {
+        const int id = nextId(tr, QStringLiteral("GEN_SCHUDLE_ID"));
+        const QDate day = monday.addDays(e.day);
+        const bool allDay = e.options & AllDayOption;
+        insert.set("id", id)
+            .set("parent", e.parent ? db::Value(*e.parent) : db::Value())
+            .set("type", int(e.type))
+            .set("start", QDateTime(day, allDay ? QTime(0, 0) : e.from))
+            .set("finish", allDay ? QDateTime(day.addDays(days), QTime(0, 0)) : QDateTime(day, e.to))
+            .set("caption", QString::fromUtf8(e.caption))
+            .set("rindex", e.index ? db::Value(*e.index) : db::Value())
+            .set("rinfo", EncodeHex(e.recurrence ? EncodeRecurrenceInfo(*e.recurrence) : QByteArray()))
+            .set("res", EncodeHex(EncodeResourceIds(e.resources)))
+            .set("loc", QString::fromUtf8(e.location))
+            .set("label", NoLabelColor)
+            .set("options", e.options)
+            .set("msg", QString())
+            .set("state", e.state);
+        insert.execute();
+        return id;
+    };
+    const int mweber = n[1], sschneider = n[2], anna = n[3], jfischer = n[4], tmeyer = n[5];
+    const ResourceIds team = {mweber, sschneider, anna, jfischer, tmeyer};
+
+    // the Monday meeting since three weeks; this week's (the fourth, index 3) moved to Tuesday
+    RecurrenceInfo weekly;
+    weekly.kind = RecurrenceKind::Weekly;
+    weekly.dayType = DayType::Day;
+    weekly.weekDays = MondayBit;
+    weekly.startDate = monday.addDays(-21);
+    const int series = write({-21, QTime(9, 0), QTime(9, 30), "Wochenbesprechung", "Besprechungsraum", team,
+                              EnabledOption, int(AppointmentState::Busy), EventType::Series, weekly});
+    write({1, QTime(10, 0), QTime(10, 30), "Wochenbesprechung (verschoben)", "Besprechungsraum", team,
+           EnabledOption, int(AppointmentState::Busy), EventType::Changed, std::nullopt, series, 3});
+
+    const Entry single[] = {
+        {0, QTime(13, 30), QTime(15, 0), "Kundentermin Müller GmbH", "Müller GmbH, Köln", {mweber}},
+        {1, QTime(8, 30), QTime(10, 0), "Angebot Stadtwerke abstimmen", "Büro Sabine", {sschneider, anna}},
+        {1, QTime(14, 0), QTime(16, 0), "Schulung Projektsteuerung", "Schulungsraum", {jfischer, tmeyer}},
+        {2,
+         QTime(10, 0),
+         QTime(11, 0),
+         "Bewerbungsgespräch Vertrieb",
+         "Besprechungsraum",
+         {sschneider, mweber}},
+        {2, QTime(15, 0), QTime(15, 45), "Rückruf Kanzlei Hartmann", "", {anna}},
+        {3, QTime(7, 45), QTime(8, 30), "Zahnarzt", "", {PrivateResourceOf(anna)}},
+        {3, QTime(11, 0), QTime(12, 30), "Review Release 2.3", "Besprechungsraum", {anna, jfischer, tmeyer}},
+        {4, QTime(9, 0), QTime(10, 0), "Abnahme Webshop", "Kunde vor Ort", {tmeyer}},
+        {4,
+         QTime(13, 0),
+         QTime(14, 0),
+         "Monatsabschluss vorbereiten",
+         "",
+         {sschneider},
+         EnabledOption,
+         int(AppointmentState::Tentative)},
+    };
+    for (const Entry& e : single)
+        write(e);
+    // two days at the trade fair
+    write({2,
+           {},
+           {},
+           "Messe Hannover",
+           "Hannover",
+           {mweber},
+           EnabledOption | AllDayOption,
+           int(AppointmentState::OutOfOffice)},
+          2);
+}
+
 } // namespace
 
 void CreateDemoData(db::Attachment& database, const QDate& today) {
@@ -613,6 +715,7 @@ void CreateDemoData(db::Attachment& database, const QDate& today) {
                      writeContacts(tr, numbers);
                      writeMessages(tr, numbers, today);
                      writeTodos(tr, numbers, today);
+                     writeCalendar(tr, numbers, today);
                  });
 }
 

@@ -243,4 +243,73 @@ EventStyle StyleOfEvent(const ResourceIds& resources, bool selected, int userNr,
     return {};
 }
 
+RecurrenceChoice ChoiceForRecurrence(const std::optional<RecurrenceInfo>& info, const QDate& start) {
+    RecurrenceChoice c;
+    c.weekDays = WeekDayBitOf(start.dayOfWeek());
+    c.day = start.day();
+    c.month = start.month();
+    c.until = start.addMonths(3);
+    if (!info) return c;
+    c.kind = info->kind;
+    switch (info->kind) {
+    case RecurrenceKind::Daily:
+        c.every = info->periodicity;
+        c.weekdaysOnly = info->dayType == DayType::WeekDay;
+        break;
+    case RecurrenceKind::Weekly:
+        c.every = info->periodicity;
+        c.weekDays = info->weekDays;
+        break;
+    case RecurrenceKind::Monthly:
+        c.every = info->periodicity;
+        if (info->dayType == DayType::Day) c.day = info->dayNumber;
+        break;
+    case RecurrenceKind::Yearly:
+        c.every = info->yearPeriodicity;
+        c.month = info->periodicity;
+        if (info->dayType == DayType::Day) c.day = info->dayNumber;
+        break;
+    }
+    if (info->occurrenceCount > 0) {
+        c.end = RecurrenceEnd::AfterCount;
+        c.count = info->occurrenceCount;
+    } else if (info->finishDate.isValid()) {
+        c.end = RecurrenceEnd::ByDate;
+        c.until = info->finishDate;
+    }
+    return c;
+}
+
+RecurrenceInfo RecurrenceFromChoice(const RecurrenceChoice& choice, const QDate& start) {
+    RecurrenceInfo info;
+    info.kind = choice.kind;
+    info.startDate = start;
+    info.dayType = DayType::Day;
+    const int every = std::max(1, choice.every);
+    switch (choice.kind) {
+    case RecurrenceKind::Daily:
+        info.periodicity = choice.weekdaysOnly ? 1 : every;
+        info.dayType = choice.weekdaysOnly ? DayType::WeekDay : DayType::EveryDay;
+        break;
+    case RecurrenceKind::Weekly:
+        info.periodicity = every;
+        info.weekDays = choice.weekDays & AllWeekDayBits ? choice.weekDays & AllWeekDayBits
+                                                         : WeekDayBitOf(start.dayOfWeek());
+        break;
+    case RecurrenceKind::Monthly:
+        info.periodicity = every;
+        info.dayNumber = std::clamp(choice.day, 1, 31);
+        break;
+    case RecurrenceKind::Yearly:
+        info.periodicity = std::clamp(choice.month, 1, 12);
+        info.yearPeriodicity = every;
+        info.dayNumber = std::clamp(choice.day, 1, QDate(2000, info.periodicity, 1).daysInMonth());
+        break;
+    }
+    if (choice.end == RecurrenceEnd::AfterCount) info.occurrenceCount = std::max(1, choice.count);
+    if (choice.end == RecurrenceEnd::ByDate)
+        info.finishDate = choice.until.isValid() && choice.until > start ? choice.until : start;
+    return info;
+}
+
 } // namespace hx::calendar

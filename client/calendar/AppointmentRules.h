@@ -92,4 +92,25 @@ struct EventStyle {
 EventStyle StyleOfEvent(const ResourceIds& resources, bool selected, int userNr,
                         const std::vector<Resource>& allResources);
 
+// What the recurrence dialog asks: the pattern (every n days, weekdays only; every n weeks on the
+// ticked days; every n months on a day; every n years on a day of a month) and how it ends.
+enum class RecurrenceEnd { Never, AfterCount, ByDate };
+struct RecurrenceChoice {
+    RecurrenceKind kind = RecurrenceKind::Weekly;
+    int every = 1;
+    bool weekdaysOnly = false; // daily
+    std::uint8_t weekDays = 0; // weekly
+    int day = 1;               // monthly and yearly: day of the month
+    int month = 1;             // yearly
+    RecurrenceEnd end = RecurrenceEnd::Never;
+    int count = 10;
+    QDate until;
+};
+// The dialog's preset for a series starting on the day (or the series' own pattern).
+RecurrenceChoice ChoiceForRecurrence(const std::optional<RecurrenceInfo>& info, const QDate& start);
+// The stored pattern of a choice for a series starting on the day: nothing is ever invalid (at
+// least one occurrence, the day limited to the month's length, an end date not before the start,
+// the start's weekday when no day is ticked).
+RecurrenceInfo RecurrenceFromChoice(const RecurrenceChoice& choice, const QDate& start);
+
 } // namespace hx::calendar

@@ -2,6 +2,7 @@
 
 #include "Messages.h"
 #include "SchedulerQueries.h"
+#include "TRecurrenceForm.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -105,9 +106,32 @@ TEventEditorForm::TEventEditorForm(const Appointment& appointment, bool isNew, E
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("&OK"));
     buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("&Abbrechen"));
+    btnRecurrence = buttons->addButton(QStringLiteral("&Wiederholung"), QDialogButtonBox::ActionRole);
+    btnRecurrence->setObjectName(QStringLiteral("btnRecurrence"));
+    btnRecurrence->setEnabled(!appointment.isException()); // an occurrence has no pattern of its own
+    connect(btnRecurrence, &QPushButton::clicked, this, &TEventEditorForm::editRecurrence);
+    btnDelete = buttons->addButton(QStringLiteral("&Löschen"), QDialogButtonBox::DestructiveRole);
+    btnDelete->setObjectName(QStringLiteral("btnDelete"));
+    btnDelete->setEnabled(!isNew);
+    connect(btnDelete, &QPushButton::clicked, this, [this] { QDialog::done(DeleteResult); });
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     form->addRow(buttons);
+}
+
+void TEventEditorForm::editRecurrence() {
+    const bool isSeries = appointment_.type == EventType::Series;
+    TRecurrenceForm dialog(
+        ChoiceForRecurrence(isSeries ? appointment_.recurrence : std::nullopt, deStart->date()), isSeries,
+        this);
+    const int result = dialog.exec();
+    if (result == QDialog::Accepted) {
+        appointment_.type = EventType::Series;
+        appointment_.recurrence = RecurrenceFromChoice(dialog.choice(), deStart->date());
+    } else if (result == TRecurrenceForm::RemoveSeries) {
+        appointment_.type = EventType::Plain;
+        appointment_.recurrence.reset();
+    }
 }
 
 std::set<int> TEventEditorForm::tickedResources() const {
@@ -157,6 +181,7 @@ void TEventEditorForm::done(int result) {
         appointment_.state = AppointmentState(cbShowTimeAs->currentIndex());
         appointment_.resources =
             ResourcesAfterEditing(appointment_.resources, setup_.offered, tickedResources());
+        if (appointment_.recurrence) appointment_.recurrence->startDate = start.date();
     }
     QDialog::done(result);
 }

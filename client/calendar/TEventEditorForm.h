@@ -14,6 +14,7 @@ class QDateEdit;
 class QLineEdit;
 class QListWidget;
 class QPlainTextEdit;
+class QPushButton;
 class QTimeEdit;
 
 namespace hx::calendar {
@@ -36,6 +37,8 @@ class TEventEditorForm : public QDialog {
 public:
     TEventEditorForm(const Appointment& appointment, bool isNew, EditorSetup setup,
                      QWidget* parent = nullptr);
+    // The dialog's result of "&Löschen" (the caller asks and deletes).
+    static constexpr int DeleteResult = 2;
 
     // The appointment as edited (valid after accept).
     Appointment appointment() const;
@@ -52,6 +55,8 @@ public:
     QListWidget* cbResources;
     QPlainTextEdit* meMessage;
     QCheckBox* cbReminder;
+    QPushButton* btnRecurrence; // "&Wiederholung": the recurrence dialog
+    QPushButton* btnDelete;     // "&Löschen"
 
     std::set<int> tickedResources() const;
     // Ticks or unticks a "Gruppen:" entry as a click does.
@@ -59,6 +64,8 @@ public:
     void done(int result) override;
 
 private:
+    void editRecurrence();
+
     Appointment appointment_;
     EditorSetup setup_;
 };

@@ -4,6 +4,7 @@
 #include "Operation.h"
 #include "Startup.h"
 #include "TEventEditorForm.h"
+#include "TFormReminders.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -116,6 +117,7 @@ TSchedulerMainForm::TSchedulerMainForm(client::TDM1& dm, CalendarContext context
             if (busy_) return; // the next reload follows
             storage_->SwapInLoadedAppointments(std::move(loaded));
             refresh();
+            CheckReminders();
         });
         loader_->start();
     }
@@ -289,7 +291,7 @@ void TSchedulerMainForm::refresh() {
         const ShownEvent& s = shown_[i];
         const Appointment& a = *s.appointment;
         const Appointment& look = s.series ? *s.series : a;
-        const EventStyle style = StyleOfEvent(a.resources, false, context_.userNr, resources_);
+        const auto [background, textColor] = eventColors(a);
         SchedulerView::Event e;
         e.key = int(i);
         e.start = s.start;
@@ -297,13 +299,8 @@ void TSchedulerMainForm::refresh() {
         e.allDay = look.allDay();
         e.text = EventDisplayText(s.start, s.finish, e.allDay, a.caption);
         e.hint = EventHintText(a.resources, a.caption, a.location, a.message, resources_);
-        if (style.kind == EventStyle::OfResource) {
-            e.background = resourceColor(style.resourceId, false);
-            e.textColor = resourceColor(style.resourceId, true);
-        } else {
-            e.background = QColor(192, 192, 0);
-            e.textColor = palette().color(QPalette::WindowText);
-        }
+        e.background = background;
+        e.textColor = textColor;
         if (look.labelColor != NoLabelColor) e.label = fromBgr(look.labelColor);
         events.push_back(std::move(e));
     }
@@ -338,6 +335,33 @@ void TSchedulerMainForm::showAppointment(const Appointment& appointment, const Q
             return;
         }
     }
+}
+
+void TSchedulerMainForm::CheckReminders() {
+    if (!config_.reminders) return;
+    if (!reminders_) {
+        reminders_ = new TFormReminders(*storage_, this);
+        connect(reminders_, &TFormReminders::openRequested, this, [this](int id, const QDateTime& start) {
+            if (const Appointment* a = storage_->find(id)) editAppointment(Appointment(*a), start);
+        });
+    }
+    reminders_->ShowDue(QDateTime::currentDateTime());
+}
+
+void TSchedulerMainForm::editAppointment(const Appointment& appointment, const QDateTime& start) {
+    showAppointment(appointment, start);
+    const ShownEvent* event = shownEvent(Scheduler->selectedKey());
+    if (!event) return;
+    const Appointment* row =
+        event->series && event->type == EventType::Occurrence ? event->series : event->appointment;
+    if (row->id == appointment.id) openEditor(Scheduler->selectedKey());
+}
+
+QPair<QColor, QColor> TSchedulerMainForm::eventColors(const Appointment& appointment) const {
+    const EventStyle style = StyleOfEvent(appointment.resources, false, context_.userNr, resources_);
+    if (style.kind == EventStyle::OfResource)
+        return {resourceColor(style.resourceId, false), resourceColor(style.resourceId, true)};
+    return {QColor(192, 192, 0), palette().color(QPalette::WindowText)};
 }
 
 void TSchedulerMainForm::dropEvent(int key, const std::optional<QDateTime>& newStart,
@@ -444,7 +468,10 @@ void TSchedulerMainForm::openEditor(int key) {
     }
     busy_ = true;
     TEventEditorForm editor(source, false, editorSetup(), this);
-    if (editor.exec() == QDialog::Accepted) {
+    const int result = editor.exec();
+    if (result == TEventEditorForm::DeleteResult) {
+        deleteEvent(*event);
+    } else if (result == QDialog::Accepted) {
         Appointment row = editor.appointment();
         try {
             if (occurrence)
@@ -489,20 +516,35 @@ void TSchedulerMainForm::newAppointment(const QDateTime& start, bool allDay, boo
     refresh();
 }
 
+void TSchedulerMainForm::deleteEvent(const ShownEvent& event) {
+    if (!Messages::ask(QStringLiteral("Wollen Sie den Termin löschen?"))) return;
+    try {
+        if (event.series) {
+            // one occurrence of a series goes: it becomes a removed occurrence
+            Appointment removed = event.type == EventType::Changed
+                                      ? *event.appointment
+                                      : MovedAppointment(event, std::nullopt, std::nullopt);
+            removed.type = EventType::Removed;
+            if (event.type == EventType::Changed)
+                storage_->Update(removed);
+            else
+                storage_->Insert(removed);
+        } else {
+            storage_->Delete(*event.appointment);
+        }
+    } catch (const std::exception& error) {
+        Messages::error(QString::fromUtf8(error.what()));
+    }
+    refresh();
+}
+
 void TSchedulerMainForm::contextMenu(const QPoint& globalPos, int key, const QDateTime& at) {
     QMenu menu(this);
     const QDateTime when = at.isValid() ? at : QDateTime(QDate::currentDate(), QTime(9, 0));
     if (key >= 0) {
         menu.addAction(QStringLiteral("Öffnen"), this, [this, key] { openEditor(key); });
         menu.addAction(QStringLiteral("Löschen"), this, [this, key] {
-            const ShownEvent* e = shownEvent(key);
-            if (!e || !Messages::ask(QStringLiteral("Wollen Sie den Termin löschen?"))) return;
-            try {
-                storage_->Delete(e->type == EventType::Occurrence ? *e->series : *e->appointment);
-            } catch (const std::exception& error) {
-                Messages::error(QString::fromUtf8(error.what()));
-            }
-            refresh();
+            if (const ShownEvent* e = shownEvent(key)) deleteEvent(*e);
         });
     } else {
         menu.addAction(QStringLiteral("Neuer Termin"), this,

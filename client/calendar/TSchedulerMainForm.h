@@ -20,6 +20,8 @@ class QListWidgetItem;
 
 namespace hx::calendar {
 
+class TFormReminders;
+
 // Who uses the calendar and where its database is.
 struct CalendarContext {
     int userNr = 0;
@@ -57,6 +59,14 @@ public:
     // Writes a dropped event: a new start, another resource; the view shows the move at once.
     void dropEvent(int key, const std::optional<QDateTime>& newStart, const std::optional<int>& resourceId);
     void ComputeVisibleResources();
+    // Shows the appointment (or its occurrence at start) and opens it in the editor.
+    void editAppointment(const Appointment& appointment, const QDateTime& start);
+    const std::vector<Resource>& resources() const { return resources_; }
+    // Pops up the user's due reminders (when reminders are switched on); runs after every load.
+    void CheckReminders();
+    TFormReminders* reminderWindow() const { return reminders_; }
+    // Background and text colour of the appointment as the views draw it.
+    QPair<QColor, QColor> eventColors(const Appointment& appointment) const;
 
 signals:
     void appointmentsChanged();
@@ -74,6 +84,8 @@ private:
     EditorSetup editorSetup();
     void newAppointment(const QDateTime& start, bool allDay, bool recurring);
     void writeMoved(Appointment row, bool insert);
+    // Asks and deletes a plain appointment, or removes one occurrence of a series.
+    void deleteEvent(const ShownEvent& event);
     void contextMenu(const QPoint& globalPos, int key, const QDateTime& at);
     QColor resourceColor(int resourceId, bool text) const;
     void updateStatus();
@@ -93,6 +105,7 @@ private:
     bool creating_ = true;
     int shownCount_ = -1;
     QTimer Timer1;
+    TFormReminders* reminders_ = nullptr;
 };
 
 } // namespace hx::calendar

@@ -2,6 +2,7 @@
 
 #include "Recurrence.h"
 
+#include <QSettings>
 #include <algorithm>
 
 namespace hx::calendar {
@@ -46,6 +47,39 @@ std::vector<UpcomingRow> UpcomingAppointments(const std::vector<Appointment>& ap
     std::stable_sort(rows.begin(), rows.end(),
                      [](const UpcomingRow& a, const UpcomingRow& b) { return a.start < b.start; });
     return rows;
+}
+
+UpcomingListState ReadUpcomingListState(const QString& organization, const QString& application) {
+    QSettings settings(organization, application);
+    UpcomingListState state;
+    if (!settings.childGroups().contains(QStringLiteral("Termine"))) return state;
+    settings.beginGroup(QStringLiteral("Termine"));
+    state.shown = settings.value(QStringLiteral("Shown"), false).toBool();
+    state.all = settings.value(QStringLiteral("All"), false).toBool();
+    state.dock = settings.value(QStringLiteral("Dock"), false).toBool();
+    const QRect placement(settings.value(QStringLiteral("Left"), 0).toInt(),
+                          settings.value(QStringLiteral("Top"), 0).toInt(),
+                          settings.value(QStringLiteral("Width"), 0).toInt(),
+                          settings.value(QStringLiteral("Height"), 0).toInt());
+    if (placement.width() > 0 && placement.height() > 0) state.placement = placement;
+    return state;
+}
+
+void WriteUpcomingListState(const QString& organization, const QString& application,
+                            const UpcomingListState& state) {
+    QSettings settings(organization, application);
+    settings.beginGroup(QStringLiteral("Termine"));
+    settings.setValue(QStringLiteral("Shown"), state.shown);
+    settings.setValue(QStringLiteral("All"), state.all);
+    settings.setValue(QStringLiteral("Dock"), state.dock);
+    settings.setValue(QStringLiteral("Left"), state.placement.left());
+    settings.setValue(QStringLiteral("Top"), state.placement.top());
+    settings.setValue(QStringLiteral("Height"), state.placement.height());
+    settings.setValue(QStringLiteral("Width"), state.placement.width());
+}
+
+bool ShowUpcomingListAtStart(bool userShowsList, const UpcomingListState& state) {
+    return userShowsList || state.shown || state.dock;
 }
 
 QString UpcomingTimeText(const QDateTime& moment, bool allDay) {

@@ -4,6 +4,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QRect>
 #include <set>
 #include <vector>
 
@@ -39,6 +40,21 @@ bool PassesUserFilter(const ResourceIds& resources, const UpcomingFilter& filter
 // listed as a row of its own by its own times; plain appointments by their times.
 std::vector<UpcomingRow> UpcomingAppointments(const std::vector<Appointment>& appointments,
                                               const UpcomingFilter& filter);
+
+// The list's state between runs, kept in the settings group "Termine".
+struct UpcomingListState {
+    bool shown = false; // shown or docked when the program ended
+    bool all = false;   // "Nur meine Termine" unticked
+    bool dock = false;
+    QRect placement; // of the floating window; empty: none yet
+};
+// Read from and written to the settings' group "Termine" (Shown, All, Dock, Left, Top, Height,
+// Width); a missing group gives the defaults.
+UpcomingListState ReadUpcomingListState(const QString& organization, const QString& application);
+void WriteUpcomingListState(const QString& organization, const QString& application,
+                            const UpcomingListState& state);
+// Whether the list shows at start: for users with USER_L_TERMINE, or when it was open or docked.
+bool ShowUpcomingListAtStart(bool userShowsList, const UpcomingListState& state);
 
 // "dd.MM" for all-day appointments, "dd.MM HH:mm" otherwise.
 QString UpcomingTimeText(const QDateTime& moment, bool allDay);

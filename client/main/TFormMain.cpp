@@ -25,6 +25,7 @@
 #include "TFormProjVerwaltung.h"
 #include "TFormProjekte.h"
 #include "TFormProjekttodoliste.h"
+#include "TFormTermine.h"
 #include "TFormToDoEdit.h"
 #include "TFormToDoListe.h"
 #include "TForm_Auswert_Projekte.h"
@@ -246,6 +247,7 @@ TFormMain::TFormMain(TDM1& dm, QStringList arguments, QWidget* parent)
     // Each inserts its entries before "Notiz", in the menu's order.
     createMessageEntries();
     setUpCalendarMenu();
+    setUpAppointmentList();
     addTodoAndContactEntries();
 }
 
@@ -664,6 +666,15 @@ void TFormMain::setUpCalendarMenu() {
         calendarWindow_->activateWindow();
     });
     connect(&client_, &ClientSession::startupCompleted, this, &TFormMain::CreateCalendarWindow);
+    // the tray's "Kalender" after "Anzeigen / Verstecken", visible with the menu entry
+    QMenu* trayMenu = RxTrayIcon1->contextMenu();
+    auto* trayKalender = new QAction(QStringLiteral("Kalender"), trayMenu);
+    trayKalender->setObjectName(QStringLiteral("tray_Kalender"));
+    trayKalender->setVisible(false);
+    trayMenu->insertAction(trayMenu->actions().value(1), trayKalender);
+    connect(trayKalender, &QAction::triggered, m_Kalender, &QAction::trigger);
+    connect(m_Kalender, &QAction::visibleChanged, trayKalender,
+            [this, trayKalender] { trayKalender->setVisible(m_Kalender->isVisible()); });
 }
 
 void TFormMain::CreateCalendarWindow() {
@@ -681,6 +692,7 @@ void TFormMain::CreateCalendarWindow() {
     }
     calendarWindow_->setWindowFlag(Qt::Window);
     m_Kalender->setVisible(true);
+    CreateAppointmentList();
     if (!client_.session().dockCalendar) return;
     // beside the main window: right of it when the screen has room, else left of it
     const QRect main = frameGeometry();
@@ -801,6 +813,36 @@ void TFormMain::WriteToColleague(int row) {
         dialog.exec();
     }
     recountMessages();
+}
+
+// --- Calendar: the appointment list "Termine" at the bottom of the main window or floating ---
+
+void TFormMain::setUpAppointmentList() {
+    m_Termine = new QAction(QStringLiteral("Termine"), this);
+    m_Termine->setObjectName(QStringLiteral("m_Termine"));
+    m_Termine->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    m_Termine->setVisible(false);
+    m_Optionen->insertAction(entryWithText(m_Optionen, QStringLiteral("Notiz")), m_Termine);
+    connect(m_Termine, &QAction::triggered, this, [this] {
+        if (!appointmentList_ || appointmentList_->isVisible()) return;
+        appointmentList_->show();
+        appointmentList_->raise();
+    });
+}
+
+void TFormMain::CreateAppointmentList() {
+    appointmentList_ = new calendar::TFormTermine(*calendarWindow_, client_.session().userNr, this);
+    addDockWidget(Qt::BottomDockWidgetArea, appointmentList_);
+    const calendar::UpcomingListState state = appointmentList_->startState();
+    appointmentList_->setFloating(!state.dock);
+    // a list without a size of its own starts with 250 x 150 below the main window
+    if (!state.dock)
+        appointmentList_->setGeometry(state.placement.isEmpty()
+                                          ? QRect(frameGeometry().bottomLeft(), QSize(250, 150))
+                                          : state.placement);
+    appointmentList_->setVisible(
+        calendar::ShowUpcomingListAtStart(client_.session().showAppointmentList, state));
+    m_Termine->setVisible(true);
 }
 
 } // namespace hx::client

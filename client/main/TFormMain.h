@@ -19,6 +19,7 @@ class QWidget;
 
 namespace hx::calendar {
 class TSchedulerMainForm;
+class TFormTermine;
 }
 
 namespace hx::client {
@@ -85,6 +86,8 @@ public:
     void m_PostausgangClick();
     // Writes to the colleague of the list entry ("Nachricht senden").
     void WriteToColleague(int row);
+    // The appointment list "Termine", created with the calendar window.
+    calendar::TFormTermine* appointmentList() const { return appointmentList_; }
 
 signals:
     // Emitted when the client must end (a start-up step failed, the user quit, a sign-off).
@@ -141,6 +144,11 @@ private:
     QString languageCode_ = kInterfaceLanguage; // the interface language
     QString inboxCaption_ = QStringLiteral("Posteingang");
     QString outboxCaption_ = QStringLiteral("Postausgang");
+    // The appointment list "Termine", docked at the bottom or floating.
+    void setUpAppointmentList();
+    void CreateAppointmentList();
+    calendar::TFormTermine* appointmentList_ = nullptr;
+    QAction* m_Termine = nullptr;
 };
 
 } // namespace hx::client
