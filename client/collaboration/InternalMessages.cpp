@@ -70,16 +70,21 @@ std::optional<QDateTime> SendMessage(TDM1& dm, int recipientNr, int senderNr, co
     runOperation(dm.IBTransaction2, Failure::report(kSendFailed), [&] {
         // The server's clock, to the millisecond. A stamp the recipient already has (a second
         // message in the same millisecond, from here or elsewhere) is taken a millisecond later;
-        // the failed insert leaves nothing behind in the transaction.
+        // the failed insert leaves nothing behind in the transaction. Counting on from one reading
+        // of the clock keeps the stamps in the order of sending.
+        db::Statement now(dm.IBTransaction2,
+                          QStringLiteral("select cast(CURRENT_TIMESTAMP as timestamp) from RDB$DATABASE"));
+        now.open();
+        const QDateTime base = now.field(0).toDateTime();
+        now.close();
         db::Statement insert(
             dm.IBTransaction2,
             QStringLiteral("insert into MAILS (MAILS_USER_NR, MAILS_ABSENDER, MAILS_TIMESTAMP, MAILS_BLOB)\n"
-                           "values(:val0, :val1, dateadd(cast(:val2 as integer) millisecond to "
-                           "cast(CURRENT_TIMESTAMP as timestamp)), :val3)\n"
+                           "values(:val0, :val1, :val2, :val3)\n"
                            "returning MAILS_TIMESTAMP"));
         insert.set(0, recipientNr).set(1, senderNr).set(3, text);
         for (int attempt = 0;; ++attempt) {
-            insert.set(2, attempt);
+            insert.set(2, base.addMSecs(attempt));
             try {
                 insert.execute();
                 stamp = insert.field(0).toDateTime();
