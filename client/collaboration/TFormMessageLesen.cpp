@@ -27,6 +27,7 @@ TFormMessageLesen::TFormMessageLesen(TDM1& dm, QWidget* parent) : QDialog(parent
     MemoLesen->setReadOnly(true);
     Label1 = new QLabel(QStringLiteral("Nachricht von"), this);
     Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setWordWrap(true); // sender and stamp never hidden behind the buttons
     ButtonAntwort = new QPushButton(QStringLiteral("&Antwort"), this);
     ButtonAntwort->setObjectName(QStringLiteral("ButtonAntwort"));
     ButtonLoeschen = new QPushButton(QStringLiteral("&Löschen"), this);
