@@ -5,6 +5,8 @@
 #include "ProjectImport.h"
 #include "Startup.h"
 #include "TFormAdminLogin.h"
+#include "TFormAuswert1.h"
+#include "TFormAuswertung2.h"
 #include "TFormInfo.h"
 #include "TFormProjekte.h"
 #include "TFormUsers.h"
@@ -59,6 +61,19 @@ TFormAdminMain::TFormAdminMain(AdminSession& session, QStringList arguments, QWi
         });
         check->start();
     });
+    // Evaluations: administrators and statistics-only administrators.
+    Auswertung1 = menuBar()->addMenu(QStringLiteral("&Auswertung"));
+    Auswertung1->setObjectName(QStringLiteral("Auswertung1"));
+    Auswertung1->menuAction()->setVisible(false);
+    Tagesauswertung1 = Auswertung1->addAction(QStringLiteral("Tagesauswertung"), this, [this] {
+        evaluation::TFormAuswert1 window(session_, this);
+        window.exec();
+    });
+    AuswertungZeitraum1 = Auswertung1->addAction(QStringLiteral("Auswertung Zeitraum"), this, [this] {
+        evaluation::TFormAuswertung2 window(session_, this);
+        window.exec();
+    });
+
     QMenu* help = menuBar()->addMenu(QStringLiteral("&Hilfe"));
     help->addAction(QStringLiteral("Hilfe"), this,
                     [] { ui::ShowHelpTopic(QStringLiteral("hrx_admin_hilfe"), 2001); });
@@ -125,6 +140,7 @@ void TFormAdminMain::applyRights() {
     Projekte1->setEnabled(!session_.SyncActive);
     User1->setVisible(full);
     LabelSync->setVisible(session_.SyncActive);
+    Auswertung1->menuAction()->setVisible(session_.right() != AdminRight::None);
 }
 
 } // namespace hx::admin

@@ -23,6 +23,9 @@ public:
     QAction* User1;
     QAction* NachUpdatessuchen1;
     QLabel* LabelSync;
+    QMenu* Auswertung1;
+    QAction* Tagesauswertung1;
+    QAction* AuswertungZeitraum1;
 
 signals:
     void startupCompleted();
