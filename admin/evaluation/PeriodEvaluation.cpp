@@ -56,8 +56,10 @@ void setBounds(db::Statement& q, const Period& period) {
 // (userNr) or of every evaluated user; the bounds on the booked project or on its main project.
 ProjectList LoadProjectRows(db::Transaction& transaction, const Period& period, std::optional<int> userNr,
                             bool byMainProject) {
-    const QString who = userNr ? QStringLiteral("d.DATA_USER = :USR")
-                               : QStringLiteral("u.USER_DELETED = 'N' and u.USER_EVALUATION = 'Y'");
+    // The bookings are summed per project and user first; names, prices and rates join the sums.
+    const QString who = userNr ? QStringLiteral("d.DATA_USER = :USR and") : QString();
+    const QString evaluated =
+        userNr ? QString() : QStringLiteral(" and u.USER_DELETED = 'N' and u.USER_EVALUATION = 'Y'");
     const QString sql =
         QStringLiteral(
             "select x.*, cast(x.SEK / 3600 as numeric(18,2)) as STUNDEN, "
@@ -72,21 +74,24 @@ ProjectList LoadProjectRows(db::Transaction& transaction, const Period& period, 
             "m.PROJ_NAME as MAIN_NAME, "
             "coalesce(nullif(k.KONF_PROJ_TIME_TAG, 0), 9999999) as TAG, "
             "coalesce(nullif(k.KONF_PROJ_TIME_WOCHE, 0), 9999999) as WOCHE, "
-            "sum(%1) as SEK, sum(%1 * coalesce(u.USER_N_STUNDENSATZ, 0)) as KOSTEN_SEK "
-            "from DATA d "
-            "join PROJ p on p.PROJ_NR = d.DATA_PROJ and p.PROJ_AUSBLEND = 'N' "
+            "sum(a.SEK) as SEK, sum(a.SEK * coalesce(u.USER_N_STUNDENSATZ, 0)) as KOSTEN_SEK "
+            "from (select d.DATA_PROJ, d.DATA_USER, sum(%1) as SEK from DATA d "
+            "where %2 d.DATA_DATE_VON >= :VON and d.DATA_DATE_BIS <= :BIS "
+            "group by d.DATA_PROJ, d.DATA_USER) a "
+            "join PROJ p on p.PROJ_NR = a.DATA_PROJ and p.PROJ_AUSBLEND = 'N' "
             "left join PROJ m0 on m0.PROJ_NR = p.PROJ_MAINPROJ "
             "join PROJ m on m.PROJ_NR = coalesce(m0.PROJ_NR, p.PROJ_NR) "
-            "join USERS u on u.USER_NR = d.DATA_USER "
+            "join USERS u on u.USER_NR = a.DATA_USER%5 "
             "cross join KONF k "
-            "where k.KONF_A_INDEX = 1 and %2 and d.DATA_DATE_VON >= :VON and d.DATA_DATE_BIS <= :BIS%3 "
+            "where k.KONF_A_INDEX = 1%3 "
             "group by p.PROJ_NR, p.PROJ_NAME, p.PROJ_PREIS, p.PROJ_PREISTYP, m.PROJ_NR, m.PROJ_NAME, "
             "k.KONF_PROJ_TIME_TAG, k.KONF_PROJ_TIME_WOCHE) x "
             "order by %4")
             .arg(kSeconds, who,
                  boundsCondition(period, byMainProject ? QStringLiteral("m") : QStringLiteral("p")),
                  byMainProject ? QStringLiteral("x.MAIN_NAME, x.MAIN_NR, x.PROJ_NAME, x.PROJ_NR")
-                               : QStringLiteral("x.PROJ_NAME, x.PROJ_NR"));
+                               : QStringLiteral("x.PROJ_NAME, x.PROJ_NR"),
+                 evaluated);
     db::Statement q(transaction, sql);
     if (userNr) q.set(QStringLiteral("USR"), *userNr);
     q.set(QStringLiteral("VON"), period.von).set(QStringLiteral("BIS"), period.bis);
