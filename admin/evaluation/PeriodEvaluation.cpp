@@ -77,7 +77,7 @@ ProjectList LoadProjectRows(db::Transaction& transaction, const Period& period, 
             "sum(a.SEK) as SEK, sum(a.SEK * coalesce(u.USER_N_STUNDENSATZ, 0)) as KOSTEN_SEK "
             "from (select d.DATA_PROJ, d.DATA_USER, sum(%1) as SEK from DATA d "
             "where %2 d.DATA_DATE_VON >= :VON and d.DATA_DATE_BIS <= :BIS "
-            "group by d.DATA_PROJ, d.DATA_USER) a "
+            "group by d.DATA_PROJ, d.DATA_USER%6) a "
             "join PROJ p on p.PROJ_NR = a.DATA_PROJ and p.PROJ_AUSBLEND = 'N' "
             "left join PROJ m0 on m0.PROJ_NR = p.PROJ_MAINPROJ "
             "join PROJ m on m.PROJ_NR = coalesce(m0.PROJ_NR, p.PROJ_NR) "
@@ -91,7 +91,9 @@ ProjectList LoadProjectRows(db::Transaction& transaction, const Period& period, 
                  boundsCondition(period, byMainProject ? QStringLiteral("m") : QStringLiteral("p")),
                  byMainProject ? QStringLiteral("x.MAIN_NAME, x.MAIN_NR, x.PROJ_NAME, x.PROJ_NR")
                                : QStringLiteral("x.PROJ_NAME, x.PROJ_NR"),
-                 evaluated);
+                 evaluated,
+                 // One user's rows straight from the user/date index, whatever the index statistics say.
+                 userNr ? QStringLiteral(" plan sort (d index (IX_DATA_USER_DATUM))") : QString());
     db::Statement q(transaction, sql);
     if (userNr) q.set(QStringLiteral("USR"), *userNr);
     q.set(QStringLiteral("VON"), period.von).set(QStringLiteral("BIS"), period.bis);
