@@ -3,10 +3,11 @@
 // aggregate over the same rows, measured in the same run, and printed as the ratio to it.
 // "--keep" leaves the database on the server for a look at plans and statistics.
 #include "BenchSupport.h"
+#include "ClientDataModule.h"
 #include "ClientStartup.h"
 #include "Clock.h"
-#include "ClientDataModule.h"
 #include "DatabaseSetup.h"
+#include "PeriodEvaluation.h"
 #include "UserSession.h"
 #include "db/Connection.h"
 #include "db/FbClient.h"
@@ -352,17 +353,36 @@ struct Comparison {
     const char* name;
     Timing measured, bare;
     double ratio() const { return bare.ms > 0 ? measured.ms / bare.ms : 0; }
+    double pageRatio() const {
+        return bare.reads.fetches > 0 ? measured.reads.fetches / bare.reads.fetches : 0;
+    }
 };
 
 void Report(const Comparison& c) {
-    say("%-38s %9.1f %9.1f %7.2f  %7d/%-7d %9.0f/%-9.0f %9.0f/%-9.0f", c.name, c.measured.ms, c.bare.ms,
+    say("%-38s %9.1f %9.1f %7.2f  %7d/%-7d %9.0f/%-9.0f %9.0f/%-9.0f %6.2f", c.name, c.measured.ms, c.bare.ms,
         c.ratio(), c.measured.rows, c.bare.rows, c.measured.reads.idx + c.measured.reads.seq,
-        c.bare.reads.idx + c.bare.reads.seq, c.measured.reads.fetches, c.bare.reads.fetches);
+        c.bare.reads.idx + c.bare.reads.seq, c.measured.reads.fetches, c.bare.reads.fetches, c.pageRatio());
 }
 
 const Comparison& Worst(const std::vector<Comparison>& results) {
     return *std::max_element(results.begin(), results.end(),
                              [](const Comparison& a, const Comparison& b) { return a.ratio() < b.ratio(); });
+}
+
+const Comparison& WorstPages(const std::vector<Comparison>& results) {
+    return *std::max_element(results.begin(), results.end(), [](const Comparison& a, const Comparison& b) {
+        return a.pageRatio() < b.pageRatio();
+    });
+}
+
+// A page of "Auswertung Zeitraum" as the window loads it after a click: its load in a transaction of
+// its own (read committed, like the window's loader), every row read into memory. The number of rows.
+template <class Load> int PeriodPage(db::Attachment& database, Load load) {
+    db::Transaction tr(database, db::TransactionParams::readCommittedWait(), QStringLiteral("Bench"));
+    tr.start();
+    const int rows = load(tr);
+    tr.commit();
+    return rows;
 }
 
 // The periods evaluated: the loaded year, the last full month, a Wednesday of the last week and
@@ -386,8 +406,8 @@ struct Period {
 // way to the same rows, whatever the index statistics say.
 std::vector<Comparison> RunAll(db::Attachment& database, client::TDM1& dm, client::UserSession& session,
                                const Period& p) {
-    say("%-38s %9s %9s %7s  %15s %20s %19s", "", "ms", "Basis ms", "Faktor", "Zeilen", "Datensätze gelesen",
-        "Seitenzugriffe");
+    say("%-38s %9s %9s %7s  %15s %20s %19s %s", "", "ms", "Basis ms", "Faktor", "Zeilen",
+        "Datensätze gelesen", "Seitenzugriffe", "Seiten-Faktor");
     std::vector<Comparison> results;
     auto compare = [&](const char* name, const QString& sql, const std::vector<db::Value>& params,
                        const QString& bareSql, const std::vector<db::Value>& bareParams) {
@@ -442,6 +462,60 @@ std::vector<Comparison> RunAll(db::Attachment& database, client::TDM1& dm, clien
     const Comparison month{"Monatswerte (LoadMonthValues)", monthValues, monthBare};
     Report(month);
     results.push_back(month);
+
+    // Every page of "Auswertung Zeitraum" over the year, against the bare aggregate of its rows.
+    using namespace hx::admin::evaluation;
+    const admin::evaluation::Period year{p.yearFirst, p.yearLast, {}, {}};
+    auto page = [&](const char* name, std::function<int(db::Transaction&)> load, const QString& bareSql,
+                    const std::vector<db::Value>& bareParams) {
+        const auto [measured, bare] =
+            MeasurePair({database, [&] { return PeriodPage(database, load); }},
+                        {database, [&] { return Query(database, bareSql.arg(kSeconds), bareParams); }});
+        Comparison c{name, measured, bare};
+        Report(c);
+        results.push_back(c);
+    };
+    const QString byUser = QStringLiteral(
+        "select DATA_USER, sum(%1) from DATA where DATA_DATE_VON >= :von and DATA_DATE_BIS <= :bis group by "
+        "DATA_USER plan (DATA order IX_DATA_USER_DATUM)");
+    const QString byProject = QStringLiteral(
+        "select DATA_PROJ, sum(%1) from DATA where DATA_DATE_VON >= :von and DATA_DATE_BIS <= :bis group by "
+        "DATA_PROJ plan sort (DATA natural)");
+    page("Zeitraum: Gesamt, Jahr",
+         [&](db::Transaction& tr) { return int(LoadPeriodOverview(tr, year, true).users.size()); }, byUser,
+         {p.yearFirst, p.yearLast});
+    page("Zeitraum: User / Projekte, Jahr",
+         [&](db::Transaction& tr) { return int(LoadUserProjects(tr, year, p.someone).projects.size()); },
+         QStringLiteral(
+             "select DATA_PROJ, sum(%1) from DATA where DATA_USER = :usr and DATA_DATE_VON >= :von and "
+             "DATA_DATE_BIS <= :bis group by DATA_PROJ plan sort (DATA index (IX_DATA_USER_DATUM))"),
+         {p.someone, p.yearFirst, p.yearLast});
+    page("Zeitraum: User / Tage, Jahr",
+         [&](db::Transaction& tr) { return int(LoadUserDays(tr, year, p.someone, true).days.size()); },
+         QStringLiteral(
+             "select DATA_DATE_VON, sum(%1) from DATA where DATA_USER = :usr and DATA_DATE_VON >= :von "
+             "and DATA_DATE_BIS <= :bis group by DATA_DATE_VON plan sort (DATA index "
+             "(IX_DATA_USER_DATUM))"),
+         {p.someone, p.yearFirst, p.yearLast});
+    const int calendarYear = p.yearLast.year();
+    page("Zeitraum: Jahresübersicht",
+         [&](db::Transaction& tr) { return int(LoadYearOverview(tr, calendarYear).projects.size()); },
+         QStringLiteral("select DATA_PROJ, extract(month from DATA_DATE_VON), sum(%1) from DATA where "
+                        "DATA_DATE_VON >= :von and DATA_DATE_VON < :next group by 1, 2 plan sort (DATA index "
+                        "(IX_DATA_DATUM))"),
+         {QDate(calendarYear, 1, 1), QDate(calendarYear + 1, 1, 1)});
+    page("Zeitraum: Projekte, Jahr",
+         [&](db::Transaction& tr) { return int(LoadProjects(tr, year, false).projects.size()); }, byProject,
+         {p.yearFirst, p.yearLast});
+    page("Zeitraum: Hauptprojekte, Jahr",
+         [&](db::Transaction& tr) { return int(LoadProjects(tr, year, true).projects.size()); }, byProject,
+         {p.yearFirst, p.yearLast});
+    page("Zeitraum: Gruppen, alle, Jahr",
+         [&](db::Transaction& tr) { return int(LoadGroupDays(tr, year, true, std::nullopt).size()); },
+         QStringLiteral("select DATA_USER, DATA_DATE_VON, sum(%1) from DATA where DATA_DATE_VON >= :von and "
+                        "DATA_DATE_BIS <= :bis group by DATA_USER, DATA_DATE_VON plan sort (DATA index "
+                        "(IX_DATA_DATUM))"),
+         {p.yearFirst, p.yearLast});
     return results;
 }
 
@@ -520,6 +594,7 @@ int main(int argc, char** argv) {
     });
     if (!ok) return 1;
     say("Laufzeit %.0f s", (NowMs() - runStart) / 1000);
-    say("worst ratio to bare scan: %.2f (%s)", Worst(results).ratio(), Worst(results).name);
+    say("worst ratio to bare scan: %.2f (%s); page accesses %.2f (%s)", Worst(results).ratio(),
+        Worst(results).name, WorstPages(results).pageRatio(), WorstPages(results).name);
     return 0;
 }

@@ -77,7 +77,8 @@ bool AdminSession::connect(const QString& programFolder) {
         ~KeepSignalHandlers() { TerminationSignals::reinstall(); }
     } keep;
     try {
-        ConnectDatabase(IBDatabase1, databasePath_, ReadCredentialsFile(CredentialsFolder(programFolder)));
+        credentials_ = ReadCredentialsFile(CredentialsFolder(programFolder));
+        ConnectDatabase(IBDatabase1, databasePath_, credentials_);
         return true;
     } catch (const db::DbError& e) {
         Messages::error(e.text());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AdminDataModule.h"
+#include "Credentials.h"
 
 #include <QString>
 #include <QStringList>
@@ -37,6 +38,9 @@ public:
     bool showLoginDialog() const { return showLoginDialog_; }
     bool importRequested() const { return importRequested_; }
     const QString& databasePath() const { return databasePath_; }
+    // The account of the connection, for further connections of the same session (loads in the
+    // background).
+    const DbCredentials& credentials() const { return credentials_; }
     // The import file: the one named on the command line, else projekte.dat beside the program or
     // in an installation's places (FindProgramFile).
     QString importFile(const QString& programFolder) const;
@@ -59,6 +63,7 @@ public:
 
 private:
     QString databasePath_;
+    DbCredentials credentials_;
     QString importFile_;
     bool showLoginDialog_ = false;
     bool importRequested_ = false;

@@ -6,6 +6,8 @@
 #include "ProjectImport.h"
 #include "Startup.h"
 #include "TFormAdminLogin.h"
+#include "TFormAuswert1.h"
+#include "TFormAuswertung2.h"
 #include "TFormGroups.h"
 #include "TFormGruppenViews.h"
 #include "TFormInfo.h"
@@ -101,6 +103,20 @@ TFormAdminMain::TFormAdminMain(AdminSession& session, QStringList arguments, QWi
     });
     Stammdaten1->insertAction(Projekte1, Userkontakte1);
 
+    // Evaluations: administrators and statistics-only administrators.
+    Auswertung1 = new QMenu(QStringLiteral("&Auswertung"), this);
+    menuBar()->insertMenu(ools1->menuAction(), Auswertung1);
+    Auswertung1->setObjectName(QStringLiteral("Auswertung1"));
+    Auswertung1->menuAction()->setVisible(false);
+    Tagesauswertung1 = Auswertung1->addAction(QStringLiteral("Tagesauswertung"), this, [this] {
+        evaluation::TFormAuswert1 window(session_, this);
+        window.exec();
+    });
+    AuswertungZeitraum1 = Auswertung1->addAction(QStringLiteral("Auswertung Zeitraum"), this, [this] {
+        evaluation::TFormAuswertung2 window(session_, this);
+        window.exec();
+    });
+
     QMenu* help = menuBar()->addMenu(QStringLiteral("&Hilfe"));
     help->addAction(QStringLiteral("Hilfe"), QKeySequence(Qt::Key_F1), this,
                     [] { ui::ShowHelpTopic(QStringLiteral("hrx_admin_hilfe"), 2001); });
@@ -175,6 +191,7 @@ void TFormAdminMain::applyRights() {
     Einstellungen1->setVisible(full);
     // Contacts are not part of the synchronisation.
     Userkontakte1->setVisible(full);
+    Auswertung1->menuAction()->setVisible(session_.right() != AdminRight::None);
 }
 
 } // namespace hx::admin

@@ -29,6 +29,9 @@ public:
     QAction* Einstellungen1;
     // User contacts.
     QAction* Userkontakte1;
+    QMenu* Auswertung1;
+    QAction* Tagesauswertung1;
+    QAction* AuswertungZeitraum1;
 
 signals:
     void startupCompleted();

@@ -1,0 +1,56 @@
+#include "EvaluationGrid.h"
+
+#include "TableModel.h"
+
+#include <QEventLoop>
+#include <QProgressDialog>
+#include <QTableView>
+
+namespace hx::admin::evaluation {
+
+EvaluationGrid::EvaluationGrid(QStringList headers, QSet<int> numeric, const char* objectName,
+                               QWidget* parent)
+    : numeric_(std::move(numeric)) {
+    model_ = new ui::ReadOnlyTableModel(
+        std::move(headers), [this] { return int(rows_.size()); },
+        [this](int row, int column, int role) -> QVariant {
+            if (role == Qt::TextAlignmentRole && numeric_.contains(column)) return ui::RightAligned();
+            if (role != Qt::DisplayRole) return {};
+            return column < rows_[row].size() ? rows_[row][column] : QString();
+        },
+        parent);
+    view_ = ui::NewGrid(model_, objectName, parent);
+}
+
+void EvaluationGrid::setRows(std::vector<QStringList> rows) {
+    rows_ = std::move(rows);
+    model_->reload();
+    if (!rows_.empty()) view_->selectRow(0);
+}
+
+int EvaluationGrid::currentRow() const {
+    const int row = view_->currentIndex().row();
+    return row >= 0 && row < int(rows_.size()) ? row : -1;
+}
+
+bool RunLoad(EvaluationLoader& loader, EvaluationLoader::Job job, QWidget* busy, const Failure& failure) {
+    if (!loader.start(std::move(job))) return false;
+    busy->setEnabled(false);
+    QProgressDialog progress(QStringLiteral("Die Auswertung wird geladen ..."), QStringLiteral("Abbrechen"),
+                             0, 0, busy->window());
+    progress.setObjectName(QStringLiteral("LoadProgress"));
+    progress.setWindowTitle(QStringLiteral("Auswertung"));
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(1000);
+    QObject::connect(&progress, &QProgressDialog::canceled, &loader, &EvaluationLoader::cancel);
+    QEventLoop wait;
+    QObject::connect(&loader, &EvaluationLoader::finished, &wait, &QEventLoop::quit);
+    if (loader.running()) wait.exec();
+    progress.reset();
+    busy->setEnabled(true);
+    if (loader.cancelled()) return false;
+    if (loader.error()) return handleOperationFailure(failure, loader.error());
+    return true;
+}
+
+} // namespace hx::admin::evaluation
