@@ -179,8 +179,7 @@ TEST_F(EvaluationWindows, EveryPageAndReportUsesTheSharedPeriod) {
         EXPECT_EQ(window.grids[p.page]->view()->model()->rowCount(), p.rows);
         const TFormAuswertung2::Report r = window.report(p.page);
         QString error;
-        const auto layout = reports::ReportLayout::load(
-            reports::ReportLayout::filePath(reports::ReportLayout::defaultFolder(), r.layout), &error);
+        const auto layout = reports::ReportLayout::load(reports::ReportLayout::defaultFile(r.layout), &error);
         ASSERT_TRUE(layout) << error.toStdString();
         const QString file = pdfs.filePath(r.layout + QStringLiteral(".pdf"));
         ASSERT_TRUE(ui::ReportPrinter(*layout, r.table, r.header, r.layout).savePdf(file));
