@@ -1,9 +1,8 @@
 // The configuration row without a window: every field saved and loaded, the checks that refuse a
 // save with KONF unchanged, and the defaults a new user takes from it.
+#include "AdminTestSupport.h"
 #include "Configuration.h"
 #include "Messages.h"
-#include "PasswordHash.h"
-#include "TestDatabase.h"
 #include "UserAdministration.h"
 
 #include <QCoreApplication>
@@ -16,14 +15,6 @@ using namespace hx::admin::configuration;
 
 namespace {
 
-QCoreApplication& application() {
-    static int argc = 1;
-    static char name[] = "admin_configuration_test";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication app(argc, argv);
-    return app;
-}
-
 const QString kThresholds = QStringLiteral("Bitte die Zeiten aufsteigend eingeben !");
 
 db::Decimal hours(const char* text) {
@@ -33,18 +24,13 @@ db::Decimal hours(const char* text) {
 class ConfigurationOnDatabase : public ::testing::Test {
 protected:
     void SetUp() override {
-        application();
+        test::CoreApplication("admin_configuration_test");
         HX_REQUIRE_TARGET();
         database = std::make_unique<test::TestDatabase>();
         database->useForPrograms();
-        database->exec(QStringLiteral("insert into USERS (USER_NR, USER_NAME, USER_PASS, USER_ADMIN) values "
-                                      "(1, 'chef', '%1', 'Y')")
-                           .arg(HashPassword(QStringLiteral("geheim"))));
+        test::AddChef(*database);
         session = std::make_unique<AdminSession>();
-        ASSERT_TRUE(
-            session->parseArguments({database->path(), QStringLiteral("chef"), QStringLiteral("geheim")}));
-        ASSERT_TRUE(session->connect(folder.path()));
-        ASSERT_TRUE(session->CheckAdminLogin());
+        ASSERT_TRUE(test::AdminLogin(*session, *database, folder.path()));
     }
     // The whole row as text, NULL marked.
     std::vector<QString> konfRow() {

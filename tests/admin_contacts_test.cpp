@@ -1,9 +1,8 @@
 // The contact lists of any user, maintained in the admin program without a window: the owner
 // chosen by number, adding and removing across groups against the database, user 1, deleted
 // users, and the refusals without an owner or without the full admin right.
+#include "AdminTestSupport.h"
 #include "Messages.h"
-#include "PasswordHash.h"
-#include "TestDatabase.h"
 #include "UserContacts.h"
 
 #include <QCoreApplication>
@@ -15,14 +14,6 @@ using namespace hx::admin;
 using namespace hx::admin::contacts;
 
 namespace {
-
-QCoreApplication& application() {
-    static int argc = 1;
-    static char name[] = "admin_contacts_test";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication app(argc, argv);
-    return app;
-}
 
 const QString kChooseOwner = QStringLiteral("Bitte erst User auswählen.");
 constexpr int Stat = 2, Anna = 3, Bernd = 4, DeletedCarla = 5, Dora = 6, Carla = 7;
@@ -37,7 +28,7 @@ QStringList names(const std::vector<ContactEntry>& entries) {
 class UserContactsOnDatabase : public ::testing::Test {
 protected:
     void SetUp() override {
-        application();
+        test::CoreApplication("admin_contacts_test");
         HX_REQUIRE_TARGET();
         database = std::make_unique<test::TestDatabase>();
         database->useForPrograms();
@@ -64,11 +55,7 @@ protected:
                 .arg(QLatin1String(deleted)));
     }
     std::unique_ptr<AdminSession> login(const QString& user) {
-        auto s = std::make_unique<AdminSession>();
-        EXPECT_TRUE(s->parseArguments({database->path(), user, user}));
-        EXPECT_TRUE(s->connect(folder.path()));
-        EXPECT_TRUE(s->CheckAdminLogin());
-        return s;
+        return test::AdminLogin(*database, folder.path(), user, user);
     }
     // The stored pairs as "owner>shown", in order.
     QString stored() {

@@ -2,13 +2,12 @@
 // headless: their menu entries in the admin main window, ticking a cycle in the matrix and
 // finding it again, a failed load that offers no saving, and the configuration's checks with the
 // window kept open with its input.
+#include "AdminTestSupport.h"
 #include "Messages.h"
-#include "PasswordHash.h"
 #include "TFormAdminMain.h"
 #include "TFormGroups.h"
 #include "TFormGruppenViews.h"
 #include "TFormKonfiguration.h"
-#include "TestDatabase.h"
 #include "VisibilityMatrixModel.h"
 #include "WindowTestSupport.h"
 
@@ -40,9 +39,7 @@ protected:
         HX_REQUIRE_TARGET();
         database = std::make_unique<test::TestDatabase>();
         database->useForPrograms();
-        database->exec(QStringLiteral("insert into USERS (USER_NR, USER_NAME, USER_PASS, USER_ADMIN) values "
-                                      "(1, 'chef', '%1', 'Y')")
-                           .arg(HashPassword(QStringLiteral("geheim"))));
+        test::AddChef(*database);
         database->exec(
             QStringLiteral("insert into USERS (USER_NR, USER_NAME, USER_PASS, USER_L_STATADMIN) values "
                            "(2, 'statistik', '%1', 'Y')")
@@ -50,9 +47,7 @@ protected:
         database->exec(QStringLiteral("insert into GROUPS (GROUP_NR, GROUP_NAME) values (1, 'Buchhaltung')"));
         database->exec(QStringLiteral("insert into GROUPS (GROUP_NR, GROUP_NAME) values (2, 'Entwicklung')"));
         database->exec(QStringLiteral("insert into GROUPS (GROUP_NR, GROUP_NAME) values (3, 'Vertrieb')"));
-        session.parseArguments({database->path(), QStringLiteral("chef"), QStringLiteral("geheim")});
-        ASSERT_TRUE(session.connect(folder.path()));
-        ASSERT_TRUE(session.CheckAdminLogin());
+        ASSERT_TRUE(test::AdminLogin(session, *database, folder.path()));
     }
     // Acts on the first visible top-level window of type T once the event loop runs.
     template <class T> bool triggerAndAct(QAction* entry, std::function<void(T*)> act) {

@@ -1,10 +1,9 @@
 // Groups and their visibility without a window: closure and reduction over a table of relations,
 // the stored pairs and PROZGROUPS before and after a save, the matrix cells as clicks change them,
 // a failed load that must not be saved, and adding and deleting groups.
+#include "AdminTestSupport.h"
 #include "GroupAdministration.h"
 #include "Messages.h"
-#include "PasswordHash.h"
-#include "TestDatabase.h"
 #include "VisibilityMatrixModel.h"
 
 #include <QCoreApplication>
@@ -18,14 +17,6 @@ using namespace hx::admin;
 using namespace hx::admin::groups;
 
 namespace {
-
-QCoreApplication& application() {
-    static int argc = 1;
-    static char name[] = "admin_groups_test";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication app(argc, argv);
-    return app;
-}
 
 using Pairs = std::set<Visibility>;
 
@@ -76,13 +67,11 @@ const RelationCase kRelations[] = {
 class GroupsOnDatabase : public ::testing::Test {
 protected:
     void SetUp() override {
-        application();
+        test::CoreApplication("admin_groups_test");
         HX_REQUIRE_TARGET();
         database = std::make_unique<test::TestDatabase>();
         database->useForPrograms();
-        database->exec(QStringLiteral("insert into USERS (USER_NR, USER_NAME, USER_PASS, USER_ADMIN) values "
-                                      "(1, 'chef', '%1', 'Y')")
-                           .arg(HashPassword(QStringLiteral("geheim"))));
+        test::AddChef(*database);
         database->exec(
             QStringLiteral("insert into USERS (USER_NR, USER_NAME, USER_PASS, USER_L_STATADMIN) values "
                            "(2, 'stat', '%1', 'Y')")
@@ -91,11 +80,7 @@ protected:
         session = login(QStringLiteral("chef"), QStringLiteral("geheim"));
     }
     std::unique_ptr<AdminSession> login(const QString& user, const QString& password) {
-        auto s = std::make_unique<AdminSession>();
-        EXPECT_TRUE(s->parseArguments({database->path(), user, password}));
-        EXPECT_TRUE(s->connect(folder.path()));
-        EXPECT_TRUE(s->CheckAdminLogin());
-        return s;
+        return test::AdminLogin(*database, folder.path(), user, password);
     }
     void addGroups() {
         const char* names[] = {"A", "B", "C", "D", "E"};

@@ -1,9 +1,8 @@
 // The user master data of the admin program without a window: defaults of a new user, unique
 // names, the stored form of every field, passwords, the protection of the last administrator and
 // the statistics-only right.
+#include "AdminTestSupport.h"
 #include "Messages.h"
-#include "PasswordHash.h"
-#include "TestDatabase.h"
 #include "UserAdministration.h"
 
 #include <QCoreApplication>
@@ -15,14 +14,6 @@ using namespace hx::admin;
 using namespace hx::admin::users;
 
 namespace {
-
-QCoreApplication& application() {
-    static int argc = 1;
-    static char name[] = "admin_users_test";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication app(argc, argv);
-    return app;
-}
 
 const QString kLastAdminDelete = QStringLiteral(
     "Löschen nicht zulässig!\r\n\r\nWenn Sie alle Admin-User löschen, können Sie das Admin-Tools "
@@ -36,7 +27,7 @@ const QString kNameExists = QStringLiteral("Der angegebene Username existiert sc
 class UsersOnDatabase : public ::testing::Test {
 protected:
     void SetUp() override {
-        application();
+        test::CoreApplication("admin_users_test");
         HX_REQUIRE_TARGET();
         database = std::make_unique<test::TestDatabase>();
         database->useForPrograms();
@@ -57,11 +48,7 @@ protected:
                            .arg(QLatin1String(name), pass, QLatin1String(admin), QLatin1String(stat)));
     }
     std::unique_ptr<AdminSession> login(const QString& user, const QString& password) {
-        auto s = std::make_unique<AdminSession>();
-        EXPECT_TRUE(s->parseArguments({database->path(), user, password}));
-        EXPECT_TRUE(s->connect(folder.path()));
-        EXPECT_TRUE(s->CheckAdminLogin());
-        return s;
+        return test::AdminLogin(*database, folder.path(), user, password);
     }
     QString text(const QString& sql) { return database->scalar(sql).toString(); }
 

@@ -1,11 +1,10 @@
 // The windows "Stammdaten User" and "User bearbeiten", headless: the menu entry of the admin main
 // window, editing and saving a user, and an edit refused with its input kept.
+#include "AdminTestSupport.h"
 #include "Messages.h"
-#include "PasswordHash.h"
 #include "TFormAdminMain.h"
 #include "TFormUserEdit.h"
 #include "TFormUsers.h"
-#include "TestDatabase.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -31,16 +30,12 @@ protected:
         HX_REQUIRE_TARGET();
         database = std::make_unique<test::TestDatabase>();
         database->useForPrograms();
-        database->exec(QStringLiteral("insert into USERS (USER_NR, USER_NAME, USER_PASS, USER_ADMIN) values "
-                                      "(1, 'chef', '%1', 'Y')")
-                           .arg(HashPassword(QStringLiteral("geheim"))));
+        test::AddChef(*database);
         database->exec(
             QStringLiteral("insert into USERS (USER_NR, USER_NAME, USER_PASS) values (2, 'anna', '%1')")
                 .arg(HashPassword(QStringLiteral("anna"))));
         database->exec(QStringLiteral("set generator Gen_USER_NR to 20"));
-        session.parseArguments({database->path(), QStringLiteral("chef"), QStringLiteral("geheim")});
-        ASSERT_TRUE(session.connect(folder.path()));
-        ASSERT_TRUE(session.CheckAdminLogin());
+        ASSERT_TRUE(test::AdminLogin(session, *database, folder.path()));
     }
     void selectUser(TFormUsers& window, int nr) {
         for (int row = 0; row < window.cxGrid1->rowCount(); ++row)

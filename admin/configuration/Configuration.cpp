@@ -3,6 +3,7 @@
 #include "Funktionen.h"
 #include "Messages.h"
 #include "Operation.h"
+#include "WorkTimes.h"
 #include "db/DbError.h"
 
 #include <QDir>
@@ -41,25 +42,6 @@ bool within(int value, int low, int high) {
 Configuration::Configuration(AdminSession& session)
     : session_(session), transaction_(session.DM1.IBTransaction1) {}
 
-QString Configuration::TimeText(const db::Value& value) {
-    return value.isNull() ? QString() : value.toTime().toString(QStringLiteral("hh:mm"));
-}
-
-bool Configuration::ParseTime(const QString& text, db::Value& value) {
-    const QString t = text.trimmed();
-    if (t.isEmpty() || t == QStringLiteral(":")) {
-        value = db::Null();
-        return true;
-    }
-    static const QRegularExpression pattern(QStringLiteral("^(\\d{1,2}):(\\d{2})$"));
-    const auto match = pattern.match(t);
-    const QTime time =
-        match.hasMatch() ? QTime(match.captured(1).toInt(), match.captured(2).toInt()) : QTime();
-    if (!time.isValid()) return false;
-    value = time;
-    return true;
-}
-
 QString Configuration::LanguageCode(const QString& stored) {
     const QString s = stored.trimmed().toLower();
     return s == QStringLiteral("en") || s.startsWith(QStringLiteral("engl")) ? QStringLiteral("en")
@@ -78,8 +60,8 @@ bool Configuration::LoadConfiguration() {
             r.company[i] = text(kCompanyColumns[i].column);
         r.company[kCountryField] = r.company[kCountryField].trimmed();
         for (int d = 0; d < 7; ++d) {
-            r.workFrom[std::size_t(d)] = TimeText(q.field(column("KONF_USER_AZ_%1_VON", kDays[d])));
-            r.workTo[std::size_t(d)] = TimeText(q.field(column("KONF_USER_AZ_%1_BIS", kDays[d])));
+            r.workFrom[std::size_t(d)] = WorkTimeText(q.field(column("KONF_USER_AZ_%1_VON", kDays[d])));
+            r.workTo[std::size_t(d)] = WorkTimeText(q.field(column("KONF_USER_AZ_%1_BIS", kDays[d])));
             r.pause[std::size_t(d)] = wholeNumber(q.field(column("KONF_USER_PAUSE_%1", kDays[d])));
         }
         r.projAskTime = number("KONF_USER_PROJ_ASK_TIME");
@@ -134,7 +116,7 @@ QString Configuration::Refusal(const KonfRecord& r) {
         db::Value ignored;
         for (const auto& [times, caption] :
              {std::pair(&r.workFrom, "Arbeitsbeginn"), std::pair(&r.workTo, "Arbeitsende")})
-            if (!ParseTime((*times)[std::size_t(d)], ignored))
+            if (!ParseWorkTime((*times)[std::size_t(d)], ignored))
                 return QStringLiteral(
                            "Ungültige Uhrzeit bei %1 %2! Bitte hh:mm eingeben oder das Feld leeren.")
                     .arg(QLatin1String(caption), QLatin1String(kDayCaptions[d]));
@@ -271,8 +253,8 @@ bool Configuration::SaveConfiguration() {
                                                                                     : r.company[i]);
         for (int d = 0; d < 7; ++d) {
             db::Value from, to;
-            ParseTime(r.workFrom[std::size_t(d)], from);
-            ParseTime(r.workTo[std::size_t(d)], to);
+            ParseWorkTime(r.workFrom[std::size_t(d)], from);
+            ParseWorkTime(r.workTo[std::size_t(d)], to);
             u.set(column("KONF_USER_AZ_%1_VON", kDays[d]), from);
             u.set(column("KONF_USER_AZ_%1_BIS", kDays[d]), to);
             u.set(column("KONF_USER_PAUSE_%1", kDays[d]), r.pause[std::size_t(d)]);

@@ -85,10 +85,6 @@ public:
 
     // The reason a record is refused, empty when it may be stored.
     static QString Refusal(const KonfRecord& record);
-    // "08:30:00" -> "08:30"; NULL -> "".
-    static QString TimeText(const db::Value& value);
-    // "" (or the empty mask ":") -> NULL; "8:30"/"08:30" -> the time; false for anything else.
-    static bool ParseTime(const QString& text, db::Value& value);
     // The stored language as a code: "en" for English, "de" for anything else.
     static QString LanguageCode(const QString& stored);
 

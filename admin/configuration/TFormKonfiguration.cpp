@@ -1,6 +1,7 @@
 #include "TFormKonfiguration.h"
 
 #include "Help.h"
+#include "WorkWeekBox.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -21,8 +22,6 @@
 namespace hx::admin::configuration {
 
 namespace {
-
-const char* const kDayNames[] = {"Mo", "Di", "Mi", "Do", "Fr", "Sa", "So"};
 
 QCheckBox* checkBox(const QString& name, const QString& caption, const QString& hint, QWidget* parent) {
     auto* box = new QCheckBox(caption, parent);
@@ -130,29 +129,11 @@ TFormKonfiguration::TFormKonfiguration(AdminSession& session, QWidget* parent)
     numbers->addWidget(veAskProj, 0, 1);
     numbers->addWidget(new QLabel(QStringLiteral("Zeitraum rückwirkende Änderungen (Tage)"), userPage), 1, 0);
     numbers->addWidget(veChangeDays, 1, 1);
-    auto* times = new QGroupBox(QStringLiteral("Arbeitszeit"), userPage);
-    userLayout->addWidget(times);
-    auto* grid = new QGridLayout(times);
-    grid->addWidget(new QLabel(QStringLiteral("Arbeitsbeginn"), times), 1, 0);
-    grid->addWidget(new QLabel(QStringLiteral("Arbeitsende"), times), 2, 0);
-    grid->addWidget(new QLabel(QStringLiteral("Pausenzeit (Min.)"), times), 3, 0);
-    for (int i = 0; i < 7; ++i) {
-        grid->addWidget(new QLabel(QLatin1String(kDayNames[i]), times), 0, i + 1);
-        workFrom[std::size_t(i)] = new QLineEdit(times);
-        workFrom[std::size_t(i)]->setObjectName(QStringLiteral("MaskEdit%1").arg(1 + 3 * i));
-        workTo[std::size_t(i)] = new QLineEdit(times);
-        workTo[std::size_t(i)]->setObjectName(QStringLiteral("MaskEdit%1").arg(2 + 3 * i));
-        for (QLineEdit* e : {workFrom[std::size_t(i)], workTo[std::size_t(i)]}) {
-            e->setInputMask(QStringLiteral("99:99;_"));
+    userLayout->addWidget(ui::WorkWeekEdits{workFrom, workTo, pause}.build(
+        QStringLiteral("Arbeitszeit"), Configuration::kNumberMax, userPage));
+    for (std::size_t d = 0; d < 7; ++d)
+        for (QLineEdit* e : {workFrom[d], workTo[d]})
             e->setToolTip(QStringLiteral("hh:mm, leer für keine Arbeitszeit"));
-        }
-        pause[std::size_t(i)] = numberEdit(QStringLiteral("vePause%1").arg(QLatin1String(kDayNames[i])), 0,
-                                           Configuration::kNumberMax, times);
-        pause[std::size_t(i)]->setSpecialValueText(QStringLiteral(" "));
-        grid->addWidget(workFrom[std::size_t(i)], 1, i + 1);
-        grid->addWidget(workTo[std::size_t(i)], 2, i + 1);
-        grid->addWidget(pause[std::size_t(i)], 3, i + 1);
-    }
     cbKONF_L_USER_AUTOANMELDUNG = checkBox(
         QStringLiteral("cbKONF_L_USER_AUTOANMELDUNG"), QStringLiteral("automatische Anmeldung"),
         QStringLiteral(
@@ -371,11 +352,7 @@ void TFormKonfiguration::LoadConfiguration() {
         company[i]->setText(r.company[i]);
     veAskProj->setValue(r.projAskTime);
     veChangeDays->setValue(r.changeDays);
-    for (std::size_t d = 0; d < 7; ++d) {
-        workFrom[d]->setText(r.workFrom[d]);
-        workTo[d]->setText(r.workTo[d]);
-        pause[d]->setValue(r.pause[d]);
-    }
+    ui::WorkWeekEdits{workFrom, workTo, pause}.show(r);
     cbKONF_L_USER_AUTOANMELDUNG->setChecked(r.autoLogin);
     cbKONF_USER_PERSKOSTEN->setChecked(r.personnelCosts);
     cbKONF_USER_AUTOPAUSE->setChecked(r.autoPause);
@@ -413,11 +390,7 @@ void TFormKonfiguration::collect() {
         r.company[i] = company[i]->text();
     r.projAskTime = veAskProj->value();
     r.changeDays = veChangeDays->value();
-    for (std::size_t d = 0; d < 7; ++d) {
-        r.workFrom[d] = workFrom[d]->text();
-        r.workTo[d] = workTo[d]->text();
-        r.pause[d] = pause[d]->value();
-    }
+    ui::WorkWeekEdits{workFrom, workTo, pause}.read(r);
     r.autoLogin = cbKONF_L_USER_AUTOANMELDUNG->isChecked();
     r.personnelCosts = cbKONF_USER_PERSKOSTEN->isChecked();
     r.autoPause = cbKONF_USER_AUTOPAUSE->isChecked();

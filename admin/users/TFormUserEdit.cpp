@@ -2,6 +2,7 @@
 
 #include "EnterMovesFocus.h"
 #include "Help.h"
+#include "WorkWeekBox.h"
 
 #include <QCheckBox>
 #include <QColorDialog>
@@ -22,8 +23,6 @@
 namespace hx::admin::users {
 
 namespace {
-
-const char* const kDayNames[] = {"Mo", "Di", "Mi", "Do", "Fr", "Sa", "So"};
 
 QCheckBox* checkBox(const QString& name, const QString& caption, const QString& hint, QWidget* parent) {
     auto* box = new QCheckBox(caption, parent);
@@ -125,28 +124,11 @@ TFormUserEdit::TFormUserEdit(UserAdministration& users, int userNr, QWidget* par
     login->addWidget(new QLabel(QStringLiteral("Sprache"), this), 2, 2);
     login->addWidget(ComboBoxLang, 2, 3);
 
-    auto* times = new QGroupBox(QStringLiteral("Arbeitszeiten"), this);
-    main->addWidget(times);
-    auto* grid = new QGridLayout(times);
-    grid->addWidget(new QLabel(QStringLiteral("Arbeitsbeginn"), times), 1, 0);
-    grid->addWidget(new QLabel(QStringLiteral("Arbeitsende"), times), 2, 0);
-    grid->addWidget(new QLabel(QStringLiteral("Pausenzeit (Min.)"), times), 3, 0);
-    for (int i = 0; i < 7; ++i) {
-        grid->addWidget(new QLabel(QLatin1String(kDayNames[i]), times), 0, i + 1);
-        workFrom[i] = new QLineEdit(times);
-        workFrom[i]->setObjectName(QStringLiteral("MaskEdit%1").arg(1 + 3 * i));
-        workTo[i] = new QLineEdit(times);
-        workTo[i]->setObjectName(QStringLiteral("MaskEdit%1").arg(2 + 3 * i));
-        for (QLineEdit* e : {workFrom[i], workTo[i]}) {
-            e->setInputMask(QStringLiteral("99:99;_"));
+    main->addWidget(ui::WorkWeekEdits{workFrom, workTo, pause}.build(QStringLiteral("Arbeitszeiten"),
+                                                                     UserAdministration::kNumberMax, this));
+    for (std::size_t i = 0; i < 7; ++i)
+        for (QLineEdit* e : {workFrom[i], workTo[i]})
             e->setPlaceholderText(QStringLiteral("hh:mm"));
-        }
-        pause[i] = numberEdit(QStringLiteral("vePause%1").arg(QLatin1String(kDayNames[i])), {}, times);
-        pause[i]->setSpecialValueText(QStringLiteral(" "));
-        grid->addWidget(workFrom[i], 1, i + 1);
-        grid->addWidget(workTo[i], 2, i + 1);
-        grid->addWidget(pause[i], 3, i + 1);
-    }
 
     auto* switches = new QGridLayout;
     main->addLayout(switches);
@@ -328,11 +310,7 @@ void TFormUserEdit::LoadUserForEdit() {
     Edit2_UserName->setText(r.name);
     Edit3_UserPass->clear();
     Edit4_UserNameFull->setText(r.fullName);
-    for (int i = 0; i < 7; ++i) {
-        workFrom[i]->setText(r.workFrom[i]);
-        workTo[i]->setText(r.workTo[i]);
-        pause[i]->setValue(r.pause[i]);
-    }
+    ui::WorkWeekEdits{workFrom, workTo, pause}.show(r);
     ComboBoxGroup->clear();
     for (const ListEntry& g : users_.groups())
         ComboBoxGroup->addItem(g.name, g.nr);
@@ -375,11 +353,7 @@ void TFormUserEdit::SaveUser() {
     r.name = Edit2_UserName->text();
     r.newPassword = Edit3_UserPass->text();
     r.fullName = Edit4_UserNameFull->text();
-    for (int i = 0; i < 7; ++i) {
-        r.workFrom[i] = workFrom[i]->text();
-        r.workTo[i] = workTo[i]->text();
-        r.pause[i] = pause[i]->value();
-    }
+    ui::WorkWeekEdits{workFrom, workTo, pause}.read(r);
     r.group = ComboBoxGroup->currentData().toInt();
     r.language = ComboBoxLang->currentData().toString();
     r.admin = CheckBox_Admin->isChecked();

@@ -4,9 +4,9 @@
 #include "Messages.h"
 #include "Operation.h"
 #include "PasswordHash.h"
+#include "WorkTimes.h"
 #include "db/DbError.h"
 
-#include <QRegularExpression>
 #include <algorithm>
 
 namespace hx::admin::users {
@@ -56,25 +56,6 @@ bool reportWriteFailure(const QString& prefix, std::exception_ptr error) {
 
 UserAdministration::UserAdministration(AdminSession& session)
     : session_(session), transaction_(session.DM1.IBTransaction1) {}
-
-QString UserAdministration::TimeText(const db::Value& value) {
-    return value.isNull() ? QString() : value.toTime().toString(QStringLiteral("hh:mm"));
-}
-
-bool UserAdministration::ParseTime(const QString& text, db::Value& value) {
-    const QString t = text.trimmed();
-    if (t.isEmpty() || t == QStringLiteral(":")) {
-        value = db::Null();
-        return true;
-    }
-    static const QRegularExpression pattern(QStringLiteral("^(\\d{1,2}):(\\d{2})$"));
-    const auto match = pattern.match(t);
-    const QTime time =
-        match.hasMatch() ? QTime(match.captured(1).toInt(), match.captured(2).toInt()) : QTime();
-    if (!time.isValid()) return false;
-    value = time;
-    return true;
-}
 
 QString UserAdministration::StatusText(int status) {
     switch (status) {
@@ -281,8 +262,8 @@ bool UserAdministration::LoadUserForEdit(int userNr) {
         r.fullName = f("USER_NAME_FULL").toString();
         for (std::size_t i = 0; i < kWeekdays.size(); ++i) {
             const QLatin1String d(kWeekdays[i]);
-            r.workFrom[i] = TimeText(q.field(QStringLiteral("USER_AZ_%1_VON").arg(d)));
-            r.workTo[i] = TimeText(q.field(QStringLiteral("USER_AZ_%1_BIS").arg(d)));
+            r.workFrom[i] = WorkTimeText(q.field(QStringLiteral("USER_AZ_%1_VON").arg(d)));
+            r.workTo[i] = WorkTimeText(q.field(QStringLiteral("USER_AZ_%1_BIS").arg(d)));
             r.pause[i] = q.field(QStringLiteral("USER_PAUSE_%1").arg(d)).toInt();
         }
         r.group = f("USER_GROUP").toInt();
@@ -365,7 +346,7 @@ bool UserAdministration::SaveUser() {
     }
     std::array<db::Value, 7> from, to;
     for (std::size_t i = 0; i < kWeekdays.size(); ++i) {
-        if (!ParseTime(r.workFrom[i], from[i]) || !ParseTime(r.workTo[i], to[i])) {
+        if (!ParseWorkTime(r.workFrom[i], from[i]) || !ParseWorkTime(r.workTo[i], to[i])) {
             Messages::warn(
                 QStringLiteral("Ungültige Uhrzeit! Bitte hh:mm angeben oder das Feld leer lassen."));
             return false;

@@ -99,10 +99,6 @@ public:
     // Saves current(); false (message shown, nothing changed) when refused or failed.
     bool SaveUser();
 
-    // "08:30:00" -> "08:30"; NULL -> "".
-    static QString TimeText(const db::Value& value);
-    // "" -> NULL; "8:30"/"08:30" -> the time; false for anything else.
-    static bool ParseTime(const QString& text, db::Value& value);
     static QString StatusText(int status);
 
 private:

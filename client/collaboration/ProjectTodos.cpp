@@ -3,22 +3,18 @@
 #include "ClientDataModule.h"
 #include "Funktionen.h"
 #include "Messages.h"
-#include "Operation.h"
+#include "TodoStatements.h"
 
 namespace hx::client {
 
 namespace {
 
-std::optional<int> optionalNr(const db::Value& value) {
-    return value.isNull() ? std::nullopt : std::optional<int>(value.toInt());
-}
-
 ProjectTodoRow readProjectTodo(const db::Statement& q) {
     ProjectTodoRow row;
     row.id = q.field(QStringLiteral("PRTODO_ID")).toInt();
     row.was = q.field(QStringLiteral("PRTODO_WAS")).toString();
-    row.project = optionalNr(q.field(QStringLiteral("PRTODO_PROJEKT")));
-    row.creator = optionalNr(q.field(QStringLiteral("PRTODO_EINGESTELLT_VON")));
+    row.project = OptionalNr(q.field(QStringLiteral("PRTODO_PROJEKT")));
+    row.creator = OptionalNr(q.field(QStringLiteral("PRTODO_EINGESTELLT_VON")));
     row.dueDate = q.field(QStringLiteral("PRTODO_BIS_DAT")).toDate();
     row.done = YNToBool(q.field(QStringLiteral("PRTODO_ERLEDIGT")));
     row.note = q.field(QStringLiteral("PRTODO_ERL_NOTE")).toString();
@@ -68,19 +64,10 @@ std::vector<ProjectTodoRow> ProjectTodos::LoadProjectTodoList(int projNr, bool o
 }
 
 std::vector<Choice> ProjectTodos::LoadProjectNames() {
-    db::Transaction& tr = dm_.IBTransaction2;
-    std::vector<Choice> names;
-    const bool read =
-        runOperation(tr, Failure::report(QStringLiteral("Projektliste kann nicht erstellt werden!")), [&] {
-            db::Statement q(
-                tr, QStringLiteral("select PROJ_NR, PROJ_NAME from PROJ where PROJ_DELETED <> 'Y' and "
-                                   "PROJ_INACTIV <> 'Y' order by PROJ_NAME"));
-            for (q.open(); !q.eof(); q.next())
-                names.push_back({q.field(QStringLiteral("PROJ_NR")).toInt(),
-                                 q.field(QStringLiteral("PROJ_NAME")).toString()});
-            q.close();
-        });
-    return read ? names : std::vector<Choice>{};
+    return LoadChoices(dm_.IBTransaction2, QStringLiteral("Projektliste kann nicht erstellt werden!"),
+                       QStringLiteral("select PROJ_NR, PROJ_NAME from PROJ where PROJ_DELETED <> 'Y' and "
+                                      "PROJ_INACTIV <> 'Y' order by PROJ_NAME"),
+                       QStringLiteral("PROJ_NR"), QStringLiteral("PROJ_NAME"));
 }
 
 std::optional<ProjectTodoRow> ProjectTodos::LoadProjectTodo(int id) {
@@ -105,9 +92,9 @@ TodoOutcome ProjectTodos::SaveProjectTodo(const ProjectTodoInput& input) {
         return TodoOutcome::Refused;
     }
     db::Transaction& tr = dm_.IBTransaction2;
-    int changed = 0;
-    const bool saved =
-        runOperation(tr, Failure::report(QStringLiteral("Aufgabe kann nicht gespeichert werden!")), [&] {
+    return ChangeTodo(
+        tr, QStringLiteral("Aufgabe kann nicht gespeichert werden!"),
+        QStringLiteral("Aufgabe kann nicht gespeichert werden!\r\nSie ist nicht mehr vorhanden."), [&] {
             db::Statement q(tr);
             if (input.id == 0) {
                 q.setSql(
@@ -125,35 +112,20 @@ TodoOutcome ProjectTodos::SaveProjectTodo(const ProjectTodoInput& input) {
                 q.set(4, input.note).set(5, input.id);
             }
             q.execute();
-            changed = q.rowsAffected();
+            return q.rowsAffected();
         });
-    if (!saved) return TodoOutcome::Failed;
-    if (changed == 0) {
-        Messages::warn(
-            QStringLiteral("Aufgabe kann nicht gespeichert werden!\r\nSie ist nicht mehr vorhanden."));
-        return TodoOutcome::Refused;
-    }
-    return TodoOutcome::Done;
 }
 
 TodoOutcome ProjectTodos::DeleteProjectTodo(int id) {
     db::Transaction& tr = dm_.IBTransaction2;
-    int changed = 0;
-    const bool deleted = runOperation(
-        tr, Failure::report(QStringLiteral("(Fehler 202) Aufgabe kann nicht gelöscht werden !")), [&] {
+    return ChangeTodo(
+        tr, QStringLiteral("(Fehler 202) Aufgabe kann nicht gelöscht werden !"), kNotDeleted, [&] {
             db::Statement q(tr, QStringLiteral("delete from PROJEKTTODO where PRTODO_ID = :id and "
                                                "PRTODO_EINGESTELLT_VON = :me"));
             q.set(QStringLiteral("id"), id).set(QStringLiteral("me"), userNr_);
             q.execute();
-            changed = q.rowsAffected();
+            return q.rowsAffected();
         });
-    if (!deleted) return TodoOutcome::Failed;
-    if (changed == 0) {
-        Messages::warn(QStringLiteral("Aufgabe wurde nicht gelöscht: sie ist nicht mehr vorhanden oder nicht "
-                                      "selbst eingestellt!"));
-        return TodoOutcome::Refused;
-    }
-    return TodoOutcome::Done;
 }
 
 } // namespace hx::client

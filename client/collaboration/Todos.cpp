@@ -3,7 +3,7 @@
 #include "ClientDataModule.h"
 #include "Funktionen.h"
 #include "Messages.h"
-#include "Operation.h"
+#include "TodoStatements.h"
 
 #include <algorithm>
 
@@ -11,16 +11,12 @@ namespace hx::client {
 
 namespace {
 
-std::optional<int> optionalNr(const db::Value& value) {
-    return value.isNull() ? std::nullopt : std::optional<int>(value.toInt());
-}
-
 TodoRow readTodo(const db::Statement& q) {
     TodoRow row;
     row.id = q.field(QStringLiteral("TODO_ID")).toInt();
     row.was = q.field(QStringLiteral("TODO_WAS")).toString();
-    row.user = optionalNr(q.field(QStringLiteral("TODO_USER")));
-    row.creator = optionalNr(q.field(QStringLiteral("TODO_EINGESTELLT_VON")));
+    row.user = OptionalNr(q.field(QStringLiteral("TODO_USER")));
+    row.creator = OptionalNr(q.field(QStringLiteral("TODO_EINGESTELLT_VON")));
     row.dueDate = q.field(QStringLiteral("TODO_BIS_DAT")).toDate();
     row.dueTime = q.field(QStringLiteral("TODO_BIS_ZEIT")).toTime();
     row.done = YNToBool(q.field(QStringLiteral("TODO_ERLEDIGT")));
@@ -95,19 +91,10 @@ std::optional<TodoRow> Todos::LoadTodo(int id) {
 }
 
 std::vector<Choice> Todos::LoadAssignees() {
-    db::Transaction& tr = dm_.IBTransaction2;
-    std::vector<Choice> names;
-    const bool read =
-        runOperation(tr, Failure::report(QStringLiteral("Userliste kann nicht erstellt werden!")), [&] {
-            db::Statement q(
-                tr, QStringLiteral("select USER_NR, USER_NAME from USERS where USER_DELETED <> 'Y' and "
-                                   "USER_DISABLED <> 'Y' and USER_NR <> 1 order by USER_NAME"));
-            for (q.open(); !q.eof(); q.next())
-                names.push_back({q.field(QStringLiteral("USER_NR")).toInt(),
-                                 q.field(QStringLiteral("USER_NAME")).toString()});
-            q.close();
-        });
-    return read ? names : std::vector<Choice>{};
+    return LoadChoices(dm_.IBTransaction2, QStringLiteral("Userliste kann nicht erstellt werden!"),
+                       QStringLiteral("select USER_NR, USER_NAME from USERS where USER_DELETED <> 'Y' and "
+                                      "USER_DISABLED <> 'Y' and USER_NR <> 1 order by USER_NAME"),
+                       QStringLiteral("USER_NR"), QStringLiteral("USER_NAME"));
 }
 
 TodoOutcome Todos::SaveTodo(const TodoInput& input) {
@@ -118,9 +105,11 @@ TodoOutcome Todos::SaveTodo(const TodoInput& input) {
         return TodoOutcome::Refused;
     }
     db::Transaction& tr = dm_.IBTransaction2;
-    int changed = 0;
-    const bool saved =
-        runOperation(tr, Failure::report(QStringLiteral("Aufgabe kann nicht gespeichert werden!")), [&] {
+    return ChangeTodo(
+        tr, QStringLiteral("Aufgabe kann nicht gespeichert werden!"),
+        QStringLiteral("Aufgabe kann nicht gespeichert werden!\r\nSie ist nicht mehr vorhanden, "
+                       "oder Sie dürfen sie nicht ändern."),
+        [&] {
             if (input.id == 0) {
                 db::Statement q(
                     tr, QStringLiteral("insert into TODO (TODO_WAS, TODO_USER, TODO_BIS_DAT, "
@@ -129,8 +118,7 @@ TodoOutcome Todos::SaveTodo(const TodoInput& input) {
                 q.set(0, input.was).set(1, input.user).set(2, input.dueDate).set(3, input.dueTime);
                 q.set(4, userNr_).set(5, BoolToYN(input.done)).set(6, input.note);
                 q.execute();
-                changed = q.rowsAffected();
-                return;
+                return q.rowsAffected();
             }
             // The creator changes everything; for anybody else the statement changes no row.
             db::Statement creator(
@@ -142,8 +130,7 @@ TodoOutcome Todos::SaveTodo(const TodoInput& input) {
             creator.set(4, BoolToYN(input.done)).set(5, input.note).set(6, input.id);
             creator.set(QStringLiteral("me"), userNr_);
             creator.execute();
-            changed = creator.rowsAffected();
-            if (changed > 0) return;
+            if (const int changed = creator.rowsAffected(); changed > 0) return changed;
             // The assignee changes the done flag and the note only.
             db::Statement assignee(
                 tr, QStringLiteral("update TODO  set TODO_ERLEDIGT = :val0 ,TODO_ERL_NOTE = :val1 "
@@ -151,36 +138,20 @@ TodoOutcome Todos::SaveTodo(const TodoInput& input) {
             assignee.set(0, BoolToYN(input.done)).set(1, input.note).set(2, input.id);
             assignee.set(QStringLiteral("me"), userNr_);
             assignee.execute();
-            changed = assignee.rowsAffected();
+            return assignee.rowsAffected();
         });
-    if (!saved) return TodoOutcome::Failed;
-    if (changed == 0) {
-        Messages::warn(
-            QStringLiteral("Aufgabe kann nicht gespeichert werden!\r\nSie ist nicht mehr vorhanden, "
-                           "oder Sie dürfen sie nicht ändern."));
-        return TodoOutcome::Refused;
-    }
-    return TodoOutcome::Done;
 }
 
 TodoOutcome Todos::DeleteTodo(int id) {
     db::Transaction& tr = dm_.IBTransaction2;
-    int changed = 0;
-    const bool deleted = runOperation(
-        tr, Failure::report(QStringLiteral("(Fehler 202) Aufgabe kann nicht gelöscht werden !")), [&] {
+    return ChangeTodo(
+        tr, QStringLiteral("(Fehler 202) Aufgabe kann nicht gelöscht werden !"), kNotDeleted, [&] {
             db::Statement q(
                 tr, QStringLiteral("delete from todo where TODO_ID = :id and TODO_EINGESTELLT_VON = :me"));
             q.set(QStringLiteral("id"), id).set(QStringLiteral("me"), userNr_);
             q.execute();
-            changed = q.rowsAffected();
+            return q.rowsAffected();
         });
-    if (!deleted) return TodoOutcome::Failed;
-    if (changed == 0) {
-        Messages::warn(QStringLiteral("Aufgabe wurde nicht gelöscht: sie ist nicht mehr vorhanden oder nicht "
-                                      "selbst eingestellt!"));
-        return TodoOutcome::Refused;
-    }
-    return TodoOutcome::Done;
 }
 
 } // namespace hx::client
