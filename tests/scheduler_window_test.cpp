@@ -1,18 +1,28 @@
 // The calendar window: drag and drop between resources and in time, and what the week view shows.
+#include "DateNavigator.h"
 #include "Messages.h"
 #include "Reminders.h"
 #include "TFormReminders.h"
 #include "TSchedulerMainForm.h"
 #include "TestDatabase.h"
+#include "TfmGoToDateForm2.h"
+#include "WindowTestSupport.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QCalendarWidget>
+#include <QComboBox>
+#include <QDateEdit>
 #include <QDropEvent>
 #include <QImage>
 #include <QLabel>
 #include <QListWidget>
+#include <QMenuBar>
 #include <QMimeData>
 #include <QPushButton>
+#include <QTableView>
 #include <QTableWidget>
+#include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -56,6 +66,36 @@ protected:
         window->showView(SchedulerViewKind::Week, monday);
         window->Scheduler->scrollTo(QTime(9, 0));
         return a;
+    }
+
+    // The entry of the window's menus with this text (sub-menus included).
+    QAction* entry(const QString& text) {
+        QList<QMenu*> menus;
+        for (QAction* top : window->menuBar()->actions())
+            if (top->menu()) menus << top->menu();
+        while (!menus.isEmpty()) {
+            QMenu* menu = menus.takeFirst();
+            for (QAction* a : menu->actions()) {
+                if (a->text() == text) return a;
+                if (a->menu()) menus << a->menu();
+            }
+        }
+        ADD_FAILURE() << "no entry " << text.toStdString();
+        return nullptr;
+    }
+
+    // Clicks a day of a month of the date navigator (its shown month).
+    void clickNavigatorDay(QCalendarWidget* month, const QDate& day) {
+        auto* view = month->findChild<QTableView*>();
+        ASSERT_NE(view, nullptr);
+        const QDate first(month->yearShown(), month->monthShown(), 1);
+        ASSERT_EQ(day.month(), first.month());
+        int offset = first.dayOfWeek() - 1; // Monday first; a month starting on Monday gets a week before
+        if (offset < 1) offset += 7;
+        const int cell = offset + day.day() - 1;
+        const QModelIndex index = view->model()->index(1 + cell / 7, 1 + cell % 7);
+        ASSERT_EQ(index.data().toInt(), day.day());
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(index).center());
     }
 
     std::vector<db::Value> row(int id) {
@@ -173,6 +213,89 @@ TEST_F(SchedulerWindowTest, ReminderDismissedInThePopUpStaysDueForTheOtherResour
     EXPECT_TRUE(DueReminders(berta.appointments(), 7, now).empty());
     window->CheckReminders();
     EXPECT_FALSE(popUp->isVisible()) << "not offered again at otto's";
+}
+
+TEST_F(SchedulerWindowTest, DateNavigatorShowsTheClickedDayAndFollowsTheView) {
+    window->show();
+    ASSERT_TRUE(test::waitFor([&] { return window->isVisible(); }));
+    DateNavigator* navigator = window->DateNavigator1;
+    ASSERT_TRUE(navigator->isVisible());
+    ASSERT_EQ(navigator->months().size(), 3);
+    EXPECT_EQ(navigator->marked(), window->Scheduler->days()) << "the seven days of Standard are marked";
+
+    // a day of the second month
+    QCalendarWidget* second = navigator->months()[1];
+    const QDate day(second->yearShown(), second->monthShown(), 17);
+    clickNavigatorDay(second, day);
+    EXPECT_EQ(window->Scheduler->kind(), SchedulerViewKind::Day);
+    EXPECT_EQ(window->Scheduler->days(), QList<QDate>{day});
+    EXPECT_EQ(navigator->marked(), QList<QDate>{day});
+    const QDate firstMonth = navigator->firstMonth();
+
+    // the week view and the arrows: marked in step; paged only when the days leave the three months
+    entry(QStringLiteral("&Woche"))->trigger();
+    EXPECT_EQ(navigator->marked(), ViewDays(SchedulerViewKind::Week, day));
+    EXPECT_EQ(navigator->firstMonth(), firstMonth);
+    auto* next = window->findChild<QPushButton*>(QStringLiteral("cxNextBtn"));
+    for (int i = 0; i < 10; ++i)
+        next->click();
+    const QList<QDate> shown = window->Scheduler->days();
+    EXPECT_EQ(shown.first(), ViewDays(SchedulerViewKind::Week, day).first().addDays(70));
+    EXPECT_EQ(navigator->marked(), shown);
+    const QDate first = navigator->firstMonth();
+    EXPECT_LE(first, shown.first());
+    EXPECT_GT(first.addMonths(3), shown.last()) << "the shown week lies in the three months";
+
+    // hidden and shown by the view menu
+    entry(QStringLiteral("Datums-Navigator"))->trigger();
+    EXPECT_FALSE(navigator->isVisible());
+    entry(QStringLiteral("Datums-Navigator"))->trigger();
+    EXPECT_TRUE(navigator->isVisible());
+}
+
+TEST_F(SchedulerWindowTest, GoToDateShowsTheChosenDayInTheChosenView) {
+    window->show();
+    ASSERT_TRUE(test::waitFor([&] { return window->isVisible(); }));
+    window->activateWindow();
+    const QDate target(2031, 2, 12);
+    struct Case {
+        int view; // row of "Zeige in:"
+        SchedulerViewKind kind;
+        QList<QDate> days;
+    } cases[] = {
+        {0, SchedulerViewKind::Day, {target}},
+        {1, SchedulerViewKind::Week, ViewDays(SchedulerViewKind::Week, target)},
+        {2, SchedulerViewKind::Month, ViewDays(SchedulerViewKind::Month, target)},
+        {3, SchedulerViewKind::WorkWeek, ViewDays(SchedulerViewKind::WorkWeek, target)},
+    };
+    for (const auto& c : cases) {
+        QDate preset;
+        test::whenShown<TfmGoToDateForm2>([&](TfmGoToDateForm2* dialog) {
+            EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Gehe zu Tag"));
+            preset = dialog->DateEdit->date();
+            dialog->DateEdit->setDate(target);
+            dialog->cbViews->setCurrentIndex(c.view);
+            dialog->findChild<QPushButton*>(QStringLiteral("btnOK"))->click();
+        });
+        QAction* goTo = entry(QStringLiteral("Gehe zu Tag"));
+        ASSERT_EQ(goTo->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_G));
+        goTo->trigger();
+        EXPECT_EQ(window->Scheduler->kind(), c.kind) << c.view;
+        EXPECT_EQ(window->Scheduler->days(), c.days) << c.view;
+        EXPECT_EQ(window->DateNavigator1->marked(), c.days);
+        if (c.view == 1) {
+            EXPECT_EQ(preset, target) << "preset to the first shown day";
+        }
+    }
+
+    // "Abbrechen" leaves the view alone
+    const QList<QDate> before = window->Scheduler->days();
+    test::whenShown<TfmGoToDateForm2>([&](TfmGoToDateForm2* dialog) {
+        dialog->DateEdit->setDate(QDate(2030, 1, 1));
+        dialog->reject();
+    });
+    entry(QStringLiteral("Gehe zu Tag"))->trigger();
+    EXPECT_EQ(window->Scheduler->days(), before);
 }
 
 int main(int argc, char** argv) {

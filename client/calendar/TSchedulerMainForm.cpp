@@ -1,10 +1,12 @@
 #include "TSchedulerMainForm.h"
 
+#include "DateNavigator.h"
 #include "Messages.h"
 #include "Operation.h"
 #include "Startup.h"
 #include "TEventEditorForm.h"
 #include "TFormReminders.h"
+#include "TfmGoToDateForm2.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -73,6 +75,8 @@ TSchedulerMainForm::TSchedulerMainForm(client::TDM1& dm, CalendarContext context
     Scheduler = new SchedulerView(central);
     layout->addWidget(left);
     layout->addWidget(Scheduler, 1);
+    DateNavigator1 = new DateNavigator(central);
+    layout->addWidget(DateNavigator1);
     setCentralWidget(central);
     StatusText = new QLabel(this);
     statusBar()->addWidget(StatusText);
@@ -91,6 +95,8 @@ TSchedulerMainForm::TSchedulerMainForm(client::TDM1& dm, CalendarContext context
     connect(Scheduler, &SchedulerView::openRequested, this, &TSchedulerMainForm::openEditor);
     connect(Scheduler, &SchedulerView::newRequested, this,
             [this](const QDateTime& start, bool allDay) { newAppointment(start, allDay, false); });
+    connect(DateNavigator1, &DateNavigator::dayClicked, this,
+            [this](const QDate& day) { showView(SchedulerViewKind::Day, day); });
     connect(Scheduler, &SchedulerView::contextMenuRequested, this, &TSchedulerMainForm::contextMenu);
     buildMenus();
 
@@ -142,6 +148,14 @@ void TSchedulerMainForm::buildMenus() {
                        [this] { showView(SchedulerViewKind::Week, firstShown_); });
     anzeige->addAction(QStringLiteral("&Monat"), QKeySequence(Qt::Key_F8), this,
                        [this] { showView(SchedulerViewKind::Month, firstShown_); });
+    QAction* goTo = anzeige->addAction(QStringLiteral("Gehe zu Tag"), QKeySequence(Qt::CTRL | Qt::Key_G),
+                                       this, &TSchedulerMainForm::goToDate);
+    goTo->setObjectName(QStringLiteral("m_GeheZuTag"));
+    QAction* navigator = anzeige->addAction(QStringLiteral("Datums-Navigator"));
+    navigator->setObjectName(QStringLiteral("m_DatumsNavigator"));
+    navigator->setCheckable(true);
+    navigator->setChecked(true);
+    connect(navigator, &QAction::toggled, DateNavigator1, &QWidget::setVisible);
     QMenu* options = menuBar()->addMenu(QStringLiteral("Options"));
     QMenu* tag = options->addMenu(QStringLiteral("&Tag"));
     QAction* allDayBox = tag->addAction(QStringLiteral("Ganztages-Termine Box"));
@@ -280,9 +294,18 @@ void TSchedulerMainForm::moveBy(int direction) {
     refresh();
 }
 
+void TSchedulerMainForm::goToDate() {
+    const QList<QDate> days = Scheduler->days();
+    const QDate first = kind_ == SchedulerViewKind::Month || days.isEmpty() ? firstShown_ : days.first();
+    TfmGoToDateForm2 dialog(first, kind_, this);
+    if (dialog.exec() != QDialog::Accepted) return;
+    showView(dialog.kind(), dialog.date());
+}
+
 void TSchedulerMainForm::refresh() {
     const QList<QDate> days = Scheduler->days();
     if (days.isEmpty()) return;
+    DateNavigator1->showRange(days);
     shown_ = ShownEvents(storage_->appointments(), QDateTime(days.first(), QTime(0, 0)),
                          QDateTime(days.last().addDays(1), QTime(0, 0)));
     std::vector<SchedulerView::Event> events;
@@ -554,6 +577,7 @@ void TSchedulerMainForm::contextMenu(const QPoint& globalPos, int key, const QDa
         menu.addAction(QStringLiteral("Neuer Serientermin"), this,
                        [this, when] { newAppointment(when, false, true); });
         menu.addAction(QStringLiteral("Heute"), this, [this] { showView(kind_, QDate::currentDate()); });
+        menu.addAction(QStringLiteral("Gehe zu Tag"), this, &TSchedulerMainForm::goToDate);
         menu.addAction(QStringLiteral("Gehe zu diesem Tag"), this,
                        [this, when] { showView(SchedulerViewKind::Day, when.date()); });
     }

@@ -20,6 +20,7 @@ class QListWidgetItem;
 
 namespace hx::calendar {
 
+class DateNavigator;
 class TFormReminders;
 
 // Who uses the calendar and where its database is.
@@ -46,10 +47,13 @@ public:
     QListWidget* JvgCheckListBox1; // users
     QListWidget* JvgCheckListBox2; // groups "Gruppen"
     QLabel* StatusText;
+    DateNavigator* DateNavigator1;
 
     void Standard();
     void showView(SchedulerViewKind kind, const QDate& day);
     void moveBy(int direction);
+    // "Gehe zu Tag": asks for a date and the view to show it in.
+    void goToDate();
     // Shows the appointments again from the storage's memory.
     void refresh();
     // The shown event of a key of the view.
