@@ -23,6 +23,7 @@
 #include <QTableView>
 #include <QTableWidget>
 #include <QTest>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -82,6 +83,23 @@ protected:
         }
         ADD_FAILURE() << "no entry " << text.toStdString();
         return nullptr;
+    }
+
+    // The entry at a path of menus, e.g. {"Options", "&Woche", "Wochenende verstecken"}.
+    QAction* entryAt(const QStringList& path) {
+        QList<QAction*> level = window->menuBar()->actions();
+        QAction* found = nullptr;
+        for (const QString& text : path) {
+            found = nullptr;
+            for (QAction* a : level)
+                if (a->text() == text) found = a;
+            if (!found) {
+                ADD_FAILURE() << "no entry " << path.join(" > ").toStdString();
+                return nullptr;
+            }
+            if (found->menu()) level = found->menu()->actions();
+        }
+        return found;
     }
 
     // Clicks a day of a month of the date navigator (its shown month).
@@ -296,6 +314,59 @@ TEST_F(SchedulerWindowTest, GoToDateShowsTheChosenDayInTheChosenView) {
     });
     entry(QStringLiteral("Gehe zu Tag"))->trigger();
     EXPECT_EQ(window->Scheduler->days(), before);
+}
+
+TEST_F(SchedulerWindowTest, OptionsMenuChangesTheViews) {
+    const Appointment a = insertShown(); // week view of the coming week
+    const QDate monday = a.start.date().addDays(-2);
+    SchedulerView* view = window->Scheduler;
+    const QStringList day{QStringLiteral("Options"), QStringLiteral("&Tag")};
+    const QStringList height = day + QStringList{QStringLiteral("Ganztages-Bereich"), QStringLiteral("Höhe")};
+    struct Case {
+        QStringList path;
+        std::function<bool()> before, after;
+    } cases[] = {
+        {height + QStringList{QStringLiteral("3 Termine")},
+         [&] { return view->timeGridSpec().maxAllDayRows == 0; },
+         [&] { return view->timeGridSpec().maxAllDayRows == 3; }},
+        {height + QStringList{QStringLiteral("5 Termine")},
+         [&] { return view->timeGridSpec().maxAllDayRows == 3; },
+         [&] { return view->timeGridSpec().maxAllDayRows == 5; }},
+        {height + QStringList{QStringLiteral("Standard")},
+         [&] { return view->timeGridSpec().maxAllDayRows == 5; },
+         [&] { return view->timeGridSpec().maxAllDayRows == 0; }},
+        {day + QStringList{QStringLiteral("Nur Arbeitszeit")},
+         [&] { return view->timeGridSpec().firstHour == 0; },
+         [&] { return view->timeGridSpec().firstHour > 0 && view->timeGridSpec().lastHour < 24; }},
+        {day + QStringList{QStringLiteral("Minuten auf Zeitleiste anzeigen")},
+         [&] { return view->rulerLabel(9) == QStringLiteral("09:00"); },
+         [&] { return view->rulerLabel(9) == QStringLiteral("9"); }},
+        {day + QStringList{QStringLiteral("Tageskopf")},
+         [&] { return view->timeGridSpec().headerHeight > 0; },
+         [&] { return view->timeGridSpec().headerHeight == 0; }},
+        {{QStringLiteral("Options"), QStringLiteral("&Woche"), QStringLiteral("Wochenende verstecken")},
+         [&] { return view->days() == ViewDays(SchedulerViewKind::Week, monday); },
+         [&] { return view->days() == ViewDays(SchedulerViewKind::WorkWeek, monday); }},
+    };
+    for (const auto& c : cases) {
+        QAction* option = entryAt(c.path);
+        ASSERT_NE(option, nullptr);
+        EXPECT_TRUE(c.before()) << c.path.join(" > ").toStdString();
+        option->trigger();
+        EXPECT_TRUE(c.after()) << c.path.join(" > ").toStdString();
+    }
+    EXPECT_FALSE(view->eventRect(0).isEmpty()) << "still shown";
+
+    // without the weekend the week view still steps by whole weeks
+    window->findChild<QPushButton*>(QStringLiteral("cxNextBtn"))->click();
+    EXPECT_EQ(view->days(), ViewDays(SchedulerViewKind::WorkWeek, monday.addDays(7)));
+
+    entryAt({QStringLiteral("&Anzeige"), QStringLiteral("&Monat")})->trigger();
+    EXPECT_TRUE(view->monthGridSpec().weekdays.isEmpty());
+    entryAt({QStringLiteral("Options"), QStringLiteral("&Monat"), QStringLiteral("Wochenende verstecken")})
+        ->trigger();
+    EXPECT_EQ(view->monthGridSpec().weekdays, (QList<int>{1, 2, 3, 4, 5}));
+    EXPECT_TRUE(view->monthGridSpec().cellRect(monday.addDays(5)).isEmpty()) << "no cell for Saturday";
 }
 
 int main(int argc, char** argv) {

@@ -8,6 +8,7 @@
 #include "TFormReminders.h"
 #include "TfmGoToDateForm2.h"
 
+#include <QActionGroup>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDropEvent>
@@ -156,15 +157,7 @@ void TSchedulerMainForm::buildMenus() {
     navigator->setCheckable(true);
     navigator->setChecked(true);
     connect(navigator, &QAction::toggled, DateNavigator1, &QWidget::setVisible);
-    QMenu* options = menuBar()->addMenu(QStringLiteral("Options"));
-    QMenu* tag = options->addMenu(QStringLiteral("&Tag"));
-    QAction* allDayBox = tag->addAction(QStringLiteral("Ganztages-Termine Box"));
-    allDayBox->setCheckable(true);
-    allDayBox->setChecked(true);
-    connect(allDayBox, &QAction::toggled, Scheduler, &SchedulerView::setShowAllDayArea);
-    QAction* workOnly = tag->addAction(QStringLiteral("Nur Arbeitszeit"));
-    workOnly->setCheckable(true);
-    connect(workOnly, &QAction::toggled, Scheduler, &SchedulerView::setWorkTimeOnly);
+    buildOptionsMenu();
     // Appointments cannot be copied, cut or pasted.
     for (const QKeySequence& key :
          {QKeySequence(Qt::CTRL | Qt::Key_C), QKeySequence(Qt::CTRL | Qt::Key_V),
@@ -174,6 +167,45 @@ void TSchedulerMainForm::buildMenus() {
         swallow->setShortcut(key);
         addAction(swallow);
     }
+}
+
+void TSchedulerMainForm::buildOptionsMenu() {
+    const auto toggle = [](QMenu* menu, const QString& text, bool on) {
+        QAction* entry = menu->addAction(text);
+        entry->setCheckable(true);
+        entry->setChecked(on);
+        return entry;
+    };
+    QMenu* options = menuBar()->addMenu(QStringLiteral("Options"));
+    QMenu* tag = options->addMenu(QStringLiteral("&Tag"));
+    QMenu* allDayArea = tag->addMenu(QStringLiteral("Ganztages-Bereich"));
+    QMenu* height = allDayArea->addMenu(QStringLiteral("Höhe"));
+    auto* heights = new QActionGroup(height);
+    for (const auto& [text, rows] :
+         {std::pair{QStringLiteral("Standard"), 0}, std::pair{QStringLiteral("3 Termine"), 3},
+          std::pair{QStringLiteral("5 Termine"), 5}}) {
+        QAction* entry = toggle(height, text, rows == 0);
+        heights->addAction(entry);
+        connect(entry, &QAction::triggered, Scheduler,
+                [this, rows = rows] { Scheduler->setAllDayRows(rows); });
+    }
+    connect(toggle(tag, QStringLiteral("Ganztages-Termine Box"), true), &QAction::toggled, Scheduler,
+            &SchedulerView::setShowAllDayArea);
+    connect(toggle(tag, QStringLiteral("Nur Arbeitszeit"), false), &QAction::toggled, Scheduler,
+            &SchedulerView::setWorkTimeOnly);
+    connect(toggle(tag, QStringLiteral("Minuten auf Zeitleiste anzeigen"), true), &QAction::toggled,
+            Scheduler, &SchedulerView::setShowRulerMinutes);
+    connect(toggle(tag, QStringLiteral("Tageskopf"), true), &QAction::toggled, Scheduler,
+            &SchedulerView::setShowDayHeader);
+    QMenu* woche = options->addMenu(QStringLiteral("&Woche"));
+    connect(toggle(woche, QStringLiteral("Wochenende verstecken"), false), &QAction::toggled, this,
+            [this](bool on) {
+                weekHidesWeekend_ = on;
+                if (kind_ == SchedulerViewKind::Week) showView(kind_, Scheduler->days().value(0));
+            });
+    QMenu* monat = options->addMenu(QStringLiteral("&Monat"));
+    connect(toggle(monat, QStringLiteral("Wochenende verstecken"), false), &QAction::toggled, Scheduler,
+            &SchedulerView::setMonthHidesWeekend);
 }
 
 void TSchedulerMainForm::fillGroupChooser() {
@@ -273,6 +305,8 @@ void TSchedulerMainForm::showView(SchedulerViewKind kind, const QDate& day) {
     const QDate target = day.isValid() ? day : QDate::currentDate();
     QList<QDate> days = ViewDays(kind, target);
     if (kind == SchedulerViewKind::Day) days = {target};
+    if (kind == SchedulerViewKind::Week && weekHidesWeekend_)
+        days = ViewDays(SchedulerViewKind::WorkWeek, target);
     firstShown_ = kind == SchedulerViewKind::Month ? target : days.first();
     Scheduler->setView(kind, days);
     refresh();
@@ -285,7 +319,9 @@ void TSchedulerMainForm::moveBy(int direction) {
         showView(kind_, QDate(firstShown_.year(), firstShown_.month(), 1).addMonths(direction));
         return;
     }
-    const qint64 n = days.first().daysTo(days.last()) + 1;
+    // the week views move by whole weeks, also when they leave out the weekend
+    const bool weeks = kind_ == SchedulerViewKind::Week || kind_ == SchedulerViewKind::WorkWeek;
+    const qint64 n = weeks ? 7 : days.first().daysTo(days.last()) + 1;
     QList<QDate> moved;
     for (const QDate& d : days)
         moved << d.addDays(direction * n);

@@ -81,6 +81,7 @@ protected:
 
 private:
     void buildMenus();
+    void buildOptionsMenu();
     void fillGroupChooser();
     void fillGroupBox();
     void FillUserList(int groupNr);
@@ -105,6 +106,7 @@ private:
     WorkingHours hours_;
     QDate firstShown_;
     SchedulerViewKind kind_ = SchedulerViewKind::Day;
+    bool weekHidesWeekend_ = false;
     bool busy_ = false;
     bool creating_ = true;
     int shownCount_ = -1;
