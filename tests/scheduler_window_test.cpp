@@ -14,14 +14,18 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDropEvent>
+#include <QFileDialog>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QPrintPreviewDialog>
 #include <QPushButton>
 #include <QTableView>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <functional>
 #include <gtest/gtest.h>
@@ -367,6 +371,46 @@ TEST_F(SchedulerWindowTest, OptionsMenuChangesTheViews) {
         ->trigger();
     EXPECT_EQ(view->monthGridSpec().weekdays, (QList<int>{1, 2, 3, 4, 5}));
     EXPECT_TRUE(view->monthGridSpec().cellRect(monday.addDays(5)).isEmpty()) << "no cell for Saturday";
+}
+
+TEST_F(SchedulerWindowTest, PrintsTheWeekAndTheDayToPdf) {
+    const Appointment a = insertShown(); // otto's Wednesday appointment, week view
+    struct Case {
+        QString entry;
+        QStringList expected;
+    } cases[] = {
+        {QStringLiteral("Drucken"),
+         {QStringLiteral("10:00-11:30 Kundentermin Müller"), QStringLiteral("Mittwoch")}},
+        {QStringLiteral("Drucken (Tagesstil)"),
+         {QStringLiteral("Kundentermin Müller"), QStringLiteral("otto")}},
+    };
+    for (const auto& c : cases) {
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("kalender.pdf"));
+        bool previewShown = false;
+        test::whenShown<QPrintPreviewDialog>([&](QPrintPreviewDialog* preview) {
+            previewShown = true;
+            auto* savePdf = preview->findChild<QAction*>(QStringLiteral("SavePdf"));
+            if (!savePdf) {
+                ADD_FAILURE() << "no action to save as PDF";
+                preview->reject();
+                return;
+            }
+            test::whenShown<QFileDialog>([&](QFileDialog* files) {
+                files->selectFile(pdf);
+                if (auto* name = qobject_cast<QLineEdit*>(files->focusWidget())) name->setText(pdf);
+                static_cast<QDialog*>(files)->accept();
+            });
+            savePdf->trigger();
+            preview->reject();
+        });
+        entryAt({QStringLiteral("&Kalender"), c.entry})->trigger();
+        EXPECT_TRUE(previewShown);
+        const QString text = test::pdfText(pdf).simplified();
+        for (const QString& e : c.expected)
+            EXPECT_TRUE(text.contains(e)) << c.entry.toStdString() << ": " << e.toStdString() << "\n"
+                                          << text.toStdString();
+    }
 }
 
 int main(int argc, char** argv) {

@@ -3,6 +3,7 @@
 #include "DateNavigator.h"
 #include "Messages.h"
 #include "Operation.h"
+#include "PrintSupport.h"
 #include "Startup.h"
 #include "TEventEditorForm.h"
 #include "TFormReminders.h"
@@ -137,6 +138,11 @@ TSchedulerMainForm::~TSchedulerMainForm() {
 
 void TSchedulerMainForm::buildMenus() {
     QMenu* kalender = menuBar()->addMenu(QStringLiteral("&Kalender"));
+    kalender->addAction(QStringLiteral("Drucken"), this, [this] { printCalendar(PrintStyle::Week); })
+        ->setObjectName(QStringLiteral("m_Drucken"));
+    kalender
+        ->addAction(QStringLiteral("Drucken (Tagesstil)"), this, [this] { printCalendar(PrintStyle::Day); })
+        ->setObjectName(QStringLiteral("m_DruckenTag"));
     kalender->addAction(QStringLiteral("&Schließen"), QKeySequence(Qt::Key_Escape), this, &QWidget::hide);
     QMenu* anzeige = menuBar()->addMenu(QStringLiteral("&Anzeige"));
     anzeige->addAction(QStringLiteral("Standard"), QKeySequence(Qt::Key_F5), this,
@@ -336,6 +342,38 @@ void TSchedulerMainForm::goToDate() {
     TfmGoToDateForm2 dialog(first, kind_, this);
     if (dialog.exec() != QDialog::Accepted) return;
     showView(dialog.kind(), dialog.date());
+}
+
+std::vector<PrintItem> TSchedulerMainForm::printItems(const QList<QDate>& days) const {
+    std::vector<PrintItem> items;
+    if (days.isEmpty()) return items;
+    const QDate from = days.first().addDays(1 - days.first().dayOfWeek());
+    const QDate to = days.last().addDays(8 - days.last().dayOfWeek());
+    for (const ShownEvent& s :
+         ShownEvents(storage_->appointments(), QDateTime(from, QTime(0, 0)), QDateTime(to, QTime(0, 0)))) {
+        const Appointment& a = *s.appointment;
+        PrintItem item;
+        item.start = s.start;
+        item.finish = s.finish;
+        item.allDay = (s.series ? *s.series : a).allDay();
+        item.text = EventDisplayText(s.start, s.finish, item.allDay, a.caption);
+        for (int id : a.resources) {
+            QString name = QString::number(id);
+            for (const Resource& r : resources_)
+                if (r.id == id) name = r.name;
+            item.persons << name;
+        }
+        items.push_back(std::move(item));
+    }
+    return items;
+}
+
+void TSchedulerMainForm::printCalendar(PrintStyle style) {
+    const QList<QDate> days = Scheduler->days();
+    const std::vector<PrintItem> items = printItems(days);
+    ui::ShowPrintPreview(
+        QStringLiteral("Kalender"), SetUpCalendarPage,
+        [&](QPrinter& printer) { return PaintCalendar(printer, style, days, items); }, this);
 }
 
 void TSchedulerMainForm::refresh() {

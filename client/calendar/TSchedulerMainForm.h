@@ -4,6 +4,7 @@
 #include "CalendarStorage.h"
 #include "Credentials.h"
 #include "SchedulerEvents.h"
+#include "SchedulerPrint.h"
 #include "SchedulerQueries.h"
 #include "SchedulerView.h"
 #include "TEventEditorForm.h"
@@ -54,6 +55,9 @@ public:
     void moveBy(int direction);
     // "Gehe zu Tag": asks for a date and the view to show it in.
     void goToDate();
+    // "Drucken": the print preview of the shown days in the weekly or daily style.
+    void printCalendar(PrintStyle style);
+    std::vector<PrintItem> printItems(const QList<QDate>& days) const;
     // Shows the appointments again from the storage's memory.
     void refresh();
     // The shown event of a key of the view.
