@@ -413,6 +413,26 @@ TEST_F(SchedulerWindowTest, PrintsTheWeekAndTheDayToPdf) {
     }
 }
 
+TEST_F(SchedulerWindowTest, MovedBesideTheMainWindowItSnapsToItsEdge) {
+    QWidget mainWindow;
+    mainWindow.setGeometry(100, 100, 400, 600);
+    mainWindow.show();
+    ASSERT_TRUE(test::waitFor([&] { return mainWindow.isVisible(); }));
+    window->setParent(&mainWindow, Qt::Window);
+    window->resize(300, 500);
+    window->show();
+    const QRect main = mainWindow.frameGeometry();
+    window->move(main.right() + 1 + 10, main.top() + 5);
+    EXPECT_EQ(window->frameGeometry().topLeft(), main.topRight() + QPoint(1, 0)) << "right edge";
+    window->move(main.left() - window->frameGeometry().width() - 8, main.top() + 200);
+    EXPECT_EQ(window->frameGeometry().topLeft(),
+              QPoint(main.left() - window->frameGeometry().width(), main.top() + 200))
+        << "left edge";
+    window->move(main.right() + 60, main.top());
+    EXPECT_EQ(window->frameGeometry().topLeft(), QPoint(main.right() + 60, main.top())) << "too far: stays";
+    window->setParent(nullptr);
+}
+
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);

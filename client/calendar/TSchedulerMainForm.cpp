@@ -8,6 +8,7 @@
 #include "TEventEditorForm.h"
 #include "TFormReminders.h"
 #include "TfmGoToDateForm2.h"
+#include "WindowSnap.h"
 
 #include <QActionGroup>
 #include <QCloseEvent>
@@ -19,6 +20,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QMoveEvent>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QVBoxLayout>
@@ -656,6 +658,20 @@ void TSchedulerMainForm::contextMenu(const QPoint& globalPos, int key, const QDa
                        [this, when] { showView(SchedulerViewKind::Day, when.date()); });
     }
     menu.exec(globalPos);
+}
+
+// Moved close beside the main window (its owner), the window jumps against its edge, as far as the
+// window system lets a program place its windows.
+void TSchedulerMainForm::moveEvent(QMoveEvent* event) {
+    QMainWindow::moveEvent(event);
+    QWidget* anchor = parentWidget();
+    if (snapping_ || !isWindow() || !anchor || !anchor->isVisible()) return;
+    const QRect frame = frameGeometry();
+    const QPoint to = SnapBeside(frame, anchor->frameGeometry());
+    if (to == frame.topLeft()) return;
+    snapping_ = true;
+    move(to);
+    snapping_ = false;
 }
 
 void TSchedulerMainForm::closeEvent(QCloseEvent* event) {

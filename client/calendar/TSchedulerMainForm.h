@@ -81,6 +81,7 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -112,6 +113,7 @@ private:
     SchedulerViewKind kind_ = SchedulerViewKind::Day;
     bool weekHidesWeekend_ = false;
     bool busy_ = false;
+    bool snapping_ = false;
     bool creating_ = true;
     int shownCount_ = -1;
     QTimer Timer1;
