@@ -4,6 +4,7 @@
 #include "Recurrence.h"
 #include "SchedulerGeometry.h"
 #include "UpcomingAppointments.h"
+#include "WindowSnap.h"
 
 #include <QStringList>
 #include <gtest/gtest.h>
@@ -145,6 +146,49 @@ TEST(SchedulerGeometry, DayViewAndWorkingHoursRange) {
     EXPECT_EQ(PointToTime(spec, layout, 0, 20 + 90), at("2026-03-04 09:30"));
     EXPECT_EQ(ColumnAt(weekSpec(), 350), 2);
     EXPECT_EQ(ColumnAt(weekSpec(), 50), -1);
+}
+
+TEST(SchedulerGeometry, DateNavigatorKeepsItsMonthsWhileTheShownDaysFit) {
+    const QDate march(2024, 3, 1);
+    struct Case {
+        QDate first, last, expected;
+    } cases[] = {
+        {{2024, 3, 4}, {2024, 3, 10}, march},          // inside the first month
+        {{2024, 5, 27}, {2024, 5, 31}, march},         // inside the third month
+        {{2024, 5, 27}, {2024, 6, 2}, {2024, 5, 1}},   // runs past the third month
+        {{2024, 2, 26}, {2024, 3, 3}, {2024, 2, 1}},   // starts before the first month
+        {{2024, 11, 28}, {2025, 1, 5}, {2024, 11, 1}}, // month view across the year
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(NavigatorFirstMonth(march, c.first, c.last), c.expected)
+            << c.first.toString().toStdString();
+    EXPECT_EQ(NavigatorFirstMonth(QDate(), QDate(2024, 7, 9), QDate(2024, 7, 9)), QDate(2024, 7, 1));
+}
+
+TEST(WindowSnap, SnapsBesideTheMainWindowWithinTheDistance) {
+    const QRect main(100, 100, 400, 600); // right edge at x 499
+    struct Case {
+        const char* what;
+        QRect moving;
+        QPoint expected;
+    } cases[] = {
+        {"10 px right of the right edge, top 20 px lower", {510, 120, 300, 500}, {500, 120}},
+        {"10 px right, top 10 px lower", {510, 110, 300, 500}, {500, 100}},
+        {"15 px right: still snaps", {515, 300, 300, 500}, {500, 300}},
+        {"16 px right: stays", {516, 120, 300, 500}, {516, 120}},
+        {"overlapping by 12 px", {488, 90, 300, 500}, {500, 100}},
+        {"left of the left edge", {-195, 130, 300, 500}, {-200, 130}},
+        {"right edge 15 px into the main window", {-185, 105, 300, 500}, {-200, 100}},
+        {"far below the main window", {500, 720, 300, 500}, {500, 720}},
+        {"just below, within the distance", {505, 710, 300, 500}, {500, 710}},
+        {"far away", {900, 100, 300, 500}, {900, 100}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SnapBeside(c.moving, main), c.expected) << c.what;
+    EXPECT_TRUE(SitsBeside(QRect(500, 100, 300, 500), main));
+    EXPECT_TRUE(SitsBeside(QRect(-200, 300, 300, 500), main));
+    EXPECT_FALSE(SitsBeside(QRect(501, 100, 300, 500), main));
+    EXPECT_FALSE(SitsBeside(QRect(500, 701, 300, 500), main));
 }
 
 TEST(SchedulerGeometry, MonthGridBarsAndOverflow) {

@@ -1,18 +1,33 @@
 // The calendar window: drag and drop between resources and in time, and what the week view shows.
+#include "DateNavigator.h"
 #include "Messages.h"
 #include "Reminders.h"
 #include "TFormReminders.h"
 #include "TSchedulerMainForm.h"
 #include "TestDatabase.h"
+#include "TfmGoToDateForm2.h"
+#include "WindowTestSupport.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QCalendarWidget>
+#include <QComboBox>
+#include <QDateEdit>
 #include <QDropEvent>
+#include <QFileDialog>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
+#include <QMenuBar>
 #include <QMimeData>
+#include <QPrintPreviewDialog>
 #include <QPushButton>
+#include <QTableView>
 #include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -56,6 +71,53 @@ protected:
         window->showView(SchedulerViewKind::Week, monday);
         window->Scheduler->scrollTo(QTime(9, 0));
         return a;
+    }
+
+    // The entry of the window's menus with this text (sub-menus included).
+    QAction* entry(const QString& text) {
+        QList<QMenu*> menus;
+        for (QAction* top : window->menuBar()->actions())
+            if (top->menu()) menus << top->menu();
+        while (!menus.isEmpty()) {
+            QMenu* menu = menus.takeFirst();
+            for (QAction* a : menu->actions()) {
+                if (a->text() == text) return a;
+                if (a->menu()) menus << a->menu();
+            }
+        }
+        ADD_FAILURE() << "no entry " << text.toStdString();
+        return nullptr;
+    }
+
+    // The entry at a path of menus, e.g. {"Options", "&Woche", "Wochenende verstecken"}.
+    QAction* entryAt(const QStringList& path) {
+        QList<QAction*> level = window->menuBar()->actions();
+        QAction* found = nullptr;
+        for (const QString& text : path) {
+            found = nullptr;
+            for (QAction* a : level)
+                if (a->text() == text) found = a;
+            if (!found) {
+                ADD_FAILURE() << "no entry " << path.join(" > ").toStdString();
+                return nullptr;
+            }
+            if (found->menu()) level = found->menu()->actions();
+        }
+        return found;
+    }
+
+    // Clicks a day of a month of the date navigator (its shown month).
+    void clickNavigatorDay(QCalendarWidget* month, const QDate& day) {
+        auto* view = month->findChild<QTableView*>();
+        ASSERT_NE(view, nullptr);
+        const QDate first(month->yearShown(), month->monthShown(), 1);
+        ASSERT_EQ(day.month(), first.month());
+        int offset = first.dayOfWeek() - 1; // Monday first; a month starting on Monday gets a week before
+        if (offset < 1) offset += 7;
+        const int cell = offset + day.day() - 1;
+        const QModelIndex index = view->model()->index(1 + cell / 7, 1 + cell % 7);
+        ASSERT_EQ(index.data().toInt(), day.day());
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(index).center());
     }
 
     std::vector<db::Value> row(int id) {
@@ -173,6 +235,202 @@ TEST_F(SchedulerWindowTest, ReminderDismissedInThePopUpStaysDueForTheOtherResour
     EXPECT_TRUE(DueReminders(berta.appointments(), 7, now).empty());
     window->CheckReminders();
     EXPECT_FALSE(popUp->isVisible()) << "not offered again at otto's";
+}
+
+TEST_F(SchedulerWindowTest, DateNavigatorShowsTheClickedDayAndFollowsTheView) {
+    window->show();
+    ASSERT_TRUE(test::waitFor([&] { return window->isVisible(); }));
+    DateNavigator* navigator = window->DateNavigator1;
+    ASSERT_TRUE(navigator->isVisible());
+    ASSERT_EQ(navigator->months().size(), 3);
+    EXPECT_EQ(navigator->marked(), window->Scheduler->days()) << "the seven days of Standard are marked";
+
+    // a day of the second month
+    QCalendarWidget* second = navigator->months()[1];
+    const QDate day(second->yearShown(), second->monthShown(), 17);
+    clickNavigatorDay(second, day);
+    EXPECT_EQ(window->Scheduler->kind(), SchedulerViewKind::Day);
+    EXPECT_EQ(window->Scheduler->days(), QList<QDate>{day});
+    EXPECT_EQ(navigator->marked(), QList<QDate>{day});
+    const QDate firstMonth = navigator->firstMonth();
+
+    // the week view and the arrows: marked in step; paged only when the days leave the three months
+    entry(QStringLiteral("&Woche"))->trigger();
+    EXPECT_EQ(navigator->marked(), ViewDays(SchedulerViewKind::Week, day));
+    EXPECT_EQ(navigator->firstMonth(), firstMonth);
+    auto* next = window->findChild<QPushButton*>(QStringLiteral("cxNextBtn"));
+    for (int i = 0; i < 10; ++i)
+        next->click();
+    const QList<QDate> shown = window->Scheduler->days();
+    EXPECT_EQ(shown.first(), ViewDays(SchedulerViewKind::Week, day).first().addDays(70));
+    EXPECT_EQ(navigator->marked(), shown);
+    const QDate first = navigator->firstMonth();
+    EXPECT_LE(first, shown.first());
+    EXPECT_GT(first.addMonths(3), shown.last()) << "the shown week lies in the three months";
+
+    // hidden and shown by the view menu
+    entry(QStringLiteral("Datums-Navigator"))->trigger();
+    EXPECT_FALSE(navigator->isVisible());
+    entry(QStringLiteral("Datums-Navigator"))->trigger();
+    EXPECT_TRUE(navigator->isVisible());
+}
+
+TEST_F(SchedulerWindowTest, GoToDateShowsTheChosenDayInTheChosenView) {
+    window->show();
+    ASSERT_TRUE(test::waitFor([&] { return window->isVisible(); }));
+    window->activateWindow();
+    const QDate target(2031, 2, 12);
+    struct Case {
+        int view; // row of "Zeige in:"
+        SchedulerViewKind kind;
+        QList<QDate> days;
+    } cases[] = {
+        {0, SchedulerViewKind::Day, {target}},
+        {1, SchedulerViewKind::Week, ViewDays(SchedulerViewKind::Week, target)},
+        {2, SchedulerViewKind::Month, ViewDays(SchedulerViewKind::Month, target)},
+        {3, SchedulerViewKind::WorkWeek, ViewDays(SchedulerViewKind::WorkWeek, target)},
+    };
+    for (const auto& c : cases) {
+        QDate preset;
+        test::whenShown<TfmGoToDateForm2>([&](TfmGoToDateForm2* dialog) {
+            EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Gehe zu Tag"));
+            preset = dialog->DateEdit->date();
+            dialog->DateEdit->setDate(target);
+            dialog->cbViews->setCurrentIndex(c.view);
+            dialog->findChild<QPushButton*>(QStringLiteral("btnOK"))->click();
+        });
+        QAction* goTo = entry(QStringLiteral("Gehe zu Tag"));
+        ASSERT_EQ(goTo->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_G));
+        goTo->trigger();
+        EXPECT_EQ(window->Scheduler->kind(), c.kind) << c.view;
+        EXPECT_EQ(window->Scheduler->days(), c.days) << c.view;
+        EXPECT_EQ(window->DateNavigator1->marked(), c.days);
+        if (c.view == 1) {
+            EXPECT_EQ(preset, target) << "preset to the first shown day";
+        }
+    }
+
+    // "Abbrechen" leaves the view alone
+    const QList<QDate> before = window->Scheduler->days();
+    test::whenShown<TfmGoToDateForm2>([&](TfmGoToDateForm2* dialog) {
+        dialog->DateEdit->setDate(QDate(2030, 1, 1));
+        dialog->reject();
+    });
+    entry(QStringLiteral("Gehe zu Tag"))->trigger();
+    EXPECT_EQ(window->Scheduler->days(), before);
+}
+
+TEST_F(SchedulerWindowTest, OptionsMenuChangesTheViews) {
+    const Appointment a = insertShown(); // week view of the coming week
+    const QDate monday = a.start.date().addDays(-2);
+    SchedulerView* view = window->Scheduler;
+    const QStringList day{QStringLiteral("Options"), QStringLiteral("&Tag")};
+    const QStringList height = day + QStringList{QStringLiteral("Ganztages-Bereich"), QStringLiteral("Höhe")};
+    struct Case {
+        QStringList path;
+        std::function<bool()> before, after;
+    } cases[] = {
+        {height + QStringList{QStringLiteral("3 Termine")},
+         [&] { return view->timeGridSpec().maxAllDayRows == 0; },
+         [&] { return view->timeGridSpec().maxAllDayRows == 3; }},
+        {height + QStringList{QStringLiteral("5 Termine")},
+         [&] { return view->timeGridSpec().maxAllDayRows == 3; },
+         [&] { return view->timeGridSpec().maxAllDayRows == 5; }},
+        {height + QStringList{QStringLiteral("Standard")},
+         [&] { return view->timeGridSpec().maxAllDayRows == 5; },
+         [&] { return view->timeGridSpec().maxAllDayRows == 0; }},
+        {day + QStringList{QStringLiteral("Nur Arbeitszeit")},
+         [&] { return view->timeGridSpec().firstHour == 0; },
+         [&] { return view->timeGridSpec().firstHour > 0 && view->timeGridSpec().lastHour < 24; }},
+        {day + QStringList{QStringLiteral("Minuten auf Zeitleiste anzeigen")},
+         [&] { return view->rulerLabel(9) == QStringLiteral("09:00"); },
+         [&] { return view->rulerLabel(9) == QStringLiteral("9"); }},
+        {day + QStringList{QStringLiteral("Tageskopf")},
+         [&] { return view->timeGridSpec().headerHeight > 0; },
+         [&] { return view->timeGridSpec().headerHeight == 0; }},
+        {{QStringLiteral("Options"), QStringLiteral("&Woche"), QStringLiteral("Wochenende verstecken")},
+         [&] { return view->days() == ViewDays(SchedulerViewKind::Week, monday); },
+         [&] { return view->days() == ViewDays(SchedulerViewKind::WorkWeek, monday); }},
+    };
+    for (const auto& c : cases) {
+        QAction* option = entryAt(c.path);
+        ASSERT_NE(option, nullptr);
+        EXPECT_TRUE(c.before()) << c.path.join(" > ").toStdString();
+        option->trigger();
+        EXPECT_TRUE(c.after()) << c.path.join(" > ").toStdString();
+    }
+    EXPECT_FALSE(view->eventRect(0).isEmpty()) << "still shown";
+
+    // without the weekend the week view still steps by whole weeks
+    window->findChild<QPushButton*>(QStringLiteral("cxNextBtn"))->click();
+    EXPECT_EQ(view->days(), ViewDays(SchedulerViewKind::WorkWeek, monday.addDays(7)));
+
+    entryAt({QStringLiteral("&Anzeige"), QStringLiteral("&Monat")})->trigger();
+    EXPECT_TRUE(view->monthGridSpec().weekdays.isEmpty());
+    entryAt({QStringLiteral("Options"), QStringLiteral("&Monat"), QStringLiteral("Wochenende verstecken")})
+        ->trigger();
+    EXPECT_EQ(view->monthGridSpec().weekdays, (QList<int>{1, 2, 3, 4, 5}));
+    EXPECT_TRUE(view->monthGridSpec().cellRect(monday.addDays(5)).isEmpty()) << "no cell for Saturday";
+}
+
+TEST_F(SchedulerWindowTest, PrintsTheWeekAndTheDayToPdf) {
+    const Appointment a = insertShown(); // otto's Wednesday appointment, week view
+    struct Case {
+        QString entry;
+        QStringList expected;
+    } cases[] = {
+        {QStringLiteral("Drucken"),
+         {QStringLiteral("10:00-11:30 Kundentermin Müller"), QStringLiteral("Mittwoch")}},
+        {QStringLiteral("Drucken (Tagesstil)"),
+         {QStringLiteral("Kundentermin Müller"), QStringLiteral("otto")}},
+    };
+    for (const auto& c : cases) {
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("kalender.pdf"));
+        bool previewShown = false;
+        test::whenShown<QPrintPreviewDialog>([&](QPrintPreviewDialog* preview) {
+            previewShown = true;
+            auto* savePdf = preview->findChild<QAction*>(QStringLiteral("SavePdf"));
+            if (!savePdf) {
+                ADD_FAILURE() << "no action to save as PDF";
+                preview->reject();
+                return;
+            }
+            test::whenShown<QFileDialog>([&](QFileDialog* files) {
+                files->selectFile(pdf);
+                if (auto* name = qobject_cast<QLineEdit*>(files->focusWidget())) name->setText(pdf);
+                static_cast<QDialog*>(files)->accept();
+            });
+            savePdf->trigger();
+            preview->reject();
+        });
+        entryAt({QStringLiteral("&Kalender"), c.entry})->trigger();
+        EXPECT_TRUE(previewShown);
+        const QString text = test::pdfText(pdf).simplified();
+        for (const QString& e : c.expected)
+            EXPECT_TRUE(text.contains(e)) << c.entry.toStdString() << ": " << e.toStdString() << "\n"
+                                          << text.toStdString();
+    }
+}
+
+TEST_F(SchedulerWindowTest, MovedBesideTheMainWindowItSnapsToItsEdge) {
+    QWidget mainWindow;
+    mainWindow.setGeometry(100, 100, 400, 600);
+    mainWindow.show();
+    ASSERT_TRUE(test::waitFor([&] { return mainWindow.isVisible(); }));
+    window->setParent(&mainWindow, Qt::Window);
+    window->resize(300, 500);
+    window->show();
+    const QRect main = mainWindow.frameGeometry();
+    window->move(main.right() + 1 + 10, main.top() + 5);
+    EXPECT_EQ(window->frameGeometry().topLeft(), main.topRight() + QPoint(1, 0)) << "right edge";
+    window->move(main.left() - window->frameGeometry().width() - 8, main.top() + 200);
+    EXPECT_EQ(window->frameGeometry().topLeft(),
+              QPoint(main.left() - window->frameGeometry().width(), main.top() + 200))
+        << "left edge";
+    window->move(main.right() + 60, main.top());
+    EXPECT_EQ(window->frameGeometry().topLeft(), QPoint(main.right() + 60, main.top())) << "too far: stays";
+    window->setParent(nullptr);
 }
 
 int main(int argc, char** argv) {

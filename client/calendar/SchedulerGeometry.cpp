@@ -308,4 +308,10 @@ QList<QDate> ViewDays(SchedulerViewKind kind, const QDate& day) {
     return days;
 }
 
+QDate NavigatorFirstMonth(const QDate& current, const QDate& first, const QDate& last, int months) {
+    const QDate start(current.year(), current.month(), 1);
+    if (current.isValid() && first >= start && last < start.addMonths(months)) return start;
+    return QDate(first.year(), first.month(), 1);
+}
+
 } // namespace hx::calendar

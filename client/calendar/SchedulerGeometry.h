@@ -105,4 +105,9 @@ QDate MonthDayAt(const MonthGridSpec& spec, const QPointF& point);
 // weeks (from Monday) that cover the day's month.
 QList<QDate> ViewDays(SchedulerViewKind kind, const QDate& day);
 
+// The first month (its first day) of a date navigator showing `months` months from `current`,
+// after the view came to show the days first..last: kept while the days lie within those months,
+// otherwise the month of the first shown day.
+QDate NavigatorFirstMonth(const QDate& current, const QDate& first, const QDate& last, int months = 3);
+
 } // namespace hx::calendar

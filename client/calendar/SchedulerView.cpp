@@ -66,6 +66,30 @@ void SchedulerView::setShowAllDayArea(bool on) {
     relayout();
 }
 
+void SchedulerView::setAllDayRows(int rows) {
+    allDayRows_ = rows;
+    relayout();
+}
+
+void SchedulerView::setShowRulerMinutes(bool on) {
+    rulerMinutes_ = on;
+    update();
+}
+
+void SchedulerView::setShowDayHeader(bool on) {
+    dayHeader_ = on;
+    relayout();
+}
+
+void SchedulerView::setMonthHidesWeekend(bool on) {
+    monthHidesWeekend_ = on;
+    relayout();
+}
+
+QString SchedulerView::rulerLabel(int hour) const {
+    return rulerMinutes_ ? QStringLiteral("%1:00").arg(hour, 2, 10, QLatin1Char('0')) : QString::number(hour);
+}
+
 void SchedulerView::setSelectedKey(int key) {
     if (selected_ == key) return;
     selected_ = key;
@@ -91,9 +115,9 @@ void SchedulerView::relayout() {
         spec_.days = days_;
         spec_.width = usable;
         spec_.rulerWidth = 50;
-        spec_.headerHeight = 22;
+        spec_.headerHeight = dayHeader_ ? 22 : 0;
         spec_.hourHeight = 40;
-        spec_.maxAllDayRows = showAllDayArea_ ? 5 : 0;
+        spec_.maxAllDayRows = allDayRows_;
         spec_.firstHour = workTimeOnly_ ? kDefaultWorkStartHour : 0;
         spec_.lastHour = workTimeOnly_ ? kDefaultWorkEndHour : 24;
         if (!showAllDayArea_) {
@@ -107,6 +131,7 @@ void SchedulerView::relayout() {
     } else {
         monthSpec_.firstDay = days_.isEmpty() ? QDate() : days_.first();
         monthSpec_.weeks = int(days_.size() / 7);
+        monthSpec_.weekdays = monthHidesWeekend_ ? QList<int>{1, 2, 3, 4, 5} : QList<int>{};
         monthSpec_.width = width();
         monthSpec_.height = height() - 20;
         month_ = LayoutMonthGrid(monthSpec_, items);
@@ -226,7 +251,7 @@ void SchedulerView::paintTimeGrid(QPainter& p) {
         if (h < spec_.lastHour) {
             p.setPen(Qt::black);
             p.drawText(QRectF(0, y, spec_.rulerWidth - 4, spec_.hourHeight), Qt::AlignRight | Qt::AlignTop,
-                       QStringLiteral("%1:00").arg(h, 2, 10, QLatin1Char('0')));
+                       rulerLabel(h));
             p.setPen(kLines);
         }
     }

@@ -42,6 +42,15 @@ public:
     void setWorkingHours(const WorkingHours& hours);
     void setWorkTimeOnly(bool on);
     void setShowAllDayArea(bool on);
+    // Rows of the all-day area; 0: as many as needed.
+    void setAllDayRows(int rows);
+    void setShowRulerMinutes(bool on);
+    void setShowDayHeader(bool on);
+    void setMonthHidesWeekend(bool on);
+    const TimeGridSpec& timeGridSpec() const { return spec_; }
+    const MonthGridSpec& monthGridSpec() const { return monthSpec_; }
+    // The time ruler's text of a full hour.
+    QString rulerLabel(int hour) const;
     void setSelectedKey(int key);
     int selectedKey() const { return selected_; }
     // Scrolls the time area so that the moment is in view.
@@ -89,6 +98,10 @@ private:
     WorkingHours hours_;
     bool workTimeOnly_ = false;
     bool showAllDayArea_ = true;
+    int allDayRows_ = 0;
+    bool rulerMinutes_ = true;
+    bool dayHeader_ = true;
+    bool monthHidesWeekend_ = false;
     int selected_ = -1;
     TimeGridSpec spec_;
     TimeGridLayout grid_;

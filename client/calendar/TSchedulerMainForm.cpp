@@ -1,11 +1,16 @@
 #include "TSchedulerMainForm.h"
 
+#include "DateNavigator.h"
 #include "Messages.h"
 #include "Operation.h"
+#include "PrintSupport.h"
 #include "Startup.h"
 #include "TEventEditorForm.h"
 #include "TFormReminders.h"
+#include "TfmGoToDateForm2.h"
+#include "WindowSnap.h"
 
+#include <QActionGroup>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDropEvent>
@@ -15,6 +20,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QMoveEvent>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QVBoxLayout>
@@ -73,6 +79,8 @@ TSchedulerMainForm::TSchedulerMainForm(client::TDM1& dm, CalendarContext context
     Scheduler = new SchedulerView(central);
     layout->addWidget(left);
     layout->addWidget(Scheduler, 1);
+    DateNavigator1 = new DateNavigator(central);
+    layout->addWidget(DateNavigator1);
     setCentralWidget(central);
     StatusText = new QLabel(this);
     statusBar()->addWidget(StatusText);
@@ -91,6 +99,8 @@ TSchedulerMainForm::TSchedulerMainForm(client::TDM1& dm, CalendarContext context
     connect(Scheduler, &SchedulerView::openRequested, this, &TSchedulerMainForm::openEditor);
     connect(Scheduler, &SchedulerView::newRequested, this,
             [this](const QDateTime& start, bool allDay) { newAppointment(start, allDay, false); });
+    connect(DateNavigator1, &DateNavigator::dayClicked, this,
+            [this](const QDate& day) { showView(SchedulerViewKind::Day, day); });
     connect(Scheduler, &SchedulerView::contextMenuRequested, this, &TSchedulerMainForm::contextMenu);
     buildMenus();
 
@@ -130,6 +140,11 @@ TSchedulerMainForm::~TSchedulerMainForm() {
 
 void TSchedulerMainForm::buildMenus() {
     QMenu* kalender = menuBar()->addMenu(QStringLiteral("&Kalender"));
+    kalender->addAction(QStringLiteral("Drucken"), this, [this] { printCalendar(PrintStyle::Week); })
+        ->setObjectName(QStringLiteral("m_Drucken"));
+    kalender
+        ->addAction(QStringLiteral("Drucken (Tagesstil)"), this, [this] { printCalendar(PrintStyle::Day); })
+        ->setObjectName(QStringLiteral("m_DruckenTag"));
     kalender->addAction(QStringLiteral("&Schließen"), QKeySequence(Qt::Key_Escape), this, &QWidget::hide);
     QMenu* anzeige = menuBar()->addMenu(QStringLiteral("&Anzeige"));
     anzeige->addAction(QStringLiteral("Standard"), QKeySequence(Qt::Key_F5), this,
@@ -142,15 +157,15 @@ void TSchedulerMainForm::buildMenus() {
                        [this] { showView(SchedulerViewKind::Week, firstShown_); });
     anzeige->addAction(QStringLiteral("&Monat"), QKeySequence(Qt::Key_F8), this,
                        [this] { showView(SchedulerViewKind::Month, firstShown_); });
-    QMenu* options = menuBar()->addMenu(QStringLiteral("Options"));
-    QMenu* tag = options->addMenu(QStringLiteral("&Tag"));
-    QAction* allDayBox = tag->addAction(QStringLiteral("Ganztages-Termine Box"));
-    allDayBox->setCheckable(true);
-    allDayBox->setChecked(true);
-    connect(allDayBox, &QAction::toggled, Scheduler, &SchedulerView::setShowAllDayArea);
-    QAction* workOnly = tag->addAction(QStringLiteral("Nur Arbeitszeit"));
-    workOnly->setCheckable(true);
-    connect(workOnly, &QAction::toggled, Scheduler, &SchedulerView::setWorkTimeOnly);
+    QAction* goTo = anzeige->addAction(QStringLiteral("Gehe zu Tag"), QKeySequence(Qt::CTRL | Qt::Key_G),
+                                       this, &TSchedulerMainForm::goToDate);
+    goTo->setObjectName(QStringLiteral("m_GeheZuTag"));
+    QAction* navigator = anzeige->addAction(QStringLiteral("Datums-Navigator"));
+    navigator->setObjectName(QStringLiteral("m_DatumsNavigator"));
+    navigator->setCheckable(true);
+    navigator->setChecked(true);
+    connect(navigator, &QAction::toggled, DateNavigator1, &QWidget::setVisible);
+    buildOptionsMenu();
     // Appointments cannot be copied, cut or pasted.
     for (const QKeySequence& key :
          {QKeySequence(Qt::CTRL | Qt::Key_C), QKeySequence(Qt::CTRL | Qt::Key_V),
@@ -160,6 +175,45 @@ void TSchedulerMainForm::buildMenus() {
         swallow->setShortcut(key);
         addAction(swallow);
     }
+}
+
+void TSchedulerMainForm::buildOptionsMenu() {
+    const auto toggle = [](QMenu* menu, const QString& text, bool on) {
+        QAction* entry = menu->addAction(text);
+        entry->setCheckable(true);
+        entry->setChecked(on);
+        return entry;
+    };
+    QMenu* options = menuBar()->addMenu(QStringLiteral("Options"));
+    QMenu* tag = options->addMenu(QStringLiteral("&Tag"));
+    QMenu* allDayArea = tag->addMenu(QStringLiteral("Ganztages-Bereich"));
+    QMenu* height = allDayArea->addMenu(QStringLiteral("Höhe"));
+    auto* heights = new QActionGroup(height);
+    for (const auto& [text, rows] :
+         {std::pair{QStringLiteral("Standard"), 0}, std::pair{QStringLiteral("3 Termine"), 3},
+          std::pair{QStringLiteral("5 Termine"), 5}}) {
+        QAction* entry = toggle(height, text, rows == 0);
+        heights->addAction(entry);
+        connect(entry, &QAction::triggered, Scheduler,
+                [this, rows = rows] { Scheduler->setAllDayRows(rows); });
+    }
+    connect(toggle(tag, QStringLiteral("Ganztages-Termine Box"), true), &QAction::toggled, Scheduler,
+            &SchedulerView::setShowAllDayArea);
+    connect(toggle(tag, QStringLiteral("Nur Arbeitszeit"), false), &QAction::toggled, Scheduler,
+            &SchedulerView::setWorkTimeOnly);
+    connect(toggle(tag, QStringLiteral("Minuten auf Zeitleiste anzeigen"), true), &QAction::toggled,
+            Scheduler, &SchedulerView::setShowRulerMinutes);
+    connect(toggle(tag, QStringLiteral("Tageskopf"), true), &QAction::toggled, Scheduler,
+            &SchedulerView::setShowDayHeader);
+    QMenu* woche = options->addMenu(QStringLiteral("&Woche"));
+    connect(toggle(woche, QStringLiteral("Wochenende verstecken"), false), &QAction::toggled, this,
+            [this](bool on) {
+                weekHidesWeekend_ = on;
+                if (kind_ == SchedulerViewKind::Week) showView(kind_, Scheduler->days().value(0));
+            });
+    QMenu* monat = options->addMenu(QStringLiteral("&Monat"));
+    connect(toggle(monat, QStringLiteral("Wochenende verstecken"), false), &QAction::toggled, Scheduler,
+            &SchedulerView::setMonthHidesWeekend);
 }
 
 void TSchedulerMainForm::fillGroupChooser() {
@@ -259,6 +313,8 @@ void TSchedulerMainForm::showView(SchedulerViewKind kind, const QDate& day) {
     const QDate target = day.isValid() ? day : QDate::currentDate();
     QList<QDate> days = ViewDays(kind, target);
     if (kind == SchedulerViewKind::Day) days = {target};
+    if (kind == SchedulerViewKind::Week && weekHidesWeekend_)
+        days = ViewDays(SchedulerViewKind::WorkWeek, target);
     firstShown_ = kind == SchedulerViewKind::Month ? target : days.first();
     Scheduler->setView(kind, days);
     refresh();
@@ -271,7 +327,9 @@ void TSchedulerMainForm::moveBy(int direction) {
         showView(kind_, QDate(firstShown_.year(), firstShown_.month(), 1).addMonths(direction));
         return;
     }
-    const qint64 n = days.first().daysTo(days.last()) + 1;
+    // the week views move by whole weeks, also when they leave out the weekend
+    const bool weeks = kind_ == SchedulerViewKind::Week || kind_ == SchedulerViewKind::WorkWeek;
+    const qint64 n = weeks ? 7 : days.first().daysTo(days.last()) + 1;
     QList<QDate> moved;
     for (const QDate& d : days)
         moved << d.addDays(direction * n);
@@ -280,9 +338,50 @@ void TSchedulerMainForm::moveBy(int direction) {
     refresh();
 }
 
+void TSchedulerMainForm::goToDate() {
+    const QList<QDate> days = Scheduler->days();
+    const QDate first = kind_ == SchedulerViewKind::Month || days.isEmpty() ? firstShown_ : days.first();
+    TfmGoToDateForm2 dialog(first, kind_, this);
+    if (dialog.exec() != QDialog::Accepted) return;
+    showView(dialog.kind(), dialog.date());
+}
+
+std::vector<PrintItem> TSchedulerMainForm::printItems(const QList<QDate>& days) const {
+    std::vector<PrintItem> items;
+    if (days.isEmpty()) return items;
+    const QDate from = days.first().addDays(1 - days.first().dayOfWeek());
+    const QDate to = days.last().addDays(8 - days.last().dayOfWeek());
+    for (const ShownEvent& s :
+         ShownEvents(storage_->appointments(), QDateTime(from, QTime(0, 0)), QDateTime(to, QTime(0, 0)))) {
+        const Appointment& a = *s.appointment;
+        PrintItem item;
+        item.start = s.start;
+        item.finish = s.finish;
+        item.allDay = (s.series ? *s.series : a).allDay();
+        item.text = EventDisplayText(s.start, s.finish, item.allDay, a.caption);
+        for (int id : a.resources) {
+            QString name = QString::number(id);
+            for (const Resource& r : resources_)
+                if (r.id == id) name = r.name;
+            item.persons << name;
+        }
+        items.push_back(std::move(item));
+    }
+    return items;
+}
+
+void TSchedulerMainForm::printCalendar(PrintStyle style) {
+    const QList<QDate> days = Scheduler->days();
+    const std::vector<PrintItem> items = printItems(days);
+    ui::ShowPrintPreview(
+        QStringLiteral("Kalender"), SetUpCalendarPage,
+        [&](QPrinter& printer) { return PaintCalendar(printer, style, days, items); }, this);
+}
+
 void TSchedulerMainForm::refresh() {
     const QList<QDate> days = Scheduler->days();
     if (days.isEmpty()) return;
+    DateNavigator1->showRange(days);
     shown_ = ShownEvents(storage_->appointments(), QDateTime(days.first(), QTime(0, 0)),
                          QDateTime(days.last().addDays(1), QTime(0, 0)));
     std::vector<SchedulerView::Event> events;
@@ -554,10 +653,25 @@ void TSchedulerMainForm::contextMenu(const QPoint& globalPos, int key, const QDa
         menu.addAction(QStringLiteral("Neuer Serientermin"), this,
                        [this, when] { newAppointment(when, false, true); });
         menu.addAction(QStringLiteral("Heute"), this, [this] { showView(kind_, QDate::currentDate()); });
+        menu.addAction(QStringLiteral("Gehe zu Tag"), this, &TSchedulerMainForm::goToDate);
         menu.addAction(QStringLiteral("Gehe zu diesem Tag"), this,
                        [this, when] { showView(SchedulerViewKind::Day, when.date()); });
     }
     menu.exec(globalPos);
+}
+
+// Moved close beside the main window (its owner), the window jumps against its edge, as far as the
+// window system lets a program place its windows.
+void TSchedulerMainForm::moveEvent(QMoveEvent* event) {
+    QMainWindow::moveEvent(event);
+    QWidget* anchor = parentWidget();
+    if (snapping_ || !isWindow() || !anchor || !anchor->isVisible()) return;
+    const QRect frame = frameGeometry();
+    const QPoint to = SnapBeside(frame, anchor->frameGeometry());
+    if (to == frame.topLeft()) return;
+    snapping_ = true;
+    move(to);
+    snapping_ = false;
 }
 
 void TSchedulerMainForm::closeEvent(QCloseEvent* event) {

@@ -4,6 +4,7 @@
 #include "CalendarStorage.h"
 #include "Credentials.h"
 #include "SchedulerEvents.h"
+#include "SchedulerPrint.h"
 #include "SchedulerQueries.h"
 #include "SchedulerView.h"
 #include "TEventEditorForm.h"
@@ -20,6 +21,7 @@ class QListWidgetItem;
 
 namespace hx::calendar {
 
+class DateNavigator;
 class TFormReminders;
 
 // Who uses the calendar and where its database is.
@@ -46,10 +48,16 @@ public:
     QListWidget* JvgCheckListBox1; // users
     QListWidget* JvgCheckListBox2; // groups "Gruppen"
     QLabel* StatusText;
+    DateNavigator* DateNavigator1;
 
     void Standard();
     void showView(SchedulerViewKind kind, const QDate& day);
     void moveBy(int direction);
+    // "Gehe zu Tag": asks for a date and the view to show it in.
+    void goToDate();
+    // "Drucken": the print preview of the shown days in the weekly or daily style.
+    void printCalendar(PrintStyle style);
+    std::vector<PrintItem> printItems(const QList<QDate>& days) const;
     // Shows the appointments again from the storage's memory.
     void refresh();
     // The shown event of a key of the view.
@@ -73,10 +81,12 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildMenus();
+    void buildOptionsMenu();
     void fillGroupChooser();
     void fillGroupBox();
     void FillUserList(int groupNr);
@@ -101,7 +111,9 @@ private:
     WorkingHours hours_;
     QDate firstShown_;
     SchedulerViewKind kind_ = SchedulerViewKind::Day;
+    bool weekHidesWeekend_ = false;
     bool busy_ = false;
+    bool snapping_ = false;
     bool creating_ = true;
     int shownCount_ = -1;
     QTimer Timer1;
