@@ -433,6 +433,39 @@ TEST_F(SchedulerWindowTest, MovedBesideTheMainWindowItSnapsToItsEdge) {
     window->setParent(nullptr);
 }
 
+TEST_F(SchedulerWindowTest, SittingBesideTheMainWindowItMovesAlongWithIt) {
+    QWidget mainWindow;
+    mainWindow.setGeometry(100, 100, 400, 600);
+    mainWindow.show();
+    ASSERT_TRUE(test::waitFor([&] { return mainWindow.isVisible(); }));
+    window->setParent(&mainWindow, Qt::Window);
+    window->resize(300, 500);
+    window->show();
+    const struct {
+        const char* what;
+        int gap; // between the two windows; negative: the calendar left of the main window
+        int down;
+        bool follows;
+    } cases[] = {
+        {"right of it", 0, 0, true},
+        {"left of it, lower", -1, 120, true},
+        {"apart from it", 60, 0, false},
+    };
+    for (const auto& c : cases) {
+        const QRect main = mainWindow.frameGeometry();
+        const QPoint origin = main.topLeft();
+        const int x = c.gap < 0 ? main.left() - window->frameGeometry().width() : main.right() + 1 + c.gap;
+        const QPoint at(x, main.top() + c.down);
+        window->move(at);
+        ASSERT_EQ(window->frameGeometry().topLeft(), at) << c.what;
+        mainWindow.move(origin + QPoint(37, 25));
+        ASSERT_TRUE(
+            test::waitFor([&] { return mainWindow.frameGeometry().topLeft() == origin + QPoint(37, 25); }));
+        EXPECT_EQ(window->frameGeometry().topLeft(), c.follows ? at + QPoint(37, 25) : at) << c.what;
+    }
+    window->setParent(nullptr);
+}
+
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);

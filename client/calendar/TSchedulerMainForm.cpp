@@ -99,6 +99,8 @@ TSchedulerMainForm::TSchedulerMainForm(client::TDM1& dm, CalendarContext context
     connect(Scheduler, &SchedulerView::openRequested, this, &TSchedulerMainForm::openEditor);
     connect(Scheduler, &SchedulerView::newRequested, this,
             [this](const QDateTime& start, bool allDay) { newAppointment(start, allDay, false); });
+    anchor_ = parentWidget();
+    if (anchor_) anchor_->installEventFilter(this);
     connect(DateNavigator1, &DateNavigator::dayClicked, this,
             [this](const QDate& day) { showView(SchedulerViewKind::Day, day); });
     connect(Scheduler, &SchedulerView::contextMenuRequested, this, &TSchedulerMainForm::contextMenu);
@@ -524,7 +526,27 @@ bool TSchedulerMainForm::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
     }
+    if (watched == anchor_ && event->type() == QEvent::Move) followAnchor(*static_cast<QMoveEvent*>(event));
     return QMainWindow::eventFilter(watched, event);
+}
+
+bool TSchedulerMainForm::event(QEvent* event) {
+    if (event->type() == QEvent::ParentChange) {
+        if (anchor_) anchor_->removeEventFilter(this);
+        anchor_ = parentWidget();
+        if (anchor_) anchor_->installEventFilter(this);
+    }
+    return QMainWindow::event(event);
+}
+
+// Sitting against the main window, the window moves along with it.
+void TSchedulerMainForm::followAnchor(const QMoveEvent& event) {
+    const QPoint by = event.pos() - event.oldPos();
+    if (by.isNull() || !isWindow() || !isVisible() || !anchor_->isVisible()) return;
+    if (!SitsBeside(frameGeometry(), anchor_->frameGeometry().translated(-by))) return;
+    snapping_ = true;
+    move(pos() + by);
+    snapping_ = false;
 }
 
 EditorSetup TSchedulerMainForm::editorSetup() {

@@ -10,6 +10,7 @@
 #include "TEventEditorForm.h"
 
 #include <QMainWindow>
+#include <QPointer>
 #include <QTimer>
 #include <memory>
 #include <optional>
@@ -18,6 +19,7 @@ class QComboBox;
 class QLabel;
 class QListWidget;
 class QListWidgetItem;
+class QMoveEvent;
 
 namespace hx::calendar {
 
@@ -83,6 +85,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     void buildMenus();
@@ -99,6 +102,7 @@ private:
     void contextMenu(const QPoint& globalPos, int key, const QDateTime& at);
     QColor resourceColor(int resourceId, bool text) const;
     void updateStatus();
+    void followAnchor(const QMoveEvent& event);
 
     client::TDM1& dm_;
     CalendarContext context_;
@@ -114,6 +118,7 @@ private:
     bool weekHidesWeekend_ = false;
     bool busy_ = false;
     bool snapping_ = false;
+    QPointer<QWidget> anchor_; // the main window the window snaps to and moves along with
     bool creating_ = true;
     int shownCount_ = -1;
     QTimer Timer1;
