@@ -10,6 +10,7 @@
 #include "TestDatabase.h"
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QImage>
 #include <QMenu>
 #include <QSettings>
@@ -167,6 +168,43 @@ TEST_F(CalendarMainWindow, DemoCompanysWeekInTheListAndTheWeekView) {
     for (int r = 0; r < list->cxGrid1->rowCount(); ++r)
         listed << list->cxGrid1->item(r, 0)->text();
     EXPECT_TRUE(listed.filter("Wochenbesprechung").size() == 1) << listed.join("|").toStdString();
+
+    // A click on a column header sorts by it, a second click the other way; every row keeps its times.
+    QMap<QString, QString> shown; // subject -> "Start|Ende" as listed at first
+    const auto rowTexts = [list](int r) {
+        return QStringList{list->cxGrid1->item(r, 1)->text(), list->cxGrid1->item(r, 2)->text()}.join('|');
+    };
+    for (int r = 0; r < list->cxGrid1->rowCount(); ++r)
+        shown.insert(list->cxGrid1->item(r, 0)->text(), rowTexts(r));
+    ASSERT_EQ(shown.size(), list->cxGrid1->rowCount()) << "subjects tell the rows apart";
+    QHeaderView* header = list->cxGrid1->horizontalHeader();
+    const auto clickHeader = [header](int column) {
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                          QPoint(header->sectionViewportPosition(column) + header->sectionSize(column) / 2,
+                                 header->height() / 2));
+    };
+    const auto column = [list](int c) {
+        QStringList texts;
+        for (int r = 0; r < list->cxGrid1->rowCount(); ++r)
+            texts << list->cxGrid1->item(r, c)->text();
+        return texts;
+    };
+    const auto bySubject = [](const QString& a, const QString& b) {
+        return a.compare(b, Qt::CaseInsensitive) < 0;
+    };
+    for (const bool ascending : {true, false}) {
+        clickHeader(0);
+        QStringList expected = listed;
+        std::stable_sort(expected.begin(), expected.end(), bySubject);
+        if (!ascending) std::reverse(expected.begin(), expected.end());
+        EXPECT_EQ(column(0), expected) << (ascending ? "ascending" : "descending");
+        for (int r = 0; r < list->cxGrid1->rowCount(); ++r) {
+            EXPECT_EQ(rowTexts(r), shown.value(list->cxGrid1->item(r, 0)->text()));
+            EXPECT_EQ(list->rows()[r].appointment->caption, list->cxGrid1->item(r, 0)->text());
+        }
+    }
+    clickHeader(1);
+    EXPECT_EQ(column(0), listed) << "by start again";
 
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));

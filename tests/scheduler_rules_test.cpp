@@ -426,6 +426,56 @@ TEST(UpcomingAppointments, SeriesListedOnceWithTheOccurrenceItNavigatesTo) {
     EXPECT_EQ(rows[1].occurrenceIndex, 4);
 }
 
+TEST(UpcomingAppointments, SortedByAColumnEachRowKeepsItsOccurrence) {
+    const QDate today(2026, 3, 4);
+    std::vector<Appointment> all = {
+        appointment(1, "2026-03-05 09:00", "2026-03-05 18:00"),
+        appointment(2, "2026-03-03 10:00", "2026-03-05 11:00"),
+        weeklySeries(3, "2026-02-02 14:00", "2026-02-02 15:00"), // Mondays: listed on 9 March
+        appointment(4, "2026-03-06 08:00", "2026-03-06 08:30"),
+    };
+    all[0].caption = QStringLiteral("beratung");
+    all[1].caption = QString();
+    all[2].caption = QStringLiteral("Wochenrunde");
+    all[3].caption = QStringLiteral("Angebot");
+    const std::vector<UpcomingRow> listedRows = UpcomingAppointments(all, {today, 7, true, {}});
+    const struct {
+        UpcomingColumn column;
+        Qt::SortOrder order;
+        QStringList expected;
+    } cases[] = {
+        {UpcomingColumn::Start,
+         Qt::AscendingOrder,
+         {" 03.03 10:00", "beratung 05.03 09:00", "Angebot 06.03 08:00", "Wochenrunde 09.03 14:00"}},
+        {UpcomingColumn::Start,
+         Qt::DescendingOrder,
+         {"Wochenrunde 09.03 14:00", "Angebot 06.03 08:00", "beratung 05.03 09:00", " 03.03 10:00"}},
+        {UpcomingColumn::End,
+         Qt::AscendingOrder,
+         {" 03.03 10:00", "beratung 05.03 09:00", "Angebot 06.03 08:00", "Wochenrunde 09.03 14:00"}},
+        {UpcomingColumn::Subject,
+         Qt::AscendingOrder,
+         {" 03.03 10:00", "Angebot 06.03 08:00", "beratung 05.03 09:00", "Wochenrunde 09.03 14:00"}},
+        {UpcomingColumn::Subject,
+         Qt::DescendingOrder,
+         {"Wochenrunde 09.03 14:00", "beratung 05.03 09:00", "Angebot 06.03 08:00", " 03.03 10:00"}},
+    };
+    for (const auto& c : cases) {
+        std::vector<UpcomingRow> rows = listedRows;
+        SortUpcomingRows(rows, c.column, c.order);
+        EXPECT_EQ(listed(rows), c.expected) << int(c.column) << " " << int(c.order);
+        for (const UpcomingRow& r : rows)
+            if (r.appointment->type == EventType::Series) EXPECT_EQ(r.finish, at("2026-03-09 15:00"));
+    }
+    // "Ende" orders by the end: a long appointment after a short later one.
+    all[3].start = at("2026-03-05 10:00");
+    all[3].finish = at("2026-03-05 10:30");
+    std::vector<UpcomingRow> rows = UpcomingAppointments(all, {today, 7, true, {}});
+    SortUpcomingRows(rows, UpcomingColumn::End, Qt::AscendingOrder);
+    EXPECT_EQ(listed(rows), (QStringList{"Angebot 05.03 10:00", " 03.03 10:00", "beratung 05.03 09:00",
+                                         "Wochenrunde 09.03 14:00"}));
+}
+
 TEST(UpcomingAppointments, UserFilter) {
     const QDate today(2026, 3, 4);
     const std::vector<Appointment> all = {

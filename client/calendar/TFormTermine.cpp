@@ -35,6 +35,10 @@ TFormTermine::TFormTermine(TSchedulerMainForm& calendar, int userNr, QWidget* pa
     cxGrid1->horizontalHeader()->setMinimumSectionSize(70);
     cxGrid1->setColumnWidth(1, 90);
     cxGrid1->setColumnWidth(2, 90);
+    // a click on a column header sorts by it (again: the other way round)
+    cxGrid1->horizontalHeader()->setSectionsClickable(true);
+    cxGrid1->horizontalHeader()->setSortIndicatorShown(true);
+    cxGrid1->horizontalHeader()->setSortIndicator(int(UpcomingColumn::Start), Qt::AscendingOrder);
     cxGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
     setWidget(cxGrid1);
 
@@ -59,6 +63,7 @@ TFormTermine::TFormTermine(TSchedulerMainForm& calendar, int userNr, QWidget* pa
     });
     connect(cxGrid1, &QTableWidget::cellDoubleClicked, this, [this](int row) { ShowInCalendar(row, false); });
     connect(&calendar_, &TSchedulerMainForm::appointmentsChanged, this, &TFormTermine::Refresh);
+    connect(cxGrid1->horizontalHeader(), &QHeaderView::sortIndicatorChanged, this, &TFormTermine::Refresh);
     Refresh();
 }
 
@@ -83,6 +88,8 @@ void TFormTermine::Refresh() {
     filter.onlyMine = NurmeineTermine1->isChecked();
     filter.visibleResources = calendar_.storage().visibleResources();
     rows_ = UpcomingAppointments(calendar_.storage().appointments(), filter);
+    const QHeaderView* header = cxGrid1->horizontalHeader();
+    SortUpcomingRows(rows_, UpcomingColumn(header->sortIndicatorSection()), header->sortIndicatorOrder());
     cxGrid1->setRowCount(int(rows_.size()));
     for (int r = 0; r < int(rows_.size()); ++r) {
         const UpcomingRow& row = rows_[r];

@@ -49,6 +49,25 @@ std::vector<UpcomingRow> UpcomingAppointments(const std::vector<Appointment>& ap
     return rows;
 }
 
+void SortUpcomingRows(std::vector<UpcomingRow>& rows, UpcomingColumn column, Qt::SortOrder order) {
+    const auto less = [column](const UpcomingRow& a, const UpcomingRow& b) {
+        switch (column) {
+        case UpcomingColumn::Start:
+            return a.start < b.start;
+        case UpcomingColumn::End:
+            return a.finish < b.finish;
+        case UpcomingColumn::Subject:
+            break;
+        }
+        return a.appointment->caption.compare(b.appointment->caption, Qt::CaseInsensitive) < 0;
+    };
+    if (order == Qt::AscendingOrder)
+        std::stable_sort(rows.begin(), rows.end(), less);
+    else
+        std::stable_sort(rows.begin(), rows.end(),
+                         [&less](const UpcomingRow& a, const UpcomingRow& b) { return less(b, a); });
+}
+
 UpcomingListState ReadUpcomingListState(const QString& organization, const QString& application) {
     QSettings settings(organization, application);
     UpcomingListState state;

@@ -41,6 +41,14 @@ bool PassesUserFilter(const ResourceIds& resources, const UpcomingFilter& filter
 std::vector<UpcomingRow> UpcomingAppointments(const std::vector<Appointment>& appointments,
                                               const UpcomingFilter& filter);
 
+// The list's columns "Betreff", "Start" and "Ende".
+enum class UpcomingColumn { Subject, Start, End };
+
+// Sorts the rows by a column, every row keeping the occurrence it shows: "Start" and "Ende" by the
+// shown times, "Betreff" by its text regardless of case (an empty one first). Rows that compare equal
+// keep their order.
+void SortUpcomingRows(std::vector<UpcomingRow>& rows, UpcomingColumn column, Qt::SortOrder order);
+
 // The list's state between runs, kept in the settings group "Termine".
 struct UpcomingListState {
     bool shown = false; // shown or docked when the program ended
