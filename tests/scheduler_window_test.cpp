@@ -120,6 +120,19 @@ protected:
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(index).center());
     }
 
+    // Clicks the week number of the week of a day in a month of the date navigator.
+    void clickNavigatorWeek(QCalendarWidget* month, const QDate& day) {
+        auto* view = month->findChild<QTableView*>();
+        ASSERT_NE(view, nullptr);
+        const QDate first(month->yearShown(), month->monthShown(), 1);
+        ASSERT_EQ(day.month(), first.month());
+        int offset = first.dayOfWeek() - 1;
+        if (offset < 1) offset += 7;
+        const QModelIndex index = view->model()->index(1 + (offset + day.day() - 1) / 7, 0);
+        ASSERT_EQ(index.data().toInt(), day.weekNumber());
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(index).center());
+    }
+
     std::vector<db::Value> row(int id) {
         std::vector<db::Value> values;
         db::Transaction t(database->attachment(), db::TransactionParams::readCommittedWait(), "check");
@@ -273,6 +286,27 @@ TEST_F(SchedulerWindowTest, DateNavigatorShowsTheClickedDayAndFollowsTheView) {
     EXPECT_FALSE(navigator->isVisible());
     entry(QStringLiteral("Datums-Navigator"))->trigger();
     EXPECT_TRUE(navigator->isVisible());
+}
+
+TEST_F(SchedulerWindowTest, AClickOnAWeekNumberShowsThatWeek) {
+    window->show();
+    ASSERT_TRUE(test::waitFor([&] { return window->isVisible(); }));
+    entry(QStringLiteral("&Monat"))->trigger();
+    const QList<QCalendarWidget*> months = window->DateNavigator1->months();
+    // the first, the 17th and the last day of a month (the navigator may page after each click)
+    for (const int m : {0, 2}) {
+        for (const int which : {0, 1, 2}) {
+            const QDate first(months[m]->yearShown(), months[m]->monthShown(), 1);
+            const QDate day = first.addDays(which == 0 ? 0 : which == 1 ? 16 : first.daysInMonth() - 1);
+            clickNavigatorWeek(months[m], day);
+            QList<QDate> week;
+            for (int i = 0; i < 7; ++i)
+                week << day.addDays(1 - day.dayOfWeek() + i);
+            EXPECT_EQ(window->Scheduler->kind(), SchedulerViewKind::Day) << day.toString().toStdString();
+            EXPECT_EQ(window->Scheduler->days(), week) << day.toString().toStdString();
+            EXPECT_EQ(window->DateNavigator1->marked(), week);
+        }
+    }
 }
 
 TEST_F(SchedulerWindowTest, GoToDateShowsTheChosenDayInTheChosenView) {

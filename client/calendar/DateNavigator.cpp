@@ -3,6 +3,8 @@
 #include "SchedulerGeometry.h"
 
 #include <QCalendarWidget>
+#include <QMouseEvent>
+#include <QTableView>
 #include <QTextCharFormat>
 #include <QVBoxLayout>
 
@@ -24,12 +26,34 @@ DateNavigator::DateNavigator(QWidget* parent) : QWidget(parent) {
         layout->addWidget(month);
         months_ << month;
         connect(month, &QCalendarWidget::clicked, this, &DateNavigator::dayClicked);
+        if (auto* days = month->findChild<QTableView*>()) days->viewport()->installEventFilter(this);
     }
     layout->addStretch();
     // the first month pages the others
     connect(months_.first(), &QCalendarWidget::currentPageChanged, this,
             [this](int year, int month) { pageTo(QDate(year, month, 1)); });
     pageTo(QDate(QDate::currentDate().year(), QDate::currentDate().month(), 1));
+}
+
+// The week numbers are the first column of a month's table; its first row holds the day names.
+bool DateNavigator::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::MouseButtonRelease ||
+        static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton)
+        return QWidget::eventFilter(watched, event);
+    for (QCalendarWidget* month : std::as_const(months_)) {
+        auto* days = month->findChild<QTableView*>();
+        if (!days || days->viewport() != watched) continue;
+        const QModelIndex cell = days->indexAt(static_cast<QMouseEvent*>(event)->position().toPoint());
+        if (!cell.isValid() || cell.column() != 0 || cell.row() < 1) break;
+        // the table starts with the week before the month's first day (a whole one when that is a Monday)
+        const QDate first(month->yearShown(), month->monthShown(), 1);
+        const int before = first.dayOfWeek() == 1 ? 7 : first.dayOfWeek() - 1;
+        const QDate monday = first.addDays((cell.row() - 1) * 7 - before);
+        if (cell.siblingAtColumn(1).data().toInt() != monday.day()) break;
+        emit weekClicked(monday);
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 QDate DateNavigator::firstMonth() const {

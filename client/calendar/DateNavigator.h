@@ -9,7 +9,8 @@ class QCalendarWidget;
 namespace hx::calendar {
 
 // The date navigator: three months one below the other. The first month pages all three; a click
-// on a day asks the calendar to show it. The days the calendar shows are marked.
+// on a day asks the calendar to show it, a click on a week number that week. The days the calendar
+// shows are marked.
 class DateNavigator : public QWidget {
     Q_OBJECT
 public:
@@ -23,6 +24,10 @@ public:
 
 signals:
     void dayClicked(const QDate& day);
+    void weekClicked(const QDate& monday);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void pageTo(const QDate& firstMonth);

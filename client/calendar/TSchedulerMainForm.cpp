@@ -103,6 +103,7 @@ TSchedulerMainForm::TSchedulerMainForm(client::TDM1& dm, CalendarContext context
     if (anchor_) anchor_->installEventFilter(this);
     connect(DateNavigator1, &DateNavigator::dayClicked, this,
             [this](const QDate& day) { showView(SchedulerViewKind::Day, day); });
+    connect(DateNavigator1, &DateNavigator::weekClicked, this, &TSchedulerMainForm::showSevenDays);
     connect(Scheduler, &SchedulerView::contextMenuRequested, this, &TSchedulerMainForm::contextMenu);
     buildMenus();
 
@@ -301,11 +302,15 @@ QColor TSchedulerMainForm::resourceColor(int resourceId, bool text) const {
 }
 
 void TSchedulerMainForm::Standard() {
+    showSevenDays(StandardFirstDay(QDate::currentDate()));
+}
+
+void TSchedulerMainForm::showSevenDays(const QDate& first) {
     kind_ = SchedulerViewKind::Day;
-    firstShown_ = StandardFirstDay(QDate::currentDate());
+    firstShown_ = first;
     QList<QDate> days;
     for (int i = 0; i < 7; ++i)
-        days << firstShown_.addDays(i);
+        days << first.addDays(i);
     Scheduler->setView(kind_, days);
     refresh();
 }

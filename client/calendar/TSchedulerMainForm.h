@@ -53,6 +53,8 @@ public:
     DateNavigator* DateNavigator1;
 
     void Standard();
+    // The day view over seven days from the first.
+    void showSevenDays(const QDate& first);
     void showView(SchedulerViewKind kind, const QDate& day);
     void moveBy(int direction);
     // "Gehe zu Tag": asks for a date and the view to show it in.
