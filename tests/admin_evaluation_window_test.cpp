@@ -22,6 +22,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -143,6 +144,56 @@ TEST_F(EvaluationWindows, DetailHidesTheBookingButtonsFromStatisticsOnlyAdminist
         EXPECT_EQ(database->scalar(QStringLiteral("select count(*) from DATA where DATA_NR = 100")).toInt(),
                   allowed ? 0 : 1);
     }
+}
+
+// F1 opens each window's help page; Enter in the fields named for it moves on to the next control
+// (leaving a date field reloads the period) and never closes the window.
+TEST_F(EvaluationWindows, HelpKeyAndEnterMovingToTheNextField) {
+    auto session = login("chef", "geheim");
+    TFormAuswert1 day(*session);
+    day.show();
+    ASSERT_TRUE(test::waitFor([&] { return day.ready(); }));
+    QApplication::setActiveWindow(&day);
+    day.monthBoxes[TFormAuswert1::Gesamt]->setFocus();
+    QTest::keyClick(day.monthBoxes[TFormAuswert1::Gesamt], Qt::Key_Return);
+    EXPECT_TRUE(day.yearBoxes[TFormAuswert1::Gesamt]->hasFocus());
+    day.PageControl1->setCurrentIndex(TFormAuswert1::User);
+    for (QWidget* field :
+         std::initializer_list<QWidget*>{day.ComboBox1, day.monthBoxes[TFormAuswert1::User]}) {
+        SCOPED_TRACE(field->objectName().toStdString());
+        field->setFocus();
+        ASSERT_TRUE(field->hasFocus());
+        QTest::keyClick(field, Qt::Key_Return);
+        EXPECT_FALSE(field->hasFocus());
+        EXPECT_TRUE(day.isVisible());
+    }
+    messages.clear();
+    QTest::keyClick(&day, Qt::Key_F1);
+    ASSERT_EQ(messages.texts().size(), 1u);
+    EXPECT_TRUE(messages.texts()[0].endsWith(QStringLiteral("hrx_admin_hilfe/2002.html")))
+        << messages.texts()[0].toStdString();
+    day.reject();
+
+    TFormAuswertung2 period(*session);
+    period.show();
+    ASSERT_TRUE(test::waitFor([&] { return period.ready(); }));
+    QApplication::setActiveWindow(&period);
+    period.DateEdit1->setFocus();
+    period.DateEdit1->setText(QStringLiteral("01.03.2024"));
+    QTest::keyClick(period.DateEdit1, Qt::Key_Return);
+    ASSERT_TRUE(period.DateEdit2->hasFocus());
+    period.DateEdit2->setText(QStringLiteral("31.03.2024"));
+    QTest::keyClick(period.DateEdit2, Qt::Key_Enter);
+    EXPECT_FALSE(period.DateEdit2->hasFocus());
+    EXPECT_TRUE(period.isVisible());
+    EXPECT_EQ(period.period().von, QDate(2024, 3, 1));
+    EXPECT_EQ(period.period().bis, QDate(2024, 3, 31));
+    EXPECT_EQ(period.L_stunden->text(), QStringLiteral("12,17 Stunden"));
+    messages.clear();
+    QTest::keyClick(&period, Qt::Key_F1);
+    ASSERT_EQ(messages.texts().size(), 1u);
+    EXPECT_TRUE(messages.texts()[0].endsWith(QStringLiteral("hrx_admin_hilfe/2003.html")))
+        << messages.texts()[0].toStdString();
 }
 
 // Every page reads the one period; each report prints it in its heading, with its sums.

@@ -2,6 +2,8 @@
 
 #include "AdminSession.h"
 #include "Clock.h"
+#include "EnterMovesFocus.h"
+#include "Help.h"
 #include "PeriodEvaluation.h"
 #include "ProjectHoursChart.h"
 #include "TFormAuswert1Detail.h"
@@ -129,6 +131,8 @@ TFormAuswert1::TFormAuswert1(AdminSession& session, QWidget* parent)
         if (i >= 0) ComboBox1->setCurrentIndex(i);
         PageControl1->setCurrentIndex(User);
     });
+    ui::BindHelpKey(this, QStringLiteral("hrx_admin_hilfe"), 2002);
+    (new ui::EnterMovesFocus(this))->watch({ComboBox1, monthBoxes[Gesamt], monthBoxes[User]});
 }
 
 QDate TFormAuswert1::day() const {

@@ -2,7 +2,9 @@
 
 #include "AdminSession.h"
 #include "Clock.h"
+#include "EnterMovesFocus.h"
 #include "GridPrinter.h"
+#include "Help.h"
 #include "Messages.h"
 #include "ProjectHoursChart.h"
 #include "ReportPrinter.h"
@@ -243,6 +245,9 @@ TFormAuswertung2::TFormAuswertung2(AdminSession& session, QWidget* parent)
         userNr_ = overview_.users[index.row()].userNr;
         PageControl1->setCurrentIndex(UserTage);
     });
+    ui::BindHelpKey(this, QStringLiteral("hrx_admin_hilfe"), 2003);
+    // Enter leaves a date field for the next one; leaving it reloads the page.
+    (new ui::EnterMovesFocus(this))->watch({DateEdit1, DateEdit2});
 }
 
 TFormAuswertung2::~TFormAuswertung2() = default;
