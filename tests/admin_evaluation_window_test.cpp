@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
@@ -49,6 +50,44 @@ template <class T> void whenReady(std::function<void(T*)> act) {
     });
     timer->start();
 }
+
+// Cancels the window's next load through its progress dialog, with "Abbrechen" or Esc as the user
+// does once it shows. The dialog is set up right after the load starts; the cancel is queued ahead
+// of the load's report of its end, so the load is cancelled however fast it is.
+class CancelNextLoad : public QObject {
+public:
+    CancelNextLoad(QWidget* window, bool escape) : window_(window), escape_(escape) {
+        window->installEventFilter(this);
+    }
+    bool pressed = false;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == window_ && event->type() == QEvent::ChildAdded && !queued_) {
+            queued_ = true;
+            QCoreApplication::postEvent(this, new QEvent(QEvent::User), Qt::HighEventPriority);
+        }
+        return false;
+    }
+    void customEvent(QEvent*) override {
+        auto* progress = window_->findChild<QProgressDialog*>(QStringLiteral("LoadProgress"));
+        if (!progress) return;
+        progress->show();
+        if (escape_) {
+            QTest::keyClick(progress, Qt::Key_Escape);
+        } else {
+            auto* button = progress->findChild<QPushButton*>();
+            if (!button || button->text() != QStringLiteral("Abbrechen")) return;
+            button->click();
+        }
+        pressed = true;
+    }
+
+private:
+    QWidget* window_;
+    bool escape_;
+    bool queued_ = false;
+};
 
 class EvaluationWindows : public ::testing::Test {
 protected:
@@ -194,6 +233,35 @@ TEST_F(EvaluationWindows, HelpKeyAndEnterMovingToTheNextField) {
     ASSERT_EQ(messages.texts().size(), 1u);
     EXPECT_TRUE(messages.texts()[0].endsWith(QStringLiteral("hrx_admin_hilfe/2003.html")))
         << messages.texts()[0].toStdString();
+}
+
+// A cancelled load leaves the window usable: no figures of the cancelled load nor of an earlier
+// period stay on the page or in its printout, and the next load fills it again.
+TEST_F(EvaluationWindows, CancelledLoadLeavesAnEmptyPageAndAUsableWindow) {
+    auto session = login("chef", "geheim");
+    TFormAuswertung2 window(*session);
+    window.show();
+    ASSERT_TRUE(test::waitFor([&] { return window.ready(); }));
+    for (bool escape : {false, true}) {
+        SCOPED_TRACE(escape ? "Esc" : "Abbrechen");
+        setPeriod(window, QStringLiteral("01.03.2024"), QStringLiteral("31.03.2024"));
+        ASSERT_EQ(window.grids[TFormAuswertung2::Gesamt]->rows().size(), 3u);
+        {
+            CancelNextLoad cancel(&window, escape);
+            setPeriod(window, QStringLiteral("04.03.2024"), QStringLiteral("04.03.2024"));
+            ASSERT_TRUE(cancel.pressed);
+        }
+        EXPECT_TRUE(window.isVisible());
+        EXPECT_FALSE(window.loading());
+        EXPECT_TRUE(window.PageControl1->isEnabled());
+        EXPECT_TRUE(window.grids[TFormAuswertung2::Gesamt]->rows().empty());
+        EXPECT_TRUE(window.L_stunden->text().isEmpty()) << window.L_stunden->text().toStdString();
+        EXPECT_EQ(window.report(TFormAuswertung2::Gesamt).table.rowCount(), 0);
+        // Leaving the date field again loads the period shown.
+        emit window.DateEdit2->editingFinished();
+        EXPECT_EQ(window.L_stunden->text(), QStringLiteral("9,17 Stunden"));
+        EXPECT_FALSE(window.grids[TFormAuswertung2::Gesamt]->rows().empty());
+    }
 }
 
 // Every page reads the one period; each report prints it in its heading, with its sums.

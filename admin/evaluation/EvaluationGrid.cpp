@@ -47,6 +47,8 @@ bool RunLoad(EvaluationLoader& loader, EvaluationLoader::Job job, QWidget* busy,
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(1000);
     QObject::connect(&progress, &QProgressDialog::canceled, &loader, &EvaluationLoader::cancel);
+    // Esc closes the dialog without a canceled() signal; it cancels too.
+    QObject::connect(&progress, &QDialog::rejected, &loader, &EvaluationLoader::cancel);
     QEventLoop wait;
     QObject::connect(&loader, &EvaluationLoader::finished, &wait, &QEventLoop::quit);
     if (loader.running()) wait.exec();
