@@ -235,7 +235,7 @@ TEST_F(EvaluationWindows, HelpKeyAndEnterMovingToTheNextField) {
         << messages.texts()[0].toStdString();
 }
 
-// A cancelled load leaves the window usable: no figures of the cancelled load nor of an earlier
+// A cancelled load leaves either window usable: no figures of the cancelled load nor of an earlier
 // period stay on the page or in its printout, and the next load fills it again.
 TEST_F(EvaluationWindows, CancelledLoadLeavesAnEmptyPageAndAUsableWindow) {
     auto session = login("chef", "geheim");
@@ -262,6 +262,21 @@ TEST_F(EvaluationWindows, CancelledLoadLeavesAnEmptyPageAndAUsableWindow) {
         EXPECT_EQ(window.L_stunden->text(), QStringLiteral("9,17 Stunden"));
         EXPECT_FALSE(window.grids[TFormAuswertung2::Gesamt]->rows().empty());
     }
+
+    TFormAuswert1 day(*session);
+    day.show();
+    ASSERT_TRUE(test::waitFor([&] { return day.ready(); }));
+    ASSERT_EQ(day.L_stunden->text(), QStringLiteral("9,17 Stunden"));
+    {
+        CancelNextLoad cancel(&day, false);
+        day.Calendar2->setSelectedDate(QDate(2024, 3, 5));
+        ASSERT_TRUE(cancel.pressed);
+    }
+    EXPECT_FALSE(day.loading());
+    EXPECT_TRUE(day.L_stunden->text().isEmpty()) << day.L_stunden->text().toStdString();
+    EXPECT_TRUE(day.gridGesamt->rows().empty());
+    day.Calendar2->setSelectedDate(QDate(2024, 3, 4));
+    EXPECT_EQ(day.L_stunden->text(), QStringLiteral("9,17 Stunden"));
 }
 
 // Every page reads the one period; each report prints it in its heading, with its sums.

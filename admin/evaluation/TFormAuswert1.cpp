@@ -214,8 +214,14 @@ void TFormAuswert1::laden_gesamt() {
     DayOverview result;
     if (!RunLoad(
             loader_, [&](db::Transaction& tr) { result = LoadDayOverview(tr, d, pause); }, body_,
-            Failure::report(QStringLiteral("(Fehler 950) Userprojekte können nicht gelesen werden!"))))
+            Failure::report(QStringLiteral("(Fehler 950) Userprojekte können nicht gelesen werden!")))) {
+        // No figures of another day stay under the one chosen.
+        overview_ = {};
+        gridGesamt->setRows({});
+        for (QLabel* label : {L_stunden, L_kosten, L_pausen})
+            label->clear();
         return;
+    }
     overview_ = std::move(result);
     std::vector<QStringList> rows;
     for (const UserDayRow& u : overview_.users)
@@ -233,8 +239,13 @@ void TFormAuswert1::laden() {
     UserDay result;
     if (!RunLoad(
             loader_, [&](db::Transaction& tr) { result = LoadUserDay(tr, user, d, pause); }, body_,
-            Failure::report(QStringLiteral("(Fehler 953) Userprojekte können nicht gelesen werden!"))))
+            Failure::report(QStringLiteral("(Fehler 953) Userprojekte können nicht gelesen werden!")))) {
+        userDay_ = {};
+        gridUser->setRows({});
+        lSumStdUser->clear();
+        chart->setHours({});
         return;
+    }
     userDay_ = std::move(result);
     std::vector<QStringList> rows;
     for (const UserProjectDayRow& p : userDay_.projects)
