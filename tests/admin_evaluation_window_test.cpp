@@ -18,10 +18,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -48,6 +50,44 @@ template <class T> void whenReady(std::function<void(T*)> act) {
     });
     timer->start();
 }
+
+// Cancels the window's next load through its progress dialog, with "Abbrechen" or Esc as the user
+// does once it shows. The dialog is set up right after the load starts; the cancel is queued ahead
+// of the load's report of its end, so the load is cancelled however fast it is.
+class CancelNextLoad : public QObject {
+public:
+    CancelNextLoad(QWidget* window, bool escape) : window_(window), escape_(escape) {
+        window->installEventFilter(this);
+    }
+    bool pressed = false;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == window_ && event->type() == QEvent::ChildAdded && !queued_) {
+            queued_ = true;
+            QCoreApplication::postEvent(this, new QEvent(QEvent::User), Qt::HighEventPriority);
+        }
+        return false;
+    }
+    void customEvent(QEvent*) override {
+        auto* progress = window_->findChild<QProgressDialog*>(QStringLiteral("LoadProgress"));
+        if (!progress) return;
+        progress->show();
+        if (escape_) {
+            QTest::keyClick(progress, Qt::Key_Escape);
+        } else {
+            auto* button = progress->findChild<QPushButton*>();
+            if (!button || button->text() != QStringLiteral("Abbrechen")) return;
+            button->click();
+        }
+        pressed = true;
+    }
+
+private:
+    QWidget* window_;
+    bool escape_;
+    bool queued_ = false;
+};
 
 class EvaluationWindows : public ::testing::Test {
 protected:
@@ -143,6 +183,100 @@ TEST_F(EvaluationWindows, DetailHidesTheBookingButtonsFromStatisticsOnlyAdminist
         EXPECT_EQ(database->scalar(QStringLiteral("select count(*) from DATA where DATA_NR = 100")).toInt(),
                   allowed ? 0 : 1);
     }
+}
+
+// F1 opens each window's help page; Enter in the fields named for it moves on to the next control
+// (leaving a date field reloads the period) and never closes the window.
+TEST_F(EvaluationWindows, HelpKeyAndEnterMovingToTheNextField) {
+    auto session = login("chef", "geheim");
+    TFormAuswert1 day(*session);
+    day.show();
+    ASSERT_TRUE(test::waitFor([&] { return day.ready(); }));
+    QApplication::setActiveWindow(&day);
+    day.monthBoxes[TFormAuswert1::Gesamt]->setFocus();
+    QTest::keyClick(day.monthBoxes[TFormAuswert1::Gesamt], Qt::Key_Return);
+    EXPECT_TRUE(day.yearBoxes[TFormAuswert1::Gesamt]->hasFocus());
+    day.PageControl1->setCurrentIndex(TFormAuswert1::User);
+    for (QWidget* field :
+         std::initializer_list<QWidget*>{day.ComboBox1, day.monthBoxes[TFormAuswert1::User]}) {
+        SCOPED_TRACE(field->objectName().toStdString());
+        field->setFocus();
+        ASSERT_TRUE(field->hasFocus());
+        QTest::keyClick(field, Qt::Key_Return);
+        EXPECT_FALSE(field->hasFocus());
+        EXPECT_TRUE(day.isVisible());
+    }
+    messages.clear();
+    QTest::keyClick(&day, Qt::Key_F1);
+    ASSERT_EQ(messages.texts().size(), 1u);
+    EXPECT_TRUE(messages.texts()[0].endsWith(QStringLiteral("hrx_admin_hilfe/2002.html")))
+        << messages.texts()[0].toStdString();
+    day.reject();
+
+    TFormAuswertung2 period(*session);
+    period.show();
+    ASSERT_TRUE(test::waitFor([&] { return period.ready(); }));
+    QApplication::setActiveWindow(&period);
+    period.DateEdit1->setFocus();
+    period.DateEdit1->setText(QStringLiteral("01.03.2024"));
+    QTest::keyClick(period.DateEdit1, Qt::Key_Return);
+    ASSERT_TRUE(period.DateEdit2->hasFocus());
+    period.DateEdit2->setText(QStringLiteral("31.03.2024"));
+    QTest::keyClick(period.DateEdit2, Qt::Key_Enter);
+    EXPECT_FALSE(period.DateEdit2->hasFocus());
+    EXPECT_TRUE(period.isVisible());
+    EXPECT_EQ(period.period().von, QDate(2024, 3, 1));
+    EXPECT_EQ(period.period().bis, QDate(2024, 3, 31));
+    EXPECT_EQ(period.L_stunden->text(), QStringLiteral("12,17 Stunden"));
+    messages.clear();
+    QTest::keyClick(&period, Qt::Key_F1);
+    ASSERT_EQ(messages.texts().size(), 1u);
+    EXPECT_TRUE(messages.texts()[0].endsWith(QStringLiteral("hrx_admin_hilfe/2003.html")))
+        << messages.texts()[0].toStdString();
+}
+
+// A cancelled load leaves either window usable: no figures of the cancelled load nor of an earlier
+// period stay on the page or in its printout, and the next load fills it again.
+TEST_F(EvaluationWindows, CancelledLoadLeavesAnEmptyPageAndAUsableWindow) {
+    auto session = login("chef", "geheim");
+    TFormAuswertung2 window(*session);
+    window.show();
+    ASSERT_TRUE(test::waitFor([&] { return window.ready(); }));
+    for (bool escape : {false, true}) {
+        SCOPED_TRACE(escape ? "Esc" : "Abbrechen");
+        setPeriod(window, QStringLiteral("01.03.2024"), QStringLiteral("31.03.2024"));
+        ASSERT_EQ(window.grids[TFormAuswertung2::Gesamt]->rows().size(), 3u);
+        {
+            CancelNextLoad cancel(&window, escape);
+            setPeriod(window, QStringLiteral("04.03.2024"), QStringLiteral("04.03.2024"));
+            ASSERT_TRUE(cancel.pressed);
+        }
+        EXPECT_TRUE(window.isVisible());
+        EXPECT_FALSE(window.loading());
+        EXPECT_TRUE(window.PageControl1->isEnabled());
+        EXPECT_TRUE(window.grids[TFormAuswertung2::Gesamt]->rows().empty());
+        EXPECT_TRUE(window.L_stunden->text().isEmpty()) << window.L_stunden->text().toStdString();
+        EXPECT_EQ(window.report(TFormAuswertung2::Gesamt).table.rowCount(), 0);
+        // Leaving the date field again loads the period shown.
+        emit window.DateEdit2->editingFinished();
+        EXPECT_EQ(window.L_stunden->text(), QStringLiteral("9,17 Stunden"));
+        EXPECT_FALSE(window.grids[TFormAuswertung2::Gesamt]->rows().empty());
+    }
+
+    TFormAuswert1 day(*session);
+    day.show();
+    ASSERT_TRUE(test::waitFor([&] { return day.ready(); }));
+    ASSERT_EQ(day.L_stunden->text(), QStringLiteral("9,17 Stunden"));
+    {
+        CancelNextLoad cancel(&day, false);
+        day.Calendar2->setSelectedDate(QDate(2024, 3, 5));
+        ASSERT_TRUE(cancel.pressed);
+    }
+    EXPECT_FALSE(day.loading());
+    EXPECT_TRUE(day.L_stunden->text().isEmpty()) << day.L_stunden->text().toStdString();
+    EXPECT_TRUE(day.gridGesamt->rows().empty());
+    day.Calendar2->setSelectedDate(QDate(2024, 3, 4));
+    EXPECT_EQ(day.L_stunden->text(), QStringLiteral("9,17 Stunden"));
 }
 
 // Every page reads the one period; each report prints it in its heading, with its sums.

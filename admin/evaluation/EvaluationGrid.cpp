@@ -2,7 +2,9 @@
 
 #include "TableModel.h"
 
+#include <QApplication>
 #include <QEventLoop>
+#include <QPointer>
 #include <QProgressDialog>
 #include <QTableView>
 
@@ -35,6 +37,8 @@ int EvaluationGrid::currentRow() const {
 
 bool RunLoad(EvaluationLoader& loader, EvaluationLoader::Job job, QWidget* busy, const Failure& failure) {
     if (!loader.start(std::move(job))) return false;
+    // Disabling moves the focus away; it comes back to the control the user had reached.
+    const QPointer<QWidget> focused = QApplication::focusWidget();
     busy->setEnabled(false);
     QProgressDialog progress(QStringLiteral("Die Auswertung wird geladen ..."), QStringLiteral("Abbrechen"),
                              0, 0, busy->window());
@@ -43,11 +47,14 @@ bool RunLoad(EvaluationLoader& loader, EvaluationLoader::Job job, QWidget* busy,
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(1000);
     QObject::connect(&progress, &QProgressDialog::canceled, &loader, &EvaluationLoader::cancel);
+    // Esc closes the dialog without a canceled() signal; it cancels too.
+    QObject::connect(&progress, &QDialog::rejected, &loader, &EvaluationLoader::cancel);
     QEventLoop wait;
     QObject::connect(&loader, &EvaluationLoader::finished, &wait, &QEventLoop::quit);
     if (loader.running()) wait.exec();
     progress.reset();
     busy->setEnabled(true);
+    if (focused && busy->isAncestorOf(focused)) focused->setFocus(Qt::OtherFocusReason);
     if (loader.cancelled()) return false;
     if (loader.error()) return handleOperationFailure(failure, loader.error());
     return true;

@@ -2,6 +2,8 @@
 
 #include "AdminSession.h"
 #include "Clock.h"
+#include "EnterMovesFocus.h"
+#include "Help.h"
 #include "PeriodEvaluation.h"
 #include "ProjectHoursChart.h"
 #include "TFormAuswert1Detail.h"
@@ -129,6 +131,8 @@ TFormAuswert1::TFormAuswert1(AdminSession& session, QWidget* parent)
         if (i >= 0) ComboBox1->setCurrentIndex(i);
         PageControl1->setCurrentIndex(User);
     });
+    ui::BindHelpKey(this, QStringLiteral("hrx_admin_hilfe"), 2002);
+    (new ui::EnterMovesFocus(this))->watch({ComboBox1, monthBoxes[Gesamt], monthBoxes[User]});
 }
 
 QDate TFormAuswert1::day() const {
@@ -210,8 +214,14 @@ void TFormAuswert1::laden_gesamt() {
     DayOverview result;
     if (!RunLoad(
             loader_, [&](db::Transaction& tr) { result = LoadDayOverview(tr, d, pause); }, body_,
-            Failure::report(QStringLiteral("(Fehler 950) Userprojekte können nicht gelesen werden!"))))
+            Failure::report(QStringLiteral("(Fehler 950) Userprojekte können nicht gelesen werden!")))) {
+        // No figures of another day stay under the one chosen.
+        overview_ = {};
+        gridGesamt->setRows({});
+        for (QLabel* label : {L_stunden, L_kosten, L_pausen})
+            label->clear();
         return;
+    }
     overview_ = std::move(result);
     std::vector<QStringList> rows;
     for (const UserDayRow& u : overview_.users)
@@ -229,8 +239,13 @@ void TFormAuswert1::laden() {
     UserDay result;
     if (!RunLoad(
             loader_, [&](db::Transaction& tr) { result = LoadUserDay(tr, user, d, pause); }, body_,
-            Failure::report(QStringLiteral("(Fehler 953) Userprojekte können nicht gelesen werden!"))))
+            Failure::report(QStringLiteral("(Fehler 953) Userprojekte können nicht gelesen werden!")))) {
+        userDay_ = {};
+        gridUser->setRows({});
+        lSumStdUser->clear();
+        chart->setHours({});
         return;
+    }
     userDay_ = std::move(result);
     std::vector<QStringList> rows;
     for (const UserProjectDayRow& p : userDay_.projects)

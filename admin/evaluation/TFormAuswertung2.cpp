@@ -2,7 +2,9 @@
 
 #include "AdminSession.h"
 #include "Clock.h"
+#include "EnterMovesFocus.h"
 #include "GridPrinter.h"
+#include "Help.h"
 #include "Messages.h"
 #include "ProjectHoursChart.h"
 #include "ReportPrinter.h"
@@ -243,6 +245,9 @@ TFormAuswertung2::TFormAuswertung2(AdminSession& session, QWidget* parent)
         userNr_ = overview_.users[index.row()].userNr;
         PageControl1->setCurrentIndex(UserTage);
     });
+    ui::BindHelpKey(this, QStringLiteral("hrx_admin_hilfe"), 2003);
+    // Enter leaves a date field for the next one; leaving it reloads the page.
+    (new ui::EnterMovesFocus(this))->watch({DateEdit1, DateEdit2});
 }
 
 TFormAuswertung2::~TFormAuswertung2() = default;
@@ -331,7 +336,8 @@ void TFormAuswertung2::dateFieldLeft() {
         DateEdit2->setText(date(period_.bis));
         return;
     }
-    if (von == period_.von && bis == period_.bis) return;
+    // The same period again loads only a page whose last load did not complete.
+    if (von == period_.von && bis == period_.bis && pageLoaded_) return;
     period_.von = von;
     period_.bis = bis;
     loadCurrentPage();
@@ -377,6 +383,46 @@ ReportSwitches TFormAuswertung2::switches() const {
 
 bool TFormAuswertung2::loadCurrentPage() {
     const Page page = Page(PageControl1->currentIndex());
+    pageLoaded_ = loadPage(page);
+    if (!pageLoaded_) clearPage(page);
+    return pageLoaded_;
+}
+
+void TFormAuswertung2::clearPage(Page page) {
+    // Figures of an earlier period or choice are not left under the one shown.
+    grids[page]->setRows({});
+    switch (page) {
+    case Gesamt:
+        overview_ = {};
+        for (QLabel* label : {L_stunden, L_kosten, L_pausen})
+            label->clear();
+        break;
+    case UserProjekte:
+        userProjects_ = {};
+        Label2->clear();
+        chartUserProjects->setHours({});
+        break;
+    case UserTage:
+        userDays_ = {};
+        Label15->clear();
+        L_pausenu->clear();
+        chartUserDays->setHours({});
+        break;
+    case Jahresuebersicht:
+        year_ = {};
+        break;
+    case Projekte:
+        projectList_ = {};
+        Label9->clear();
+        chartProjects->setHours({});
+        break;
+    case Gruppen:
+        groupDays_ = {};
+        break;
+    }
+}
+
+bool TFormAuswertung2::loadPage(Page page) {
     const Period period = period_;
     const bool pause = settings_.autoPause;
     for (QComboBox* box : {ComboBox1, ComboBox2})

@@ -37,7 +37,7 @@ public:
     ~TFormAuswertung2() override;
 
     const Period& period() const { return period_; }
-    // Loads the page shown; false when the load failed or was cancelled.
+    // Loads the page shown; false when the load failed or was cancelled, which leaves the page empty.
     bool loadCurrentPage();
 
     // The printout of a page (not the year overview): its layout, table and header values.
@@ -91,6 +91,8 @@ private:
     void userChosen(QComboBox* box);
     std::optional<ProjectChoice> boundOf(QComboBox* box) const;
     void showPage(int page);
+    bool loadPage(Page page);
+    void clearPage(Page page);
     ReportSwitches switches() const;
     QString userNameOf(int nr) const;
 
@@ -105,6 +107,7 @@ private:
     bool shown_ = false;
     bool ready_ = false;
     bool filling_ = false;
+    bool pageLoaded_ = false; // the last load of the page shown completed
 
     PeriodOverview overview_;
     ProjectList userProjects_;
