@@ -65,7 +65,7 @@ step "Tests (ctest)"
 # In the background and in a process group of its own, so that INT/TERM reach the trap at once
 # and the trap can stop ctest together with the running tests.
 set +e
-setsid ctest --test-dir build --output-on-failure --timeout 600 --no-tests=error &
+setsid ctest --test-dir build --output-on-failure --timeout 600 --no-tests=error --parallel 2 &
 ctest_pid=$!
 wait "$ctest_pid"
 rc=$?
