@@ -32,7 +32,7 @@ echo "== Angaben (dpkg-deb -I)"
 dpkg-deb -I "$deb" | tee "$work/info"
 depends=$(dpkg-deb -f "$deb" Depends)
 for dependency in libfbclient2 firebird3.0-server-core libqt6widgets6 libqt6gui6 libqt6core6 \
-  libqt6charts6 libqt6printsupport6 libxlsxwriter libzip; do
+  libqt6charts6 libqt6printsupport6 libxlsxwriter libzip qt6-translations-l10n; do
   [[ ",$depends" == *", $dependency"* || "$depends" == "$dependency"* ]] ||
     fail "Abhängigkeit $dependency fehlt: $depends"
 done
