@@ -108,13 +108,16 @@ ProjectList LoadProjectRows(db::Transaction& transaction, const Period& period, 
                      price.isNull() ? std::nullopt : std::optional<Decimal>(price.toDecimal()),
                      q.field(QStringLiteral("PROJ_PREISTYP")).isNull()
                          ? std::nullopt
-                         : std::optional<int>(q.field(QStringLiteral("PROJ_PREISTYP")).toInt())};
+                         : std::optional<int>(q.field(QStringLiteral("PROJ_PREISTYP")).toInt()),
+                     q.field(QStringLiteral("PROJ_PREIS")).isNull()
+                         ? std::nullopt
+                         : std::optional<Decimal>(q.field(QStringLiteral("PROJ_PREIS")).toDecimal())};
         list.totalHours = dec(q, "GESAMT");
         if (byMainProject) {
             const int mainNr = q.field(QStringLiteral("MAIN_NR")).toInt();
             if (list.projects.empty() || list.projects.back().projNr != mainNr) {
                 list.projects.push_back(
-                    {mainNr, q.field(QStringLiteral("MAIN_NAME")).toString(), {}, {}, {}, {}});
+                    {mainNr, q.field(QStringLiteral("MAIN_NAME")).toString(), {}, {}, {}, {}, {}});
             }
             ProjectRow& main = list.projects.back();
             main.hours = add(main.hours, r.hours);
@@ -252,7 +255,8 @@ UserDays LoadUserDays(db::Transaction& transaction, const Period& period, int us
                              dec(q, "OUT_PAUSETAG"),
                              q.field(QStringLiteral("OUT_PROJEKT")).toString(),
                              dec(q, "OUT_SOLL"),
-                             dec(q, "OUT_DIFFERENZ")};
+                             dec(q, "OUT_DIFFERENZ"),
+                             dec(q, "OUT_KOSTEN")};
         result.totalTarget = add(result.totalTarget, r.target);
         result.totalDifference = add(result.totalDifference, r.difference);
         result.days.push_back(std::move(r));

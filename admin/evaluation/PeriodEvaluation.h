@@ -87,7 +87,8 @@ struct ProjectRow {
     Decimal hours;
     Decimal costs;
     std::optional<Decimal> price;
-    std::optional<int> priceType; // none for a main project's sum
+    std::optional<int> priceType;     // none for a main project's sum
+    std::optional<Decimal> unitPrice; // PROJ_PREIS; none for a main project's sum
 };
 struct ProjectList {
     std::vector<ProjectRow> projects;
@@ -112,6 +113,7 @@ struct UserDayRowOfPeriod {
     QString projects;
     Decimal target;
     Decimal difference;
+    Decimal costs;
 };
 struct UserDays {
     int userNr = 0;

@@ -1,0 +1,396 @@
+#include "AdminExport.h"
+
+#include "Messages.h"
+#include "ReportTable.h"
+#include "TTabellenKalkulation.h"
+#include "TextExport.h"
+
+namespace hx::admin::exporting {
+
+namespace {
+
+using Kind = ExportCell::Kind;
+
+QString num(const Decimal& value) {
+    return reports::ReportCell::number(value).germanText(2);
+}
+QString date(const QDate& value) {
+    return reports::ReportCell::date(value).germanText();
+}
+QString letter(int column) {
+    return QString(QChar(u'A' + column - 1));
+}
+QString ref(int column, int row) {
+    return letter(column) + QString::number(row);
+}
+QString sum(int column, int first, int last) {
+    return QStringLiteral("=SUM(%1:%2)").arg(ref(column, first), ref(column, last));
+}
+
+class Builder {
+public:
+    ExportDocument doc;
+
+    void line(QStringList values) { doc.lines.push_back({std::move(values)}); }
+    ExportCell& cell(int row, int column, Kind kind, QString text) {
+        doc.cells.push_back({row, column, kind, std::move(text)});
+        return doc.cells.back();
+    }
+    void title(int row, int column, QString text, bool large = false) {
+        ExportCell& c = cell(row, column, Kind::Text, std::move(text));
+        c.bold = large;
+        c.fontSize = large ? 14 : 10;
+    }
+    void header(int row, const QStringList& titles) {
+        for (int c = 0; c < titles.size(); ++c) {
+            ExportCell& cellRef = cell(row, c + 1, Kind::Text, titles[c]);
+            cellRef.bold = true;
+            cellRef.silver = true;
+        }
+    }
+    void text(int row, int column, QString value, bool silver = false) {
+        cell(row, column, Kind::Text, std::move(value)).silver = silver;
+    }
+    void number(int row, int column, const Decimal& value, bool silver = false) {
+        cell(row, column, Kind::Number, num(value)).silver = silver;
+    }
+    void formula(int row, int column, QString value, bool silver = false) {
+        cell(row, column, Kind::Formula, std::move(value)).silver = silver;
+    }
+};
+
+QString periodTitle(const ExportRequest& r) {
+    return QStringLiteral("Auswertung Zeitraum vom %1 bis %2").arg(r.exportFrom, r.exportTo);
+}
+
+void overview(const ExportRequest& r, Builder& b) {
+    QStringList titles{QStringLiteral("User"), QStringLiteral("Mitarbeiter"), QStringLiteral("Stunden")};
+    if (r.personnelCosts) titles << QStringLiteral("Kosten €");
+    if (r.autoPause) titles << QStringLiteral("Pausenabzug h");
+    b.line(titles);
+    b.title(1, 1, periodTitle(r));
+    b.header(3, titles);
+    int row = 4;
+    for (const evaluation::PeriodUserRow& u : r.overview->users) {
+        std::vector<Decimal> numbers{u.hours};
+        if (r.personnelCosts) numbers.push_back(u.costs);
+        if (r.autoPause) numbers.push_back(u.pauseHours);
+        QStringList values{u.userName, u.nameFull};
+        for (const Decimal& d : numbers)
+            values << num(d);
+        b.line(values);
+        b.text(row, 1, u.userName);
+        b.text(row, 2, u.nameFull);
+        for (std::size_t i = 0; i < numbers.size(); ++i)
+            b.number(row, 3 + int(i), numbers[i]);
+        ++row;
+    }
+    b.doc.dataRows = int(r.overview->users.size());
+    const int last = row - 1, sumRow = last + 2;
+    b.text(sumRow, 1, QStringLiteral("SUMME"), true);
+    b.text(sumRow, 2, QStringLiteral(" "), true);
+    for (int c = 3; c <= titles.size(); ++c)
+        b.formula(sumRow, c, sum(c, 4, last), true);
+}
+
+QString divisorText(const std::optional<Decimal>& divisor) {
+    if (!divisor || *divisor <= Decimal()) return {};
+    QString text = divisor->toString(u'.'); // the formula's own notation: "8", "7.5"
+    if (text.contains(u'.')) {
+        while (text.endsWith(u'0'))
+            text.chop(1);
+        if (text.endsWith(u'.')) text.chop(1);
+    }
+    return text;
+}
+
+void projects(const ExportRequest& r, Builder& b) {
+    const bool user = r.mode == ModeUserProjects;
+    const bool mains = r.mode == ModeMainProjects;
+    // text file
+    if (user) b.line({r.employeeName, QString()});
+    QStringList textTitles{QStringLiteral("Projekt"), QStringLiteral("Stunden")};
+    if (r.withPrices) textTitles << QStringLiteral("Preis €");
+    if (r.personnelCosts) textTitles << QStringLiteral("Kosten €");
+    b.line(textTitles);
+    // spreadsheet
+    b.title(1, 1, periodTitle(r));
+    int headerRow = 4;
+    const QString bounds = QStringLiteral("%1 bis %2").arg(r.rangeFrom, r.rangeTo);
+    if (user) {
+        b.title(2, 1, QStringLiteral("Mitarbeiter ") + r.employeeName);
+        if (!r.rangeFrom.isEmpty()) b.title(3, 1, QStringLiteral("Projekte von ") + bounds);
+        headerRow = 5;
+    } else if (!r.rangeFrom.isEmpty()) {
+        b.title(2, 1,
+                (mains ? QStringLiteral("Hauptprojekte von ") : QStringLiteral("Projekte von ")) + bounds);
+    }
+    QStringList titles{mains ? QStringLiteral("Hauptprojekt") : QStringLiteral("Projekt"),
+                       QStringLiteral("Stunden")};
+    if (r.withPrices)
+        titles << QStringLiteral("Preis in €") << QStringLiteral("Abrechnung") << QStringLiteral("Zeit")
+               << QStringLiteral("Zeiteinheit ") << QStringLiteral("Gesamtpreis €");
+    if (r.personnelCosts) titles << QStringLiteral("Kosten in €");
+    b.header(headerRow, titles);
+
+    const int first = 6;
+    int row = first;
+    for (const evaluation::ProjectRow& p : r.projects->projects) {
+        QStringList values{p.projectName, num(p.hours)};
+        if (r.withPrices) values << (p.price ? num(*p.price) : QString());
+        if (r.personnelCosts) values << num(p.costs);
+        b.line(values);
+
+        b.text(row, 1, p.projectName);
+        b.number(row, 2, p.hours);
+        if (r.withPrices) {
+            for (int c = 3; c <= 7; ++c)
+                b.text(row, c, QString());
+            const bool priced = p.unitPrice && p.priceType && (user || *p.unitPrice > Decimal());
+            if (priced) {
+                b.number(row, 3, *p.unitPrice);
+                static const QString units[3][2] = {{QStringLiteral("pro Stunde"), QStringLiteral("Stunden")},
+                                                    {QStringLiteral("pro Tag"), QStringLiteral("Tage")},
+                                                    {QStringLiteral("pro Woche"), QStringLiteral("Wochen")}};
+                const int type = *p.priceType;
+                if (type >= 0 && type <= 2) {
+                    b.text(row, 4, units[type][0]);
+                    b.text(row, 6, units[type][1]);
+                    const QString divisor = type == 0
+                                                ? QStringLiteral("1")
+                                                : divisorText(type == 1 ? r.hoursPerDay : r.hoursPerWeek);
+                    if (!divisor.isEmpty()) {
+                        b.formula(row, 5,
+                                  type == 0 ? QStringLiteral("=") + ref(2, row)
+                                            : QStringLiteral("=%1/%2").arg(ref(2, row), divisor));
+                        b.formula(row, 7, QStringLiteral("=%1*%2").arg(ref(3, row), ref(5, row)));
+                    }
+                }
+            } else if (!p.priceType && p.price) {
+                b.number(row, 7, *p.price); // a main project's price over its projects' own prices
+            }
+        }
+        if (r.personnelCosts) b.number(row, r.withPrices ? 8 : 3, p.costs);
+        ++row;
+    }
+    b.doc.dataRows = int(r.projects->projects.size());
+    const int last = row - 1, sumRow = last + 2;
+    b.text(sumRow, 1, QStringLiteral("SUMME"), true);
+    b.formula(sumRow, 2, sum(2, first, last), true);
+    if (r.withPrices) {
+        for (int c = 3; c <= 5; ++c)
+            b.text(sumRow, c, QString(), true);
+        b.text(sumRow, 6, QStringLiteral("SUMME"), true);
+        b.formula(sumRow, 7, sum(7, first, last), true);
+        if (!user) {
+            b.doc.cells[b.doc.cells.size() - 2].bold = true;
+            b.doc.cells.back().bold = true;
+        }
+    }
+    if (r.personnelCosts) {
+        const int c = r.withPrices ? 8 : 3;
+        b.formula(sumRow, c, sum(c, first, last), true);
+    }
+}
+
+void userDays(const ExportRequest& r, Builder& b) {
+    b.line({r.employeeName, QString()});
+    QStringList titles{QStringLiteral("Datum"), QStringLiteral("Stunden"), QStringLiteral("Pause gebucht h")};
+    if (r.autoPause) titles << QStringLiteral("Pausenabzug min");
+    if (r.personnelCosts) titles << QStringLiteral("Kosten €");
+    const int projectColumn = int(titles.size()) + 1;
+    titles << QStringLiteral("Projekt") << QStringLiteral("Soll h") << QStringLiteral("Differenz h");
+    b.line(titles);
+    b.title(1, 1, periodTitle(r));
+    b.title(2, 1, QStringLiteral("Mitarbeiter ") + r.employeeName);
+    b.header(4, titles);
+    const int first = 5;
+    int row = first;
+    for (const evaluation::UserDayRowOfPeriod& d : r.days->days) {
+        std::vector<Decimal> before{d.hours, d.bookedPause};
+        if (r.autoPause) before.push_back(d.pauseMinutes);
+        if (r.personnelCosts) before.push_back(d.costs);
+        QStringList values{date(d.day)};
+        b.text(row, 1, date(d.day));
+        int c = 2;
+        for (const Decimal& v : before) {
+            values << num(v);
+            b.number(row, c++, v);
+        }
+        values << d.projects << num(d.target) << num(d.difference);
+        b.line(values);
+        b.text(row, c++, QStringLiteral(" ") + d.projects);
+        b.number(row, c++, d.target);
+        b.number(row, c, d.difference);
+        ++row;
+    }
+    b.doc.dataRows = int(r.days->days.size());
+    const int last = row - 1, sumRow = last + 2;
+    b.text(sumRow, 1, QStringLiteral("SUMME"), true);
+    for (int c = 2; c <= titles.size(); ++c) {
+        if (c == projectColumn)
+            b.text(sumRow, c, QString(), true);
+        else
+            b.formula(sumRow, c, sum(c, first, last), true);
+    }
+}
+
+void year(const ExportRequest& r, Builder& b) {
+    QStringList titles{QStringLiteral("Projekt")};
+    for (const char* month : {"Januar", "Februar", "März", "April", "Mai", "Juni", "Juli", "August",
+                              "September", "Oktober", "November", "Dezember", "Gesamt"})
+        titles << QString::fromUtf8(month);
+    b.line(titles);
+    b.title(1, 7, QStringLiteral("Jahresübersicht ") + QString::number(r.year->year), true);
+    b.header(2, titles);
+    std::vector<const evaluation::YearRow*> rows;
+    for (const evaluation::YearRow& y : r.year->projects)
+        rows.push_back(&y);
+    rows.push_back(&r.year->allProjects);
+    int row = 4;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const evaluation::YearRow& y = *rows[i];
+        const bool totals = i + 1 == rows.size();
+        QStringList values{y.projectName};
+        b.text(row, 1, y.projectName, totals);
+        for (int m = 0; m < 12; ++m) {
+            values << num(y.months[m]);
+            b.number(row, m + 2, y.months[m], totals);
+        }
+        values << num(y.total);
+        b.number(row, 14, y.total, true);
+        b.line(values);
+        ++row;
+    }
+    b.doc.dataRows = int(r.year->projects.size());
+}
+
+void groups(const ExportRequest& r, Builder& b) {
+    b.line({r.rangeFrom, QString()});
+    QStringList titles{QStringLiteral("Mitarbeiter"), QStringLiteral("Datum"), QStringLiteral("Stunden"),
+                       QStringLiteral("Pause gebucht h")};
+    if (r.autoPause) titles << QStringLiteral("Pausenabzug h");
+    if (r.personnelCosts) titles << QStringLiteral("Kosten €");
+    b.line(titles);
+    b.title(1, 1, QStringLiteral("Gruppe: %1 Zeitraum %2 bis %3").arg(r.rangeFrom, r.exportFrom, r.exportTo),
+            true);
+    b.header(2, titles);
+    const int first = 3;
+    int row = first;
+    for (const evaluation::GroupRow& g : *r.groups) {
+        std::vector<Decimal> numbers{g.hours, g.bookedPause};
+        if (r.autoPause) numbers.push_back(g.pauseHours);
+        if (r.personnelCosts) numbers.push_back(g.costs);
+        QStringList values{g.userName, date(g.day)};
+        b.text(row, 1, g.userName);
+        b.text(row, 2, date(g.day));
+        for (std::size_t i = 0; i < numbers.size(); ++i) {
+            values << num(numbers[i]);
+            b.number(row, 3 + int(i), numbers[i]);
+        }
+        b.line(values);
+        ++row;
+    }
+    b.doc.dataRows = int(r.groups->size());
+    const int last = row - 1, sumRow = last + 1;
+    b.text(sumRow, 1, QStringLiteral("Gesamt:"), true);
+    b.text(sumRow, 2, QString(), true);
+    for (int c = 3; c <= titles.size(); ++c)
+        b.formula(sumRow, c, sum(c, first, last), true);
+}
+
+const std::vector<reports::Rand> kAllEdges{
+    {reports::KanteLinks | reports::KanteRechts | reports::KanteOben | reports::KanteUnten, 0}};
+constexpr int kSilver = 0xC0C0C0;
+
+bool proceed(const ExportProgress& progress, int done, int total) {
+    return !progress || progress(done, total);
+}
+
+ExportOutcome writeText(const ExportDocument& doc, const QString& fileName, const ExportProgress& progress) {
+    reports::TextExport text;
+    const int total = int(doc.lines.size());
+    for (int i = 0; i < total; ++i) {
+        if (i % 256 == 0 && !proceed(progress, i, total)) return ExportOutcome::Cancelled;
+        text.addLine(doc.lines[i].values);
+    }
+    if (!proceed(progress, total, total)) return ExportOutcome::Cancelled;
+    if (!text.save(fileName)) return ExportOutcome::Failed;
+    if (text.replacedCharacters()) Messages::warn(reports::TextExport::kReplacedCharacters);
+    return ExportOutcome::Written;
+}
+
+ExportOutcome writeSheet(const ExportDocument& doc, int backend, const QString& fileName,
+                         const ExportProgress& progress) {
+    reports::TTabellenKalkulation sheet(backend, fileName);
+    if (!sheet.starten()) return ExportOutcome::Failed;
+    const int total = int(doc.cells.size());
+    for (int i = 0; i < total; ++i) {
+        if (i % 256 == 0) {
+            if (!proceed(progress, i, total)) {
+                sheet.beenden();
+                return ExportOutcome::Cancelled;
+            }
+            if (sheet.fehlgeschlagen()) return ExportOutcome::Failed;
+        }
+        const ExportCell& c = doc.cells[i];
+        const int type = c.kind == Kind::Formula  ? reports::ZelleFormel
+                         : c.kind == Kind::Number ? reports::ZelleZahl2
+                                                  : reports::ZelleText;
+        sheet.zelle_schreiben(c.row, c.column, c.noBorders ? std::vector<reports::Rand>{} : kAllEdges,
+                              c.silver ? kSilver : -1, c.bold ? QStringLiteral("100") : QStringLiteral("000"),
+                              QString(), c.fontSize, 0, type, c.text);
+    }
+    if (!proceed(progress, total, total)) {
+        sheet.beenden();
+        return ExportOutcome::Cancelled;
+    }
+    return sheet.abschliessen() ? ExportOutcome::Written : ExportOutcome::Failed;
+}
+
+} // namespace
+
+ExportDocument BuildExport(const ExportRequest& request) {
+    Builder b;
+    switch (request.mode) {
+    case ModeOverview:
+        if (request.overview) overview(request, b);
+        break;
+    case ModeUserProjects:
+    case ModeProjects:
+    case ModeMainProjects:
+        if (request.projects) projects(request, b);
+        break;
+    case ModeUserDays:
+        if (request.days) userDays(request, b);
+        break;
+    case ModeYear:
+        if (request.year) year(request, b);
+        break;
+    case ModeGroups:
+        if (request.groups) groups(request, b);
+        break;
+    default:
+        break;
+    }
+    return std::move(b.doc);
+}
+
+ExportOutcome WriteExport(const ExportDocument& document, ExportOutput output, const QString& fileName,
+                          const ExportProgress& progress) {
+    if (document.dataRows == 0) {
+        Messages::warn(kKeineDaten);
+        return ExportOutcome::NoData;
+    }
+    switch (output) {
+    case ExportOutput::Textdatei:
+        return writeText(document, fileName, progress);
+    case ExportOutput::MSExcel:
+        return writeSheet(document, reports::TTabellenKalkulation::MSExcel, fileName, progress);
+    case ExportOutput::OpenOffice:
+        return writeSheet(document, reports::TTabellenKalkulation::OOCalc, fileName, progress);
+    }
+    return ExportOutcome::Failed;
+}
+
+} // namespace hx::admin::exporting
