@@ -155,7 +155,9 @@ TEST_F(AdminExport, TextFileHasTheHeaderOfTheModeAndAsManyValuesInEveryLine) {
         const qsizetype values = lines[c.headerLine].count("\";\"") + 1;
         for (qsizetype i = c.headerLine + 1; i < lines.size(); ++i)
             EXPECT_EQ(lines[i].count("\";\"") + 1, values) << lines[i].toStdString();
-        if (c.headerLine == 1) EXPECT_TRUE(lines[0].endsWith("\";\"\"\r"));
+        if (c.headerLine == 1) {
+            EXPECT_TRUE(lines[0].endsWith("\";\"\"\r"));
+        }
     }
 }
 
