@@ -167,7 +167,7 @@ QString entryValue(const QString& file, const QString& key) {
     return {};
 }
 
-// The arguments of an Exec value as the desktop entry specification quotes them.
+// The arguments of an Exec value, unquoted the way desktop files quote them.
 QStringList execArguments(const QString& exec) {
     QStringList args;
     QString current;

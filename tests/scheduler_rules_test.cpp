@@ -43,8 +43,8 @@ QStringList boxes(std::vector<EventBox> list) {
 }
 
 // Monday 2 March 2026 ... Sunday 8 March 2026; 100 px ruler, 7 columns of 100 px, 60 px per hour.
-TimeGridSpec weekSpec() {
-    TimeGridSpec spec;
+TimeGridFrame weekSpec() {
+    TimeGridFrame spec;
     spec.days = ViewDays(SchedulerViewKind::Week, QDate(2026, 3, 4));
     spec.rulerWidth = 100;
     spec.width = 800;
@@ -135,7 +135,7 @@ TEST(SchedulerGeometry, TimeGridPlacesAppointments) {
 }
 
 TEST(SchedulerGeometry, DayViewAndWorkingHoursRange) {
-    TimeGridSpec spec = weekSpec();
+    TimeGridFrame spec = weekSpec();
     spec.days = ViewDays(SchedulerViewKind::Day, QDate(2026, 3, 4));
     spec.firstHour = 8;
     spec.lastHour = 18;

@@ -11,9 +11,9 @@ QString ShippedDesktopEntry(DesktopProgram program);
 // The entry's file name: "horavia.desktop" or "horavia-admin.desktop".
 QString DesktopEntryFileName(DesktopProgram program);
 
-// The value of an Exec line for the command: each argument quoted where the desktop entry
-// specification asks for it ("..." with \", \`, \$, \\ inside), "%" doubled, and the value's own
-// escape of the backslash applied.
+// The value of an Exec line for the command: each argument quoted where desktop files need it
+// ("..." with \", \`, \$, \\ inside), "%" doubled, and the value's own escape of the backslash
+// applied.
 QString DesktopExecLine(const QStringList& command);
 
 // The entry with its Exec line replaced by the command.

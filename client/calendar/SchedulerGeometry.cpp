@@ -60,15 +60,15 @@ bool BelongsToAllDayArea(const PlacedItem& item) {
     return item.allDay || item.start.secsTo(item.finish) >= 24 * 3600;
 }
 
-double TimeGridSpec::columnWidth() const {
+double TimeGridFrame::columnWidth() const {
     return days.isEmpty() ? 0 : std::max(0.0, (width - rulerWidth) / days.size());
 }
 
-double TimeGridSpec::columnLeft(int column) const {
+double TimeGridFrame::columnLeft(int column) const {
     return rulerWidth + column * columnWidth();
 }
 
-TimeGridLayout LayoutTimeGrid(const TimeGridSpec& spec, const std::vector<PlacedItem>& items) {
+TimeGridLayout LayoutTimeGrid(const TimeGridFrame& spec, const std::vector<PlacedItem>& items) {
     TimeGridLayout layout;
     if (spec.days.isEmpty()) return layout;
     const QDate firstDay = spec.days.first();
@@ -183,13 +183,13 @@ TimeGridLayout LayoutTimeGrid(const TimeGridSpec& spec, const std::vector<Placed
     return layout;
 }
 
-double TimeToY(const TimeGridSpec& spec, const TimeGridLayout& layout, const QTime& time, bool endOfDay) {
+double TimeToY(const TimeGridFrame& spec, const TimeGridLayout& layout, const QTime& time, bool endOfDay) {
     const double minutes = endOfDay ? 24 * 60.0 : time.hour() * 60.0 + time.minute();
     const double clamped = std::clamp(minutes, spec.firstHour * 60.0, spec.lastHour * 60.0);
     return layout.timeAreaTop + (clamped - spec.firstHour * 60.0) * spec.hourHeight / 60.0;
 }
 
-QDateTime PointToTime(const TimeGridSpec& spec, const TimeGridLayout& layout, int column, double y,
+QDateTime PointToTime(const TimeGridFrame& spec, const TimeGridLayout& layout, int column, double y,
                       int stepMinutes) {
     if (column < 0 || column >= spec.days.size()) return {};
     double minutes = spec.firstHour * 60.0 + (y - layout.timeAreaTop) * 60.0 / spec.hourHeight;
@@ -198,7 +198,7 @@ QDateTime PointToTime(const TimeGridSpec& spec, const TimeGridLayout& layout, in
     return dayStart(spec.days[column]).addSecs(rounded * 60);
 }
 
-int ColumnAt(const TimeGridSpec& spec, double x) {
+int ColumnAt(const TimeGridFrame& spec, double x) {
     const double width = spec.columnWidth();
     if (width <= 0 || x < spec.rulerWidth) return -1;
     const int column = int((x - spec.rulerWidth) / width);

@@ -38,7 +38,7 @@ struct EventBox {
     QDate day; // the first day of the piece
 };
 
-struct TimeGridSpec {
+struct TimeGridFrame {
     QList<QDate> days; // the columns, ascending
     double width = 800;
     double rulerWidth = 50;
@@ -63,16 +63,16 @@ struct TimeGridLayout {
 // Time items are split per day; overlapping items of a day share its width side by side (a
 // cluster of overlapping items gets as many lanes as it needs at most at once). All-day items get
 // rows of the all-day area, the first free row from the left.
-TimeGridLayout LayoutTimeGrid(const TimeGridSpec& spec, const std::vector<PlacedItem>& items);
+TimeGridLayout LayoutTimeGrid(const TimeGridFrame& spec, const std::vector<PlacedItem>& items);
 
 // y of a moment in the time area of a layout (clamped to the shown hours).
-double TimeToY(const TimeGridSpec& spec, const TimeGridLayout& layout, const QTime& time,
+double TimeToY(const TimeGridFrame& spec, const TimeGridLayout& layout, const QTime& time,
                bool endOfDay = false);
 // The moment at y in a column, rounded down to the step in minutes.
-QDateTime PointToTime(const TimeGridSpec& spec, const TimeGridLayout& layout, int column, double y,
+QDateTime PointToTime(const TimeGridFrame& spec, const TimeGridLayout& layout, int column, double y,
                       int stepMinutes = 15);
 // The column at x; -1 outside the day columns.
-int ColumnAt(const TimeGridSpec& spec, double x);
+int ColumnAt(const TimeGridFrame& spec, double x);
 
 struct MonthGridSpec {
     QDate firstDay;      // the first day of the first row (a Monday)

@@ -47,7 +47,7 @@ public:
     void setShowRulerMinutes(bool on);
     void setShowDayHeader(bool on);
     void setMonthHidesWeekend(bool on);
-    const TimeGridSpec& timeGridSpec() const { return spec_; }
+    const TimeGridFrame& timeGridSpec() const { return spec_; }
     const MonthGridSpec& monthGridSpec() const { return monthSpec_; }
     // The time ruler's text of a full hour.
     QString rulerLabel(int hour) const;
@@ -103,7 +103,7 @@ private:
     bool dayHeader_ = true;
     bool monthHidesWeekend_ = false;
     int selected_ = -1;
-    TimeGridSpec spec_;
+    TimeGridFrame spec_;
     TimeGridLayout grid_;
     MonthGridSpec monthSpec_;
     MonthLayout month_;
