@@ -31,7 +31,4 @@ inline void OnCtrlEnter(QWidget* window, const std::function<void()>& action) {
     }
 }
 
-// F1 opens the window's help topic.
-void ConnectHelpTopic(QWidget* window, int topic);
-
 } // namespace hx::client

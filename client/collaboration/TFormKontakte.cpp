@@ -49,8 +49,7 @@ TFormKontakte::TFormKontakte(TDM1& dm, int userNr, std::optional<int> groupNr, Q
         reload();
     });
     connect(ButtonSchliessen, &QPushButton::clicked, this, &QDialog::accept);
-    connect(new QShortcut(QKeySequence(Qt::Key_F1), this), &QShortcut::activated, this,
-            [] { ui::ShowHelpTopic(QStringLiteral("hrx_hilfe"), 1007); });
+    ui::BindHelpKey(this, QStringLiteral("hrx_hilfe"), 1007);
 }
 
 TFormKontakte::~TFormKontakte() = default;

@@ -1,5 +1,6 @@
 #include "TFormMessage.h"
 
+#include "Help.h"
 #include "InternalMessages.h"
 #include "MessageWindows.h"
 
@@ -40,7 +41,7 @@ TFormMessage::TFormMessage(TDM1& dm, int senderNr, int recipientNr, const QStrin
     connect(ButtonSenden, &QPushButton::clicked, this, &TFormMessage::Senden);
     connect(ButtonAbbrechen, &QPushButton::clicked, this, &QDialog::reject);
     OnCtrlEnter(this, [this] { Senden(); });
-    ConnectHelpTopic(this, 1013);
+    ui::BindHelpKey(this, QStringLiteral("hrx_hilfe"), 1013);
 }
 
 void TFormMessage::showEvent(QShowEvent* event) {

@@ -1,5 +1,6 @@
 #include "TFormMessageInbox.h"
 
+#include "Help.h"
 #include "MessageWindows.h"
 #include "TFormMessage.h"
 #include "TableModel.h"
@@ -61,7 +62,7 @@ TFormMessageInbox::TFormMessageInbox(TDM1& dm, int userNr, QWidget* parent)
             [this](const QModelIndex& index) { answer(index.row()); });
     connect(ButtonLoeschen, &QPushButton::clicked, this, &TFormMessageInbox::Loeschen);
     connect(ButtonSchliessen, &QPushButton::clicked, this, &QDialog::accept);
-    ConnectHelpTopic(this, 1012);
+    ui::BindHelpKey(this, QStringLiteral("hrx_hilfe"), 1012);
 }
 
 void TFormMessageInbox::showEvent(QShowEvent* event) {

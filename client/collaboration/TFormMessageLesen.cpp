@@ -1,5 +1,6 @@
 #include "TFormMessageLesen.h"
 
+#include "Help.h"
 #include "MessageWindows.h"
 #include "TFormMessage.h"
 
@@ -51,7 +52,7 @@ TFormMessageLesen::TFormMessageLesen(TDM1& dm, QWidget* parent) : QDialog(parent
     connect(ButtonSchliessen, &QPushButton::clicked, this, &TFormMessageLesen::Schliessen);
     connect(ButtonLoeschen, &QPushButton::clicked, this, &TFormMessageLesen::Loeschen);
     connect(ButtonAntwort, &QPushButton::clicked, this, &TFormMessageLesen::Antwort);
-    ConnectHelpTopic(this, 1013);
+    ui::BindHelpKey(this, QStringLiteral("hrx_hilfe"), 1013);
 }
 
 void TFormMessageLesen::ShowMessages(int userNr, std::vector<ReceivedMessage> messages) {

@@ -1,5 +1,6 @@
 #include "TFormMessageOutbox.h"
 
+#include "Help.h"
 #include "MessageWindows.h"
 #include "TableModel.h"
 
@@ -53,7 +54,7 @@ TFormMessageOutbox::TFormMessageOutbox(TDM1& dm, int userNr, QWidget* parent)
             [this](const QModelIndex& index) { makeCurrent(index.row()); });
     connect(ButtonLoeschen, &QPushButton::clicked, this, &TFormMessageOutbox::Loeschen);
     connect(ButtonSchliessen, &QPushButton::clicked, this, &QDialog::accept);
-    ConnectHelpTopic(this, 1011);
+    ui::BindHelpKey(this, QStringLiteral("hrx_hilfe"), 1011);
 }
 
 void TFormMessageOutbox::showEvent(QShowEvent* event) {

@@ -86,8 +86,7 @@ TFormProjekttodoliste::TFormProjekttodoliste(TDM1& dm, int userNr, const QString
     connect(bLoeschen, &QPushButton::clicked, this, &TFormProjekttodoliste::Loeschen);
     connect(cxGrid1, &QTableView::doubleClicked, this, &TFormProjekttodoliste::Aendern);
     connect(cbUnerledigt, &QCheckBox::clicked, this, &TFormProjekttodoliste::LoadProjectTodoList);
-    connect(new QShortcut(QKeySequence(Qt::Key_F1), this), &QShortcut::activated, this,
-            [] { ui::ShowHelpTopic(QStringLiteral("hrx_hilfe"), 1018); });
+    ui::BindHelpKey(this, QStringLiteral("hrx_hilfe"), 1018);
 }
 
 TFormProjekttodoliste::~TFormProjekttodoliste() = default;

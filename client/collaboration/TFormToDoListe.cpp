@@ -119,8 +119,7 @@ TFormToDoListe::TFormToDoListe(TDM1& dm, int userNr, QWidget* parent)
     connect(cxGrid1, &QTableView::doubleClicked, this, &TFormToDoListe::Aendern);
     for (QButtonGroup* group : {Aufgabenstatus, Nutzer})
         connect(group, &QButtonGroup::idClicked, this, &TFormToDoListe::LoadTodoList);
-    connect(new QShortcut(QKeySequence(Qt::Key_F1), this), &QShortcut::activated, this,
-            [] { ui::ShowHelpTopic(QStringLiteral("hrx_hilfe"), 1015); });
+    ui::BindHelpKey(this, QStringLiteral("hrx_hilfe"), 1015);
 }
 
 TFormToDoListe::~TFormToDoListe() = default;

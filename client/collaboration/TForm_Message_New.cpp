@@ -1,5 +1,6 @@
 #include "TForm_Message_New.h"
 
+#include "Help.h"
 #include "InternalMessages.h"
 #include "MessageWindows.h"
 #include "Messages.h"
@@ -49,7 +50,7 @@ TForm_Message_New::TForm_Message_New(TDM1& dm, int senderNr, QWidget* parent)
     connect(ButtonSenden, &QPushButton::clicked, this, &TForm_Message_New::Senden);
     connect(ButtonAbbrechen, &QPushButton::clicked, this, &QDialog::reject);
     OnCtrlEnter(this, [this] { Senden(); });
-    ConnectHelpTopic(this, 1013);
+    ui::BindHelpKey(this, QStringLiteral("hrx_hilfe"), 1013);
 }
 
 void TForm_Message_New::showEvent(QShowEvent* event) {

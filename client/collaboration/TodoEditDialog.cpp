@@ -57,8 +57,7 @@ void TodoEditDialog::addTaskRows(QGridLayout* layout, int columns, int helpTopic
     connect(e_erled, &QCheckBox::clicked, this, [this] { changed_ = true; });
     connect(bSpeichern, &QPushButton::clicked, this, &TodoEditDialog::Speichern);
     connect(bAbbruch, &QPushButton::clicked, this, &TodoEditDialog::reject);
-    connect(new QShortcut(QKeySequence(Qt::Key_F1), this), &QShortcut::activated, this,
-            [helpTopic] { ui::ShowHelpTopic(QStringLiteral("hrx_hilfe"), helpTopic); });
+    ui::BindHelpKey(this, QStringLiteral("hrx_hilfe"), helpTopic);
 }
 
 void TodoEditDialog::showEvent(QShowEvent* event) {

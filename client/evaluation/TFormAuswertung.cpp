@@ -159,8 +159,7 @@ TFormAuswertung::TFormAuswertung(client::TDM1& dm, int userNr, int changeDays, b
         else
             bAendernClick();
     });
-    connect(new QShortcut(QKeySequence(Qt::Key_F1), this), &QShortcut::activated, this,
-            [] { ui::ShowHelpTopic(QStringLiteral("hrx_hilfe"), 1008); });
+    ui::BindHelpKey(this, QStringLiteral("hrx_hilfe"), 1008);
 }
 
 TFormAuswertung::~TFormAuswertung() = default;

@@ -95,8 +95,7 @@ TForm_Auswert_Projekte::TForm_Auswert_Projekte(client::TDM1& dm, int userNr, QWi
     buttons->addWidget(bSchliessen);
     layout->addLayout(buttons, 2, 0, 1, 9);
 
-    connect(new QShortcut(QKeySequence(Qt::Key_F1), this), &QShortcut::activated, this,
-            [] { ui::ShowHelpTopic(QStringLiteral("hrx_hilfe"), 1010); });
+    ui::BindHelpKey(this, QStringLiteral("hrx_hilfe"), 1010);
 }
 
 TForm_Auswert_Projekte::~TForm_Auswert_Projekte() = default;

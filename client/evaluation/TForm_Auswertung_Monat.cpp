@@ -208,8 +208,7 @@ void TForm_Auswertung_Monat::buildWindow() {
     });
     connect(sbKreis, &QToolButton::clicked, DBChart1, &ProjectHoursChart::showPie);
     connect(sbBalken, &QToolButton::clicked, DBChart1, &ProjectHoursChart::showBars);
-    connect(new QShortcut(QKeySequence(Qt::Key_F1), this), &QShortcut::activated, this,
-            [] { ui::ShowHelpTopic(QStringLiteral("hrx_hilfe"), 1009); });
+    ui::BindHelpKey(this, QStringLiteral("hrx_hilfe"), 1009);
 }
 
 void TForm_Auswertung_Monat::showEvent(QShowEvent* event) {

@@ -95,8 +95,7 @@ void TForm_Auswertung_Monat_Detail::buildWindow() {
         else if (dialogs_.change)
             bAendernClick();
     });
-    connect(new QShortcut(QKeySequence(Qt::Key_F1), this), &QShortcut::activated, this,
-            [] { ui::ShowHelpTopic(QStringLiteral("hrx_hilfe"), 1009); });
+    ui::BindHelpKey(this, QStringLiteral("hrx_hilfe"), 1009);
 }
 
 void TForm_Auswertung_Monat_Detail::showEvent(QShowEvent* event) {

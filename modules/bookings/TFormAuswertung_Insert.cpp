@@ -75,9 +75,7 @@ TFormAuswertung_Insert::TFormAuswertung_Insert(const BookingEditor& editor, QWid
     connect(bSave, &QPushButton::clicked, this, &TFormAuswertung_Insert::bSaveClick);
     connect(bAbbruch, &QPushButton::clicked, this, &QDialog::reject);
     connect(bEndeStart, &QPushButton::clicked, this, &TFormAuswertung_Insert::EndeStartClick);
-    if (client)
-        connect(new QShortcut(QKeySequence(Qt::Key_F1), this), &QShortcut::activated, this,
-                [] { ui::ShowHelpTopic(QStringLiteral("hrx_hilfe"), 1016); });
+    if (client) ui::BindHelpKey(this, QStringLiteral("hrx_hilfe"), 1016);
 
     setDay(Clock::today());
 }

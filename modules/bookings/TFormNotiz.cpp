@@ -59,9 +59,7 @@ TFormNotiz::TFormNotiz(db::Transaction& transaction, QString NotizProjekt, int N
         }
     });
     connect(bAbbrechen, &QPushButton::clicked, this, &QDialog::reject);
-    if (!admin)
-        connect(new QShortcut(QKeySequence(Qt::Key_F1), this), &QShortcut::activated, this,
-                [] { ui::ShowHelpTopic(QStringLiteral("hrx_hilfe"), 1021); });
+    if (!admin) ui::BindHelpKey(this, QStringLiteral("hrx_hilfe"), 1021);
     updateCounter();
 }
 
