@@ -5,6 +5,7 @@
 #include "Recurrence.h"
 #include "db/Connection.h"
 
+#include <algorithm>
 #include <condition_variable>
 #include <mutex>
 #include <random>
@@ -25,6 +26,7 @@ struct Station {
                                 QStringLiteral("Load")};
     LoadedWindow window;
     double due = 0;
+    bool loadedOnce = false;
 };
 
 } // namespace
@@ -41,6 +43,7 @@ struct CalendarLoads::Impl {
     int nextId = 0;
     std::mutex mutex;
     std::condition_variable wake;
+    std::condition_variable settled;
     bool stopping = false;
     std::vector<std::unique_ptr<Station>> stations;
     std::vector<std::thread> threads;
@@ -84,10 +87,19 @@ struct CalendarLoads::Impl {
             }
             const double end = NowMs();
             std::lock_guard lock(mutex);
-            next->due = start + kIntervalMs;
             if (failed) {
                 ++failures;
+                next->due = start + kIntervalMs;
+                next->loadedOnce = true; // the step does not wait for it
+                settled.notify_all();
+            } else if (!next->loadedOnce) {
+                // The regular loads start at a random point of the interval, spread over it.
+                next->loadedOnce = true;
+                next->due = end + std::uniform_real_distribution<double>(0, kIntervalMs)(random);
+                rows = loaded;
+                settled.notify_all();
             } else {
+                next->due = start + kIntervalMs;
                 latencies.push_back(end - start);
                 rows = loaded;
             }
@@ -170,14 +182,21 @@ void CalendarLoads::growTo(int n) {
         }
         tr.commit();
     }
-    std::uniform_real_distribution<double> phase(0, kIntervalMs);
-    std::lock_guard lock(d.mutex);
+    std::unique_lock lock(d.mutex);
     for (int nr = d.users + 1; nr <= n; ++nr) {
         d.stations.push_back(std::make_unique<Station>());
-        d.stations.back()->due = NowMs() + phase(d.random);
+        d.stations.back()->due = NowMs();
     }
     d.users = std::max(d.users, n);
     d.wake.notify_all();
+    // The first loads read the window whole, like a client starting in the morning; the step's
+    // measurement begins once they are done.
+    d.settled.wait(lock, [&] {
+        return d.stopping ||
+               std::all_of(d.stations.begin(), d.stations.end(), [](const auto& s) { return s->loadedOnce; });
+    });
+    d.latencies.clear();
+    d.since = NowMs();
 }
 
 void CalendarLoads::report() {
@@ -189,7 +208,6 @@ void CalendarLoads::report() {
         Percentile(d.latencies, 99),
         d.failures ? qPrintable(QStringLiteral(", %1 fehlgeschlagen").arg(d.failures)) : "");
     d.latencies.clear();
-    d.failures = 0;
     d.since = NowMs();
 }
 

@@ -14,8 +14,9 @@ namespace hx::bench {
 
 // The calendar's background load of simulated workstations: each workstation has its own
 // connection and its copy of the appointment window (LoadedWindow, as the client's loader keeps
-// it) and reloads it every 30 seconds, the first time at a random point of the interval so that
-// the workstations' loads are spread over it. A few threads serve all workstations' loads.
+// it). A new workstation loads the window whole at once, then reloads it every 30 seconds from a
+// random point of the interval on, so that the workstations' loads are spread over it. A few
+// threads serve all workstations' loads.
 class CalendarLoads {
 public:
     static constexpr int kIntervalMs = 30000;
@@ -24,7 +25,7 @@ public:
     ~CalendarLoads();
 
     // Appointments for users up to n (ten each in the window, a weekly series for every fifth)
-    // and the loads of workstations up to n.
+    // and the loads of workstations up to n; returns when every workstation has loaded once.
     void growTo(int n);
     // "Termine: ..." line: rows in the window, loads per second, load latency since the last call.
     void report();

@@ -396,6 +396,57 @@ TEST_F(CalendarStorageTest, TheLoadedWindowFollowsEveryChange) {
     attachment.disconnect();
 }
 
+// A load that runs while another writer's change is not yet committed reads the old rows; the
+// client's writes count up after their commit, so the next load has them. Any other writer's
+// change is found at the latest by the digest check of every tenth load.
+TEST_F(CalendarStorageTest, TheLoadedWindowFindsChangesCommittedAfterItsRead) {
+    db::Attachment attachment;
+    attachment.connect(database->path(), database->user(), database->password());
+    db::Transaction transaction(attachment, db::TransactionParams::readCommittedWait(),
+                                QStringLiteral("Load"));
+    LoadedWindow window;
+    const auto captions = [&] {
+        transaction.start();
+        QStringList out;
+        for (const Appointment& row : window.Reload(transaction, at("2029-01-01 00:00")))
+            out << row.caption;
+        transaction.commit();
+        return out;
+    };
+    a->Reload();
+    Appointment x = plain("2030-01-07 09:00", "2030-01-07 10:00", "eins");
+    ASSERT_EQ(a->Insert(x), WriteResult::Written);
+    EXPECT_EQ(captions(), QStringList{"eins"});
+
+    // A client's change: the load between its statement and its commit reads the old row.
+    db::Attachment other;
+    other.connect(database->path(), database->user(), database->password());
+    db::Transaction writer(other, db::TransactionParams::readCommittedWait(), QStringLiteral("Write"));
+    const auto change = [&](const char* caption) {
+        writer.start();
+        db::Statement q(writer, QStringLiteral("update SCHEDULE set CAPTION = :C, OBJ_VERSION = "
+                                               "OBJ_VERSION + 1 where ID = :ID"));
+        q.set(QStringLiteral("C"), QString::fromUtf8(caption)).set(QStringLiteral("ID"), *x.id);
+        q.execute();
+    };
+    change("zwei");
+    EXPECT_EQ(captions(), QStringList{"eins"});
+    writer.commit();
+    CountScheduleChange(writer);
+    EXPECT_EQ(captions(), QStringList{"zwei"});
+
+    // Another writer that does not count up after its commit.
+    change("drei");
+    EXPECT_EQ(captions(), QStringList{"zwei"});
+    writer.commit();
+    int runs = 0;
+    while (captions() != QStringList{"drei"} && runs < LoadedWindow::kDigestEvery + 1)
+        ++runs;
+    EXPECT_LT(runs, LoadedWindow::kDigestEvery);
+    other.disconnect();
+    attachment.disconnect();
+}
+
 TEST_F(CalendarStorageTest, BackgroundLoaderUsesItsOwnConnectionAndHandsOverTheWindow) {
     int argc = 0;
     QCoreApplication app(argc, nullptr);

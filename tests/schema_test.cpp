@@ -229,8 +229,8 @@ const std::vector<ProcedureContract>& procedureContracts() {
 }
 
 // The generators as the programs write them; unquoted names are case-insensitive.
-const QStringList kGenerators = {"GEN_USER_NR", "Gen_USER_NR", "Gen_USERPROJ_NR", "Gen_GROUP_NR",
-                                 "GEN_SCHUDLE_ID"};
+const QStringList kGenerators = {"GEN_USER_NR",  "Gen_USER_NR",    "Gen_USERPROJ_NR",
+                                 "Gen_GROUP_NR", "GEN_SCHUDLE_ID", "GEN_SCHEDULE_CHANGES"};
 
 // Every flag column, by table; the marks DATA_MANUELL and LANG_MASKE are no flags.
 const std::map<QString, QStringList>& flagColumns() {

@@ -93,6 +93,7 @@ template <class Body> bool RunGuardedWrite(db::Transaction& transaction, const Q
         }
         if (!written) transaction.rollback();
     });
+    if (written) CountScheduleChange(transaction);
     return written;
 }
 
@@ -159,30 +160,64 @@ LoadedWindow::Digest LoadedWindow::ReadDigest(db::Transaction& transaction, cons
     return digest;
 }
 
+qint64 ReadScheduleChanges(db::Transaction& transaction) {
+    db::Statement q(transaction, QStringLiteral("SELECT GEN_ID(GEN_SCHEDULE_CHANGES, 0) FROM RDB$DATABASE"));
+    q.open();
+    const qint64 changes = q.field(0).toInt64();
+    q.close();
+    return changes;
+}
+
+void CountScheduleChange(db::Transaction& transaction) {
+    runOperation(transaction, Failure::quiet(), [&] {
+        db::Statement q(transaction,
+                        QStringLiteral("SELECT GEN_ID(GEN_SCHEDULE_CHANGES, 1) FROM RDB$DATABASE"));
+        q.open();
+        q.close();
+    });
+}
+
+void LoadedWindow::ReloadChangedRows(db::Transaction& transaction, const QDateTime& from) {
+    std::map<int, int> stored;
+    for (const auto& [id, version] : LoadAppointmentVersions(transaction, from))
+        stored.emplace(id, version);
+    std::erase_if(rows_, [&](const auto& row) { return !stored.count(row.first); });
+    std::vector<int> changed;
+    for (const auto& [id, version] : stored) {
+        const auto it = rows_.find(id);
+        if (it == rows_.end() || it->second.objVersion.value_or(0) != version) changed.push_back(id);
+    }
+    if (changed.size() > kRowByRow) {
+        // Many changed rows come quicker with the whole window than one by one.
+        rows_.clear();
+        for (Appointment& a : LoadAppointmentWindow(transaction, from))
+            rows_.emplace(*a.id, std::move(a));
+        return;
+    }
+    for (int id : changed)
+        rows_.erase(id);
+    for (Appointment& a : LoadAppointments(transaction, changed))
+        rows_.insert_or_assign(*a.id, std::move(a));
+}
+
 std::vector<Appointment> LoadedWindow::Reload(db::Transaction& transaction, const QDateTime& from) {
-    // Read before the rows: a change committed in between makes the next digest differ.
-    const Digest digest = ReadDigest(transaction, from);
+    // Counter and digest are read before the rows: a change committed in between makes the next
+    // run's differ.
+    const qint64 changes = ReadScheduleChanges(transaction);
     if (from != from_) {
+        digest_ = ReadDigest(transaction, from);
         rows_.clear();
         for (Appointment& a : LoadAppointmentWindow(transaction, from))
             rows_.emplace(*a.id, std::move(a));
         from_ = from;
-    } else if (digest != digest_) {
-        std::map<int, int> stored;
-        for (const auto& [id, version] : LoadAppointmentVersions(transaction, from))
-            stored.emplace(id, version);
-        std::erase_if(rows_, [&](const auto& row) { return !stored.count(row.first); });
-        std::vector<int> changed;
-        for (const auto& [id, version] : stored) {
-            const auto it = rows_.find(id);
-            if (it == rows_.end() || it->second.objVersion.value_or(0) != version) changed.push_back(id);
-        }
-        for (int id : changed)
-            rows_.erase(id);
-        for (Appointment& a : LoadAppointments(transaction, changed))
-            rows_.insert_or_assign(*a.id, std::move(a));
+        quietRuns_ = 0;
+    } else if (changes != changes_ || ++quietRuns_ >= kDigestEvery) {
+        const Digest digest = ReadDigest(transaction, from);
+        if (digest != digest_) ReloadChangedRows(transaction, from);
+        digest_ = digest;
+        quietRuns_ = 0;
     }
-    digest_ = digest;
+    changes_ = changes;
     std::vector<Appointment> result;
     result.reserve(rows_.size());
     for (const auto& row : rows_)
@@ -192,6 +227,8 @@ std::vector<Appointment> LoadedWindow::Reload(db::Transaction& transaction, cons
 
 void LoadedWindow::clear() {
     from_ = QDateTime();
+    changes_ = -1;
+    quietRuns_ = 0;
     digest_ = {};
     rows_.clear();
 }

@@ -29,13 +29,20 @@ std::vector<std::pair<int, int>> LoadAppointmentVersions(db::Transaction& transa
 std::vector<Appointment> LoadAppointments(db::Transaction& transaction, const std::vector<int>& ids);
 
 // The appointment window as the background loader keeps it between its runs: the first run, and
-// the first of a new day's window, reads the rows whole. Later ones first read the window's
-// digest (row count, sum of the versions, highest ID): every insert raises the highest ID, every
-// update a version, every delete without an insert lowers the count, so an unchanged digest means
-// an unchanged window and nothing more is read. Otherwise they read ID and version of every row
-// and whole rows only where the version differs from the copy (every change raises it).
+// the first of a new day's window, reads the rows whole. Later ones read the calendar's change
+// counter (GEN_SCHEDULE_CHANGES, one read): while it stands still nothing more is read, and every
+// tenth run checks the window's digest anyway (row count, sum of the versions, highest ID: every
+// insert raises the highest ID, every update a version, every delete without an insert lowers the
+// count), for a writer that ended before counting up after its commit. When the counter moved or
+// the digest differs, the run reads ID and version of every row and whole rows only where the
+// version differs from the copy (every change raises it), or the whole window when many differ.
 class LoadedWindow {
 public:
+    // Runs without change counter between two digest checks.
+    static constexpr int kDigestEvery = 10;
+    // Up to this many changed rows are read one by one, more with the whole window.
+    static constexpr std::size_t kRowByRow = 32;
+
     // The window from the moment on as it is stored now; runs on the caller's transaction.
     std::vector<Appointment> Reload(db::Transaction& transaction, const QDateTime& from);
     // Forgets the copy: the next run reads the window whole.
@@ -47,11 +54,19 @@ private:
         bool operator==(const Digest&) const = default;
     };
     static Digest ReadDigest(db::Transaction& transaction, const QDateTime& from);
+    void ReloadChangedRows(db::Transaction& transaction, const QDateTime& from);
 
     QDateTime from_;
+    qint64 changes_ = -1;
+    int quietRuns_ = 0;
     Digest digest_;
     std::map<int, Appointment> rows_;
 };
+
+// The calendar's change counter as it stands.
+qint64 ReadScheduleChanges(db::Transaction& transaction);
+// Counts up the change counter after a committed write (see LoadedWindow).
+void CountScheduleChange(db::Transaction& transaction);
 
 // Keeps the appointments that belong to a visible resource or to none, and the exception rows of
 // the series kept.
