@@ -29,6 +29,7 @@ CREATE GENERATOR GEN_USER_NR;       /* USERS.USER_NR                  */
 CREATE GENERATOR Gen_USERPROJ_NR;   /* DATA.DATA_NR (booking numbers) */
 CREATE GENERATOR Gen_GROUP_NR;      /* GROUPS.GROUP_NR                */
 CREATE GENERATOR GEN_SCHUDLE_ID;    /* SCHEDULE.ID                    */
+CREATE GENERATOR GEN_SCHEDULE_CHANGES; /* SCHEDULE change counter, below */
 CREATE GENERATOR GEN_TODO_ID;       /* TODO.TODO_ID, by trigger       */
 CREATE GENERATOR GEN_PRTODO_ID;     /* PROJEKTTODO.PRTODO_ID, trigger */
 
@@ -492,6 +493,19 @@ BEGIN
     NEW.PRTODO_ERL_TIMESTAMP = NULL;
 END^
 
+/* Every write to SCHEDULE counts up GEN_SCHEDULE_CHANGES, so that a
+   workstation's background load finds out with one read whether the
+   calendar may have changed. The count rises before the writer commits;
+   the client counts up once more after its commit, so a load that read
+   the new count before the change became visible sees another one. */
+CREATE TRIGGER SCHEDULE_CHANGED FOR SCHEDULE
+ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 0
+AS
+  DECLARE COUNTER BIGINT;
+BEGIN
+  COUNTER = GEN_ID(GEN_SCHEDULE_CHANGES, 1);
+END^
+
 SET TERM ; ^
 
 
@@ -574,9 +588,90 @@ BEGIN
   SUSPEND;
 END^
 
-/* Helper: one row per day of user USR within von..bis that has
-   bookings, with worked seconds, booked break in seconds and the break
-   deduction in minutes. AUSGEBLENDET and MASKE leave out the bookings of
+/* Helper: the rule of the break deduction from the first configuration
+   row; AUTOPAUSE is N without one. */
+CREATE PROCEDURE PROZ_PAUSENREGEL
+RETURNS (
+  AUTOPAUSE  CHAR(1),
+  AB1        NUMERIC(18,2),
+  AB2        NUMERIC(18,2),
+  AB3        NUMERIC(18,2),
+  MIN1       NUMERIC(18,2),
+  MIN2       NUMERIC(18,2),
+  MIN3       NUMERIC(18,2),
+  FREITAG    CHAR(1),
+  FREIT_MIN  NUMERIC(18,2))
+AS
+BEGIN
+  AUTOPAUSE = 'N';
+  SELECT k.KONF_USER_AUTOPAUSE,
+         k.KONF_USER_AUTOP1_AB, k.KONF_USER_AUTOP2_AB, k.KONF_USER_AUTOP3_AB,
+         k.KONF_USER_AUTOP1, k.KONF_USER_AUTOP2, k.KONF_USER_AUTOP3,
+         k.KONF_USER_AUTOPFR, k.KONF_USER_AUTOPFRM
+    FROM KONF k
+   WHERE k.KONF_A_INDEX = 1
+    INTO :AUTOPAUSE, :AB1, :AB2, :AB3, :MIN1, :MIN2, :MIN3, :FREITAG, :FREIT_MIN;
+  SUSPEND;
+END^
+
+/* Helper: the break deduction of one day in minutes (steps 2 and 3
+   above) from its worked and booked break seconds, under the rule of
+   PROZ_PAUSENREGEL. */
+CREATE FUNCTION PROZ_ABZUG (
+  TAG         DATE,
+  ARBEIT_SEK  NUMERIC(18,3),
+  PAUSE_SEK   NUMERIC(18,3),
+  AUTOPAUSE   CHAR(1),
+  AB1         NUMERIC(18,2),
+  AB2         NUMERIC(18,2),
+  AB3         NUMERIC(18,2),
+  MIN1        NUMERIC(18,2),
+  MIN2        NUMERIC(18,2),
+  MIN3        NUMERIC(18,2),
+  FREITAG     CHAR(1),
+  FREIT_MIN   NUMERIC(18,2))
+RETURNS NUMERIC(18,4)
+AS
+DECLARE VARIABLE STUFE      NUMERIC(18,2);
+DECLARE VARIABLE SOLL_MIN   NUMERIC(18,4);
+DECLARE VARIABLE ABZUG_MIN  NUMERIC(18,4);
+BEGIN
+  IF (AUTOPAUSE IS DISTINCT FROM 'Y' OR NOT ARBEIT_SEK > 0) THEN
+    RETURN 0;
+  SOLL_MIN = 0;
+  IF (FREITAG = 'Y' AND EXTRACT(WEEKDAY FROM TAG) = 5) THEN
+    SOLL_MIN = COALESCE(FREIT_MIN, 0);
+  ELSE
+  BEGIN
+    STUFE = 0;
+    IF (AB1 > 0 AND ARBEIT_SEK >= AB1 * 3600 AND AB1 >= STUFE) THEN
+    BEGIN
+      STUFE = AB1;
+      SOLL_MIN = COALESCE(MIN1, 0);
+    END
+    IF (AB2 > 0 AND ARBEIT_SEK >= AB2 * 3600 AND AB2 >= STUFE) THEN
+    BEGIN
+      STUFE = AB2;
+      SOLL_MIN = COALESCE(MIN2, 0);
+    END
+    IF (AB3 > 0 AND ARBEIT_SEK >= AB3 * 3600 AND AB3 >= STUFE) THEN
+    BEGIN
+      STUFE = AB3;
+      SOLL_MIN = COALESCE(MIN3, 0);
+    END
+  END
+  ABZUG_MIN = SOLL_MIN - PAUSE_SEK / 60;
+  IF (ABZUG_MIN < 0) THEN
+    ABZUG_MIN = 0;
+  IF (ABZUG_MIN * 60 > ARBEIT_SEK) THEN
+    ABZUG_MIN = ARBEIT_SEK / 60;
+  RETURN ABZUG_MIN;
+END^
+
+/* Helper: one row per user and day within von..bis that has bookings,
+   with worked seconds, booked break in seconds and the break deduction
+   in minutes; for user USR by date, or with USR NULL for every user in
+   no particular order. AUSGEBLENDET and MASKE leave out the bookings of
    hidden projects: AUSGEBLENDET NULL keeps every booking, otherwise both
    are those of PROZ_AUSGEBLENDETE. The bit test passes most bookings at
    once and the list decides the rest; a look-up of every booking's
@@ -588,6 +683,7 @@ CREATE PROCEDURE PROZ_TAGESWERTE (
   AUSGEBLENDET  VARCHAR(8000),
   MASKE         BIGINT)
 RETURNS (
+  NR          INTEGER,
   TAG         DATE,
   ARBEIT_SEK  NUMERIC(18,3),
   PAUSE_SEK   NUMERIC(18,3),
@@ -604,81 +700,75 @@ DECLARE VARIABLE FREITAG    CHAR(1);
 DECLARE VARIABLE FREIT_MIN  NUMERIC(18,2);
 DECLARE VARIABLE ERSTER     TIMESTAMP;
 DECLARE VARIABLE LETZTER    TIMESTAMP;
-DECLARE VARIABLE STUFE      NUMERIC(18,2);
-DECLARE VARIABLE SOLL_MIN   NUMERIC(18,4);
 BEGIN
-  AUTOPAUSE = 'N';
-  SELECT k.KONF_USER_AUTOPAUSE,
-         k.KONF_USER_AUTOP1_AB, k.KONF_USER_AUTOP2_AB, k.KONF_USER_AUTOP3_AB,
-         k.KONF_USER_AUTOP1, k.KONF_USER_AUTOP2, k.KONF_USER_AUTOP3,
-         k.KONF_USER_AUTOPFR, k.KONF_USER_AUTOPFRM
-    FROM KONF k
-   WHERE k.KONF_A_INDEX = 1
+  SELECT AUTOPAUSE, AB1, AB2, AB3, MIN1, MIN2, MIN3, FREITAG, FREIT_MIN
+    FROM PROZ_PAUSENREGEL
     INTO :AUTOPAUSE, :AB1, :AB2, :AB3, :MIN1, :MIN2, :MIN3, :FREITAG, :FREIT_MIN;
 
-  FOR SELECT d.DATA_DATE_VON,
-             SUM((d.DATA_DATE_BIS - d.DATA_DATE_VON) * 86400
-                 + (d.DATA_ZEIT_BIS - d.DATA_ZEIT_VON)),
-             MIN(d.DATA_DATE_VON + d.DATA_ZEIT_VON),
-             MAX(d.DATA_DATE_BIS + d.DATA_ZEIT_BIS)
-        FROM DATA d
-       WHERE d.DATA_USER = :USR
-         AND d.DATA_DATE_VON >= :VON
-         AND d.DATA_DATE_VON <= :BIS
-         AND d.DATA_DATE_BIS <= :BIS
-         AND (:AUSGEBLENDET IS NULL
-              OR BIN_AND(:MASKE, BIN_SHL(1, BIN_AND(d.DATA_PROJ, 63))) = 0
-              OR (:AUSGEBLENDET = '*'
-                  AND NOT EXISTS (SELECT 1 FROM PROJ p
-                                   WHERE p.PROJ_NR = d.DATA_PROJ AND p.PROJ_AUSBLEND = 'Y'))
-              OR (:AUSGEBLENDET <> '*'
-                  AND COALESCE(POSITION(',' || d.DATA_PROJ || ',' IN :AUSGEBLENDET), 0) = 0))
-       GROUP BY d.DATA_DATE_VON
-       -- One user's days in date order straight from the user/date index; without the plan a
-       -- database whose index statistics date from its empty start walks every user's rows.
-       PLAN (D ORDER IX_DATA_USER_DATUM INDEX (IX_DATA_USER_DATUM))
-       ORDER BY d.DATA_DATE_VON
-        INTO :TAG, :ARBEIT_SEK, :ERSTER, :LETZTER
-  DO
-  BEGIN
-    ARBEIT_SEK = COALESCE(ARBEIT_SEK, 0);
-    PAUSE_SEK = DATEDIFF(MILLISECOND FROM ERSTER TO LETZTER) / 1000.000 - ARBEIT_SEK;
-    IF (PAUSE_SEK IS NULL OR PAUSE_SEK < 0) THEN
-      PAUSE_SEK = 0;
-
-    ABZUG_MIN = 0;
-    IF (AUTOPAUSE = 'Y' AND ARBEIT_SEK > 0) THEN
+  IF (USR IS NOT NULL) THEN
+    FOR SELECT d.DATA_USER, d.DATA_DATE_VON,
+               SUM((d.DATA_DATE_BIS - d.DATA_DATE_VON) * 86400
+                   + (d.DATA_ZEIT_BIS - d.DATA_ZEIT_VON)),
+               MIN(d.DATA_DATE_VON + d.DATA_ZEIT_VON),
+               MAX(d.DATA_DATE_BIS + d.DATA_ZEIT_BIS)
+          FROM DATA d
+         WHERE d.DATA_USER = :USR
+           AND d.DATA_DATE_VON >= :VON
+           AND d.DATA_DATE_VON <= :BIS
+           AND d.DATA_DATE_BIS <= :BIS
+           AND (:AUSGEBLENDET IS NULL
+                OR BIN_AND(:MASKE, BIN_SHL(1, BIN_AND(d.DATA_PROJ, 63))) = 0
+                OR (:AUSGEBLENDET = '*'
+                    AND NOT EXISTS (SELECT 1 FROM PROJ p
+                                     WHERE p.PROJ_NR = d.DATA_PROJ AND p.PROJ_AUSBLEND = 'Y'))
+                OR (:AUSGEBLENDET <> '*'
+                    AND COALESCE(POSITION(',' || d.DATA_PROJ || ',' IN :AUSGEBLENDET), 0) = 0))
+         GROUP BY d.DATA_USER, d.DATA_DATE_VON
+         -- One user's days in date order straight from the user/date index; without the plan a
+         -- database whose index statistics date from its empty start walks every user's rows.
+         PLAN (D ORDER IX_DATA_USER_DATUM INDEX (IX_DATA_USER_DATUM))
+         ORDER BY d.DATA_USER, d.DATA_DATE_VON
+          INTO :NR, :TAG, :ARBEIT_SEK, :ERSTER, :LETZTER
+    DO
     BEGIN
-      SOLL_MIN = 0;
-      IF (FREITAG = 'Y' AND EXTRACT(WEEKDAY FROM TAG) = 5) THEN
-        SOLL_MIN = COALESCE(FREIT_MIN, 0);
-      ELSE
-      BEGIN
-        STUFE = 0;
-        IF (AB1 > 0 AND ARBEIT_SEK >= AB1 * 3600 AND AB1 >= STUFE) THEN
-        BEGIN
-          STUFE = AB1;
-          SOLL_MIN = COALESCE(MIN1, 0);
-        END
-        IF (AB2 > 0 AND ARBEIT_SEK >= AB2 * 3600 AND AB2 >= STUFE) THEN
-        BEGIN
-          STUFE = AB2;
-          SOLL_MIN = COALESCE(MIN2, 0);
-        END
-        IF (AB3 > 0 AND ARBEIT_SEK >= AB3 * 3600 AND AB3 >= STUFE) THEN
-        BEGIN
-          STUFE = AB3;
-          SOLL_MIN = COALESCE(MIN3, 0);
-        END
-      END
-      ABZUG_MIN = SOLL_MIN - PAUSE_SEK / 60;
-      IF (ABZUG_MIN < 0) THEN
-        ABZUG_MIN = 0;
-      IF (ABZUG_MIN * 60 > ARBEIT_SEK) THEN
-        ABZUG_MIN = ARBEIT_SEK / 60;
+      ARBEIT_SEK = COALESCE(ARBEIT_SEK, 0);
+      PAUSE_SEK = MAXVALUE(COALESCE(DATEDIFF(MILLISECOND FROM ERSTER TO LETZTER) / 1000.000
+                                    - ARBEIT_SEK, 0), 0);
+      ABZUG_MIN = PROZ_ABZUG(TAG, ARBEIT_SEK, PAUSE_SEK, AUTOPAUSE, AB1, AB2, AB3, MIN1, MIN2,
+                             MIN3, FREITAG, FREIT_MIN);
+      SUSPEND;
     END
-    SUSPEND;
-  END
+  ELSE
+    /* Every user's bookings of the range at once from the date index:
+       one pass instead of one index search per user. */
+    FOR SELECT d.DATA_USER, d.DATA_DATE_VON,
+               SUM((d.DATA_DATE_BIS - d.DATA_DATE_VON) * 86400
+                   + (d.DATA_ZEIT_BIS - d.DATA_ZEIT_VON)),
+               MIN(d.DATA_DATE_VON + d.DATA_ZEIT_VON),
+               MAX(d.DATA_DATE_BIS + d.DATA_ZEIT_BIS)
+          FROM DATA d
+         WHERE d.DATA_DATE_VON >= :VON
+           AND d.DATA_DATE_VON <= :BIS
+           AND d.DATA_DATE_BIS <= :BIS
+           AND (:AUSGEBLENDET IS NULL
+                OR BIN_AND(:MASKE, BIN_SHL(1, BIN_AND(d.DATA_PROJ, 63))) = 0
+                OR (:AUSGEBLENDET = '*'
+                    AND NOT EXISTS (SELECT 1 FROM PROJ p
+                                     WHERE p.PROJ_NR = d.DATA_PROJ AND p.PROJ_AUSBLEND = 'Y'))
+                OR (:AUSGEBLENDET <> '*'
+                    AND COALESCE(POSITION(',' || d.DATA_PROJ || ',' IN :AUSGEBLENDET), 0) = 0))
+         GROUP BY d.DATA_USER, d.DATA_DATE_VON
+         PLAN SORT (D INDEX (IX_DATA_DATUM))
+          INTO :NR, :TAG, :ARBEIT_SEK, :ERSTER, :LETZTER
+    DO
+    BEGIN
+      ARBEIT_SEK = COALESCE(ARBEIT_SEK, 0);
+      PAUSE_SEK = MAXVALUE(COALESCE(DATEDIFF(MILLISECOND FROM ERSTER TO LETZTER) / 1000.000
+                                    - ARBEIT_SEK, 0), 0);
+      ABZUG_MIN = PROZ_ABZUG(TAG, ARBEIT_SEK, PAUSE_SEK, AUTOPAUSE, AB1, AB2, AB3, MIN1, MIN2,
+                             MIN3, FREITAG, FREIT_MIN);
+      SUSPEND;
+    END
 END^
 
 /* Break hours to deduct for user USR over von..bis, always one row,
@@ -715,7 +805,6 @@ RETURNS (
   OUT_KOSTENGESAMT  NUMERIC(18,2),
   OUT_PAUSENABZUG   NUMERIC(18,2))
 AS
-DECLARE VARIABLE USR      INTEGER;
 DECLARE VARIABLE SATZ     NUMERIC(18,2);
 DECLARE VARIABLE SEKUNDEN NUMERIC(18,3);
 DECLARE VARIABLE MINUTEN  NUMERIC(18,4);
@@ -726,32 +815,26 @@ BEGIN
   OUT_TOTAL = 0;
   OUT_KOSTENGESAMT = 0;
   OUT_PAUSENABZUG = 0;
-  FOR SELECT u.USER_NR, u.USER_NAME, u.USER_NAME_FULL,
-             COALESCE(u.USER_N_STUNDENSATZ, 0)
-        FROM USERS u
+  /* The day's bookings of every user in one pass, then the users. */
+  FOR SELECT u.USER_NAME, u.USER_NAME_FULL, COALESCE(u.USER_N_STUNDENSATZ, 0),
+             t.ARBEIT_SEK, t.ABZUG_MIN
+        FROM PROZ_TAGESWERTE(NULL, :DATUM, :DATUM, :AUSGEBLENDET, :MASKE) t
+        JOIN USERS u ON u.USER_NR = t.NR
        WHERE u.USER_DELETED = 'N'
          AND u.USER_EVALUATION = 'Y'
        ORDER BY u.USER_NAME, u.USER_NR
-        INTO :USR, :USER_NAME, :USER_NAMEFULL, :SATZ
+        INTO :USER_NAME, :USER_NAMEFULL, :SATZ, :SEKUNDEN, :MINUTEN
   DO
   BEGIN
-    SEKUNDEN = NULL;
-    MINUTEN = NULL;
-    SELECT SUM(t.ARBEIT_SEK), SUM(t.ABZUG_MIN)
-      FROM PROZ_TAGESWERTE(:USR, :DATUM, :DATUM, :AUSGEBLENDET, :MASKE) t
-      INTO :SEKUNDEN, :MINUTEN;
-    IF (SEKUNDEN IS NOT NULL) THEN
-    BEGIN
-      IF (PAUSE IS DISTINCT FROM 'Y' OR MINUTEN IS NULL) THEN
-        MINUTEN = 0;
-      STUNDEN = CAST((SEKUNDEN - MINUTEN * 60) / 3600 AS NUMERIC(18,2));
-      OUT_KOSTEN = CAST(STUNDEN * SATZ AS NUMERIC(18,2));
-      OUT_PAUSETAG = CAST(MINUTEN AS NUMERIC(18,2));
-      OUT_TOTAL = OUT_TOTAL + STUNDEN;
-      OUT_KOSTENGESAMT = OUT_KOSTENGESAMT + OUT_KOSTEN;
-      OUT_PAUSENABZUG = OUT_PAUSENABZUG + CAST(MINUTEN / 60 AS NUMERIC(18,2));
-      SUSPEND;
-    END
+    IF (PAUSE IS DISTINCT FROM 'Y' OR MINUTEN IS NULL) THEN
+      MINUTEN = 0;
+    STUNDEN = CAST((SEKUNDEN - MINUTEN * 60) / 3600 AS NUMERIC(18,2));
+    OUT_KOSTEN = CAST(STUNDEN * SATZ AS NUMERIC(18,2));
+    OUT_PAUSETAG = CAST(MINUTEN AS NUMERIC(18,2));
+    OUT_TOTAL = OUT_TOTAL + STUNDEN;
+    OUT_KOSTENGESAMT = OUT_KOSTENGESAMT + OUT_KOSTEN;
+    OUT_PAUSENABZUG = OUT_PAUSENABZUG + CAST(MINUTEN / 60 AS NUMERIC(18,2));
+    SUSPEND;
   END
 END^
 
@@ -886,7 +969,6 @@ DECLARE VARIABLE SEKUNDEN  NUMERIC(18,3);
 DECLARE VARIABLE PAUSE_SEK NUMERIC(18,3);
 DECLARE VARIABLE MINUTEN   NUMERIC(18,4);
 DECLARE VARIABLE SOLL_MIN  NUMERIC(18,4);
-DECLARE VARIABLE PNAME     VARCHAR(40);
 DECLARE VARIABLE MO_VON TIME;
 DECLARE VARIABLE MO_BIS TIME;
 DECLARE VARIABLE DI_VON TIME;
@@ -908,29 +990,47 @@ DECLARE VARIABLE P_DO INTEGER;
 DECLARE VARIABLE P_FR INTEGER;
 DECLARE VARIABLE P_SA INTEGER;
 DECLARE VARIABLE P_SO INTEGER;
-DECLARE VARIABLE NAME_TAG DATE;
-/* The visible projects of every day in the range, read once alongside
-   the days instead of one query per day; each project of a day is looked
-   up once, not once per booking. The rows come by day and project number:
-   the order of the distinct (day, project) pairs, which the nested-loop
-   join keeps (a hash join would not). A second sort by name would cost
-   more than all the look-ups. */
-DECLARE NAMEN CURSOR FOR (
-  SELECT g.TAG, p.PROJ_NAME
-    FROM (SELECT DISTINCT d.DATA_DATE_VON AS TAG, d.DATA_PROJ AS PR
+DECLARE VARIABLE AUTOPAUSE  CHAR(1);
+DECLARE VARIABLE AB1        NUMERIC(18,2);
+DECLARE VARIABLE AB2        NUMERIC(18,2);
+DECLARE VARIABLE AB3        NUMERIC(18,2);
+DECLARE VARIABLE MIN1       NUMERIC(18,2);
+DECLARE VARIABLE MIN2       NUMERIC(18,2);
+DECLARE VARIABLE MIN3       NUMERIC(18,2);
+DECLARE VARIABLE FREITAG    CHAR(1);
+DECLARE VARIABLE FREIT_MIN  NUMERIC(18,2);
+DECLARE VARIABLE TAG        DATE;
+DECLARE VARIABLE SEK        NUMERIC(18,3);
+DECLARE VARIABLE ERSTER     TIMESTAMP;
+DECLARE VARIABLE LETZTER    TIMESTAMP;
+DECLARE VARIABLE TAG_ERSTER TIMESTAMP;
+DECLARE VARIABLE TAG_LETZTER TIMESTAMP;
+DECLARE VARIABLE PNAME      VARCHAR(40);
+/* The user's bookings read once, summed per day and project with their
+   first start and last end, the project joined for its name and its
+   visibility: the rows of a day follow one another, by project number
+   (the order of the grouping sort, which the nested-loop join keeps; a
+   hash join would not). */
+DECLARE TEILE CURSOR FOR (
+  SELECT g.TAG, g.SEK, g.ERSTER, g.LETZTER, p.PROJ_NAME
+    FROM (SELECT d.DATA_DATE_VON AS TAG, d.DATA_PROJ AS PR,
+                 SUM((d.DATA_DATE_BIS - d.DATA_DATE_VON) * 86400
+                     + (d.DATA_ZEIT_BIS - d.DATA_ZEIT_VON)) AS SEK,
+                 MIN(d.DATA_DATE_VON + d.DATA_ZEIT_VON) AS ERSTER,
+                 MAX(d.DATA_DATE_BIS + d.DATA_ZEIT_BIS) AS LETZTER
             FROM DATA d
            WHERE d.DATA_USER = :USR
              AND d.DATA_DATE_VON >= :VON
              AND d.DATA_DATE_VON <= :BIS
-             AND d.DATA_DATE_BIS <= :BIS) g
-    JOIN PROJ p ON p.PROJ_NR = g.PR
+             AND d.DATA_DATE_BIS <= :BIS
+           GROUP BY d.DATA_DATE_VON, d.DATA_PROJ) g
+    LEFT JOIN PROJ p ON p.PROJ_NR = g.PR
    WHERE COALESCE(p.PROJ_AUSBLEND, 'N') <> 'Y'
-     AND p.PROJ_NAME IS NOT NULL
    PLAN JOIN (SORT (G D INDEX (IX_DATA_USER_DATUM)), P INDEX (PK_PROJ)));
-DECLARE VARIABLE AUSGEBLENDET VARCHAR(8000);
-DECLARE VARIABLE MASKE BIGINT;
 BEGIN
-  SELECT LISTE, MASKE FROM PROZ_AUSGEBLENDETE INTO :AUSGEBLENDET, :MASKE;
+  SELECT AUTOPAUSE, AB1, AB2, AB3, MIN1, MIN2, MIN3, FREITAG, FREIT_MIN
+    FROM PROZ_PAUSENREGEL
+    INTO :AUTOPAUSE, :AB1, :AB2, :AB3, :MIN1, :MIN2, :MIN3, :FREITAG, :FREIT_MIN;
   SATZ = 0;
   SELECT COALESCE(u.USER_N_STUNDENSATZ, 0),
          u.USER_AZ_MO_VON, u.USER_AZ_MO_BIS, u.USER_AZ_DI_VON, u.USER_AZ_DI_BIS,
@@ -949,56 +1049,69 @@ BEGIN
   OUT_TOTAL = 0;
   OUT_KOSTENGESAMT = 0;
   OUT_PAUSENABZUG = 0;
-  OPEN NAMEN;
-  FETCH NAMEN INTO :NAME_TAG, :PNAME;
-  IF (ROW_COUNT = 0) THEN
-    NAME_TAG = NULL;
-  FOR SELECT t.TAG, t.ARBEIT_SEK, t.PAUSE_SEK, t.ABZUG_MIN
-        FROM PROZ_TAGESWERTE(:USR, :VON, :BIS, :AUSGEBLENDET, :MASKE) t
-        INTO :DATA_DATE_VON, :SEKUNDEN, :PAUSE_SEK, :MINUTEN
-  DO
+  DATA_DATE_VON = NULL;
+  OPEN TEILE;
+  WHILE (1 = 1) DO
   BEGIN
-    IF (IN_PAUSE IS DISTINCT FROM 'Y') THEN
-      MINUTEN = 0;
+    FETCH TEILE INTO :TAG, :SEK, :ERSTER, :LETZTER, :PNAME;
+    IF (ROW_COUNT = 0) THEN
+      TAG = NULL;
 
-    /* Target of the weekday in minutes, 0 = Sunday. */
-    SOLL_MIN = DECODE(EXTRACT(WEEKDAY FROM DATA_DATE_VON),
-      1, (MO_BIS - MO_VON) / 60 - COALESCE(P_MO, 0),
-      2, (DI_BIS - DI_VON) / 60 - COALESCE(P_DI, 0),
-      3, (MI_BIS - MI_VON) / 60 - COALESCE(P_MI, 0),
-      4, (DO_BIS - DO_VON) / 60 - COALESCE(P_DO, 0),
-      5, (FR_BIS - FR_VON) / 60 - COALESCE(P_FR, 0),
-      6, (SA_BIS - SA_VON) / 60 - COALESCE(P_SA, 0),
-         (SO_BIS - SO_VON) / 60 - COALESCE(P_SO, 0));
-
-    /* The project names of the day: the rows of NAMEN up to this day. */
-    OUT_PROJEKT = '';
-    WHILE (NAME_TAG IS NOT NULL AND NAME_TAG <= DATA_DATE_VON) DO
+    /* A day is complete when the next one begins or the rows end. */
+    IF (DATA_DATE_VON IS NOT NULL AND TAG IS DISTINCT FROM DATA_DATE_VON) THEN
     BEGIN
-      IF (NAME_TAG = DATA_DATE_VON) THEN
-      BEGIN
-        IF (OUT_PROJEKT = '') THEN
-          OUT_PROJEKT = PNAME;
-        ELSE IF (CHAR_LENGTH(OUT_PROJEKT) + CHAR_LENGTH(PNAME) + 2 <= 500) THEN
-          OUT_PROJEKT = OUT_PROJEKT || ', ' || PNAME;
-      END
-      FETCH NAMEN INTO :NAME_TAG, :PNAME;
-      IF (ROW_COUNT = 0) THEN
-        NAME_TAG = NULL;
-    END
+      PAUSE_SEK = MAXVALUE(COALESCE(DATEDIFF(MILLISECOND FROM TAG_ERSTER TO TAG_LETZTER) / 1000.000
+                                    - SEKUNDEN, 0), 0);
+      MINUTEN = 0;
+      IF (IN_PAUSE = 'Y') THEN
+        MINUTEN = PROZ_ABZUG(DATA_DATE_VON, SEKUNDEN, PAUSE_SEK, AUTOPAUSE, AB1, AB2, AB3, MIN1,
+                             MIN2, MIN3, FREITAG, FREIT_MIN);
 
-    STUNDEN = CAST((SEKUNDEN - MINUTEN * 60) / 3600 AS NUMERIC(18,2));
-    PAUSE = CAST(PAUSE_SEK / 3600 AS NUMERIC(18,2));
-    OUT_PAUSETAG = CAST(MINUTEN AS NUMERIC(18,2));
-    OUT_SOLL = CAST(COALESCE(SOLL_MIN, 0) / 60 AS NUMERIC(18,2));
-    OUT_DIFFERENZ = STUNDEN - OUT_SOLL;
-    OUT_KOSTEN = CAST(STUNDEN * SATZ AS NUMERIC(18,2));
-    OUT_TOTAL = OUT_TOTAL + STUNDEN;
-    OUT_KOSTENGESAMT = OUT_KOSTENGESAMT + OUT_KOSTEN;
-    OUT_PAUSENABZUG = OUT_PAUSENABZUG + CAST(MINUTEN / 60 AS NUMERIC(18,2));
-    SUSPEND;
+      /* Target of the weekday in minutes, 0 = Sunday. */
+      SOLL_MIN = DECODE(EXTRACT(WEEKDAY FROM DATA_DATE_VON),
+        1, (MO_BIS - MO_VON) / 60 - COALESCE(P_MO, 0),
+        2, (DI_BIS - DI_VON) / 60 - COALESCE(P_DI, 0),
+        3, (MI_BIS - MI_VON) / 60 - COALESCE(P_MI, 0),
+        4, (DO_BIS - DO_VON) / 60 - COALESCE(P_DO, 0),
+        5, (FR_BIS - FR_VON) / 60 - COALESCE(P_FR, 0),
+        6, (SA_BIS - SA_VON) / 60 - COALESCE(P_SA, 0),
+           (SO_BIS - SO_VON) / 60 - COALESCE(P_SO, 0));
+
+      STUNDEN = CAST((SEKUNDEN - MINUTEN * 60) / 3600 AS NUMERIC(18,2));
+      PAUSE = CAST(PAUSE_SEK / 3600 AS NUMERIC(18,2));
+      OUT_PAUSETAG = CAST(MINUTEN AS NUMERIC(18,2));
+      OUT_SOLL = CAST(COALESCE(SOLL_MIN, 0) / 60 AS NUMERIC(18,2));
+      OUT_DIFFERENZ = STUNDEN - OUT_SOLL;
+      OUT_KOSTEN = CAST(STUNDEN * SATZ AS NUMERIC(18,2));
+      OUT_TOTAL = OUT_TOTAL + STUNDEN;
+      OUT_KOSTENGESAMT = OUT_KOSTENGESAMT + OUT_KOSTEN;
+      OUT_PAUSENABZUG = OUT_PAUSENABZUG + CAST(MINUTEN / 60 AS NUMERIC(18,2));
+      SUSPEND;
+    END
+    IF (TAG IS NULL) THEN
+      LEAVE;
+
+    IF (TAG IS DISTINCT FROM DATA_DATE_VON) THEN
+    BEGIN
+      DATA_DATE_VON = TAG;
+      SEKUNDEN = 0;
+      TAG_ERSTER = ERSTER;
+      TAG_LETZTER = LETZTER;
+      OUT_PROJEKT = '';
+    END
+    SEKUNDEN = SEKUNDEN + COALESCE(SEK, 0);
+    TAG_ERSTER = MINVALUE(TAG_ERSTER, ERSTER);
+    TAG_LETZTER = MAXVALUE(TAG_LETZTER, LETZTER);
+    /* The project names of the day, by project number. */
+    IF (PNAME IS NOT NULL) THEN
+    BEGIN
+      IF (OUT_PROJEKT = '') THEN
+        OUT_PROJEKT = PNAME;
+      ELSE IF (CHAR_LENGTH(OUT_PROJEKT) + CHAR_LENGTH(PNAME) + 2 <= 500) THEN
+        OUT_PROJEKT = OUT_PROJEKT || ', ' || PNAME;
+    END
   END
-  CLOSE NAMEN;
+  CLOSE TEILE;
 END^
 
 /* A row per evaluated user and day with bookings in von..bis, by user
@@ -1028,18 +1141,16 @@ DECLARE VARIABLE AUSGEBLENDET VARCHAR(8000);
 DECLARE VARIABLE MASKE BIGINT;
 BEGIN
   SELECT LISTE, MASKE FROM PROZ_AUSGEBLENDETE INTO :AUSGEBLENDET, :MASKE;
-  FOR SELECT u.USER_NR, u.USER_NAME, COALESCE(u.USER_N_STUNDENSATZ, 0)
-        FROM USERS u
-       WHERE u.USER_DELETED = 'N'
-         AND u.USER_EVALUATION = 'Y'
-         AND (:GRUPPE IS NULL OR u.USER_GROUP = :GRUPPE)
-       ORDER BY u.USER_NAME, u.USER_NR
-        INTO :USER_NR, :USER_NAME, :SATZ
-  DO
-  BEGIN
-    FOR SELECT t.TAG, t.ARBEIT_SEK, t.PAUSE_SEK, t.ABZUG_MIN
-          FROM PROZ_TAGESWERTE(:USER_NR, :VON, :BIS, :AUSGEBLENDET, :MASKE) t
-          INTO :DATA_DATE_VON, :SEKUNDEN, :PAUSE_SEK, :MINUTEN
+  IF (GRUPPE IS NULL) THEN
+    /* Every user's bookings of the range in one pass. */
+    FOR SELECT u.USER_NR, u.USER_NAME, COALESCE(u.USER_N_STUNDENSATZ, 0),
+               t.TAG, t.ARBEIT_SEK, t.PAUSE_SEK, t.ABZUG_MIN
+          FROM PROZ_TAGESWERTE(NULL, :VON, :BIS, :AUSGEBLENDET, :MASKE) t
+          JOIN USERS u ON u.USER_NR = t.NR
+         WHERE u.USER_DELETED = 'N'
+           AND u.USER_EVALUATION = 'Y'
+         ORDER BY u.USER_NAME, u.USER_NR, t.TAG
+          INTO :USER_NR, :USER_NAME, :SATZ, :DATA_DATE_VON, :SEKUNDEN, :PAUSE_SEK, :MINUTEN
     DO
     BEGIN
       IF (IN_PAUSE IS DISTINCT FROM 'Y') THEN
@@ -1050,7 +1161,29 @@ BEGIN
       OUT_KOSTEN = CAST(STUNDEN * SATZ AS NUMERIC(18,2));
       SUSPEND;
     END
-  END
+  ELSE
+    /* One group: its users one by one, reading only their bookings. */
+    FOR SELECT u.USER_NR, u.USER_NAME, COALESCE(u.USER_N_STUNDENSATZ, 0)
+          FROM USERS u
+         WHERE u.USER_DELETED = 'N'
+           AND u.USER_EVALUATION = 'Y'
+           AND u.USER_GROUP = :GRUPPE
+         ORDER BY u.USER_NAME, u.USER_NR
+          INTO :USER_NR, :USER_NAME, :SATZ
+    DO
+      FOR SELECT t.TAG, t.ARBEIT_SEK, t.PAUSE_SEK, t.ABZUG_MIN
+            FROM PROZ_TAGESWERTE(:USER_NR, :VON, :BIS, :AUSGEBLENDET, :MASKE) t
+            INTO :DATA_DATE_VON, :SEKUNDEN, :PAUSE_SEK, :MINUTEN
+      DO
+      BEGIN
+        IF (IN_PAUSE IS DISTINCT FROM 'Y') THEN
+          MINUTEN = 0;
+        STUNDEN = CAST((SEKUNDEN - MINUTEN * 60) / 3600 AS NUMERIC(18,2));
+        PAUSE = CAST(PAUSE_SEK / 3600 AS NUMERIC(18,2));
+        OUT_PAUSENABZUG = CAST(MINUTEN / 60 AS NUMERIC(18,2));
+        OUT_KOSTEN = CAST(STUNDEN * SATZ AS NUMERIC(18,2));
+        SUSPEND;
+      END
 END^
 
 /* Helper: the groups visible through the groups of NRS (a group
