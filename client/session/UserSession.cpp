@@ -27,28 +27,21 @@ void ReadMonthValues(TDM1& dm, UserSession& session) {
     const QDate first(today.year(), today.month(), 1);
     const QDate yesterday = today.addDays(-1);
 
-    db::Statement q(
-        dm.IBTransMain,
-        QStringLiteral("select cast(sum(((DATA_DATE_BIS - DATA_DATE_VON) * 86400 + (DATA_ZEIT_BIS - "
-                       "DATA_ZEIT_VON)) / 60) as decimal(4,2)) as Stunden from DATA "
-                       "where DATA_USER =:usr and (DATA_DATE_VON >=:von and DATA_DATE_BIS <=:bis)\n"
-                       // the user's rows from the user/date index, whatever the index statistics say
-                       "PLAN (DATA INDEX (IX_DATA_USER_DATUM))"));
+    // Worked time and break deduction from one pass over the user's days.
+    db::Statement q(dm.IBTransMain,
+                    QStringLiteral("select cast(sum(t.ARBEIT_SEK / 60) as decimal(18,2)) as Stunden, "
+                                   "cast(coalesce(sum(t.ABZUG_MIN), 0) / 60 as numeric(18,2)) as "
+                                   "OUT_PAUSENABZUG from PROZ_TAGESWERTE(:usr, :von, :bis, NULL, NULL) t"));
     q.set(QStringLiteral("usr"), session.userNr);
     q.set(QStringLiteral("von"), first);
     q.set(QStringLiteral("bis"), yesterday);
-    int worked = q.open() ? q.field(QStringLiteral("Stunden")).toInt() : 0;
-    q.close();
-
-    if (session.autoPause) {
-        db::Statement p(dm.IBTransMain,
-                        QStringLiteral("select OUT_PAUSENABZUG from PROZ_BREAKTIME(:usr, :von, :bis)"));
-        p.set(QStringLiteral("usr"), session.userNr);
-        p.set(QStringLiteral("von"), first);
-        p.set(QStringLiteral("bis"), yesterday);
-        if (p.open()) worked -= int(std::lround(p.field(QStringLiteral("OUT_PAUSENABZUG")).toDouble() * 60));
-        p.close();
+    int worked = 0;
+    if (q.open()) {
+        worked = q.field(QStringLiteral("Stunden")).toInt();
+        if (session.autoPause)
+            worked -= int(std::lround(q.field(QStringLiteral("OUT_PAUSENABZUG")).toDouble() * 60));
     }
+    q.close();
 
     int target = 0;
     for (QDate day = first; day < today; day = day.addDays(1))
