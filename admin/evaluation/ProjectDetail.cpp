@@ -58,7 +58,8 @@ QString ProjectDetailScope::name() const {
 
 QStringList ProjectDetailSortNames(const ProjectDetailScope& scope) {
     QStringList names{QStringLiteral("nach Datum"), QStringLiteral("nach User")};
-    if (scope.byProjectOffered()) names << QStringLiteral("Projekt + Datum") << QStringLiteral("Projekt + User");
+    if (scope.byProjectOffered())
+        names << QStringLiteral("Projekt + Datum") << QStringLiteral("Projekt + User");
     return names;
 }
 
@@ -93,7 +94,8 @@ std::vector<PeriodBooking> LoadProjectDetail(db::Transaction& transaction, const
         order = QStringLiteral("p.PROJ_NAME, p.PROJ_NR, d.DATA_DATE_VON, d.DATA_ZEIT_VON");
         break;
     case ProjectDetailSort::ByProjectUser:
-        order = QStringLiteral("p.PROJ_NAME, p.PROJ_NR, u.USER_NAME, u.USER_NR, d.DATA_DATE_VON, d.DATA_ZEIT_VON");
+        order = QStringLiteral(
+            "p.PROJ_NAME, p.PROJ_NR, u.USER_NAME, u.USER_NR, d.DATA_DATE_VON, d.DATA_ZEIT_VON");
         break;
     }
     db::Statement q(transaction,
@@ -126,8 +128,9 @@ std::vector<PeriodBooking> LoadProjectDetail(db::Transaction& transaction, const
 }
 
 QString ProjectDetailSuffix(const ProjectDetailScope& scope) {
-    return scope.kind == ProjectDetailScope::Kind::AllProjects ? QString()
-                                                               : QStringLiteral(" Projekt ") + scope.projectName;
+    return scope.kind == ProjectDetailScope::Kind::AllProjects
+               ? QString()
+               : QStringLiteral(" Projekt ") + scope.projectName;
 }
 
 ReportTable ProjectDetailReport(const std::vector<PeriodBooking>& bookings) {

@@ -14,7 +14,8 @@ namespace hx::admin::evaluation {
 // order them. Only bookings of evaluated, not deleted users on projects not hidden from
 // evaluations count, as on the page "Projekte".
 
-inline const QString kProjectUsersFailed = QStringLiteral("(Fehler 946) Userprojekte können nicht gelesen werden!");
+inline const QString kProjectUsersFailed =
+    QStringLiteral("(Fehler 946) Userprojekte können nicht gelesen werden!");
 inline const QString kProjectDetailFailed =
     QStringLiteral("Fehler(), Vorgang konnte nicht abgeschlossen werden!\r\n\r\n");
 

@@ -77,9 +77,9 @@ void TFormAuswert_ProjUser::showEvent(QShowEvent* event) {
 
 bool TFormAuswert_ProjUser::laden() {
     ProjectUsers result;
-    const bool loaded =
-        runOperation(session_.IBTransaction2, Failure::report(kProjectUsersFailed),
-                     [&] { result = LoadProjectUsers(session_.IBTransaction2, period_, projNr_); });
+    const bool loaded = runOperation(session_.IBTransaction2, Failure::report(kProjectUsersFailed), [&] {
+        result = LoadProjectUsers(session_.IBTransaction2, period_, projNr_);
+    });
     users_ = std::move(result);
     std::vector<QStringList> rows;
     for (const ProjectUserRow& u : users_.users)
@@ -91,8 +91,8 @@ bool TFormAuswert_ProjUser::laden() {
 }
 
 void TFormAuswert_ProjUser::DetailsClick() {
-    TFormAuswertung_ProjUserDetail detail(session_, period_, ProjectDetailScope::project(projNr_, projectName_),
-                                          this);
+    TFormAuswertung_ProjUserDetail detail(session_, period_,
+                                          ProjectDetailScope::project(projNr_, projectName_), this);
     detail.exec();
 }
 

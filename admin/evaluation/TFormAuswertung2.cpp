@@ -208,7 +208,8 @@ TFormAuswertung2::TFormAuswertung2(AdminSession& session, QWidget* parent)
     projectsLayout->addLayout(projectsButtons);
     connect(bDetailsProjekt, &QPushButton::clicked, this, &TFormAuswertung2::DetailsProjektClick);
     connect(bDetailsAlleProjekte, &QPushButton::clicked, this, &TFormAuswertung2::DetailsAlleProjekteClick);
-    connect(grids[Projekte]->view(), &QTableView::doubleClicked, this, &TFormAuswertung2::DetailsProjektClick);
+    connect(grids[Projekte]->view(), &QTableView::doubleClicked, this,
+            &TFormAuswertung2::DetailsProjektClick);
     // All projects are listed project by project only.
     connect(CheckBoxHaupt, &QCheckBox::toggled, bDetailsAlleProjekte, &QWidget::setHidden);
     PageControl1->addTab(projects, QStringLiteral("Projekte"));

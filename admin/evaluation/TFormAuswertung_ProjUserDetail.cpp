@@ -76,14 +76,12 @@ TFormAuswertung_ProjUserDetail::TFormAuswertung_ProjUserDetail(AdminSession& ses
 
     // The bounds limit only the list of all projects; a bound not chosen is not shown.
     const bool bounds = scope_.boundsApply();
-    LabelProjektVon = newLabel(bounds && period_.lowerBound
-                                   ? QStringLiteral("Projekt von  ") + period_.lowerBound->name
-                                   : QString(),
-                               "LabelProjektVon", this);
-    LabelProjektBis = newLabel(bounds && period_.upperBound
-                                   ? QStringLiteral("Projekt bis  ") + period_.upperBound->name
-                                   : QString(),
-                               "LabelProjektBis", this);
+    LabelProjektVon = newLabel(
+        bounds && period_.lowerBound ? QStringLiteral("Projekt von  ") + period_.lowerBound->name : QString(),
+        "LabelProjektVon", this);
+    LabelProjektBis = newLabel(
+        bounds && period_.upperBound ? QStringLiteral("Projekt bis  ") + period_.upperBound->name : QString(),
+        "LabelProjektBis", this);
     LabelProjektVon->setVisible(!LabelProjektVon->text().isEmpty());
     LabelProjektBis->setVisible(!LabelProjektBis->text().isEmpty());
     auto* bottom = new QHBoxLayout;
@@ -143,7 +141,8 @@ void TFormAuswertung_ProjUserDetail::laden() {
     for (const PeriodBooking& b : bookings_)
         texts.push_back({b.day.toString(QStringLiteral("dd.MM.yyyy")), b.projectName, b.userName, b.nameFull,
                          b.zeitVon.toString(QStringLiteral("HH:mm:ss")),
-                         b.zeitBis.toString(QStringLiteral("HH:mm:ss")), b.manuell, Hours(b.minutes), b.text});
+                         b.zeitBis.toString(QStringLiteral("HH:mm:ss")), b.manuell, Hours(b.minutes),
+                         b.text});
     grid->setRows(std::move(texts));
 }
 
