@@ -71,6 +71,8 @@ TFormAuswertung_ProjUserDetail::TFormAuswertung_ProjUserDetail(AdminSession& ses
                     QStringLiteral("Name / Vorname"), QStringLiteral("Zeit von"), QStringLiteral("Zeit bis"),
                     QStringLiteral("Art"), QStringLiteral("Minuten"), QStringLiteral("Notiz")},
         QSet<int>{7}, "cxGridProjUserDetail", this);
+    grid->view()->setColumnWidth(3, 140);
+    grid->view()->setColumnWidth(6, 50);
     grid->view()->setColumnWidth(8, 320);
     layout->addWidget(grid->view(), 1);
 
