@@ -6,10 +6,7 @@ namespace hx::admin::evaluation {
 
 namespace {
 
-// Minutes of a booking, to the second (a booking over midnight counts its days too).
-const QString kMinutes = QStringLiteral(
-    "cast(((d.DATA_DATE_BIS - d.DATA_DATE_VON) * 86400 + (d.DATA_ZEIT_BIS - d.DATA_ZEIT_VON)) / 60.0 "
-    "as numeric(18,2)) as MINUTEN");
+const QString& kMinutes = kBookingMinutes;
 
 PeriodBooking readCommon(const db::Statement& q) {
     PeriodBooking b;
@@ -28,6 +25,10 @@ PeriodBooking readCommon(const db::Statement& q) {
 }
 
 } // namespace
+
+PeriodBooking ReadPeriodBooking(const db::Statement& q) {
+    return readCommon(q);
+}
 
 std::vector<PeriodBooking> LoadUserDayDetail(db::Transaction& transaction, int userNr, const QDate& von,
                                              const QDate& bis) {

@@ -39,4 +39,14 @@ std::vector<PeriodBooking> LoadUserDayDetail(db::Transaction& transaction, int u
 std::vector<PeriodBooking> LoadUserProjectDetail(db::Transaction& transaction, int userNr, int projNr,
                                                  const QDate& von, const QDate& bis);
 
+// The seconds of a booking on the alias d (a booking over midnight counts its days too); the column
+// MINUTEN that every booking list selects, its minutes to the second; and a row of such a list with
+// the columns DATA_NR, DATA_USER, USER_NAME, DATA_PROJ, PROJ_NAME, DATA_DATE_VON, DATA_ZEIT_VON,
+// DATA_ZEIT_BIS, MINUTEN, DATA_TEXT and DATA_MANUELL.
+inline const QString kBookingSeconds =
+    QStringLiteral("((d.DATA_DATE_BIS - d.DATA_DATE_VON) * 86400 + (d.DATA_ZEIT_BIS - d.DATA_ZEIT_VON))");
+inline const QString kBookingMinutes =
+    QStringLiteral("cast(") + kBookingSeconds + QStringLiteral(" / 60.0 as numeric(18,2)) as MINUTEN");
+PeriodBooking ReadPeriodBooking(const db::Statement& q);
+
 } // namespace hx::admin::evaluation

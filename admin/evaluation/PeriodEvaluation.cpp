@@ -28,7 +28,8 @@ bool before(const ProjectChoice& a, const ProjectChoice& b) {
     return a.name < b.name || (a.name == b.name && a.nr < b.nr);
 }
 
-// The bounds of the period on the project alias p, as conditions on name and number.
+} // namespace
+
 QString boundsCondition(const Period& period, const QString& p) {
     QString sql;
     if (period.lowerBound)
@@ -50,6 +51,8 @@ void setBounds(db::Statement& q, const Period& period) {
         q.set(QStringLiteral("HI_NAME"), period.upperBound->name)
             .set(QStringLiteral("HI_NR"), period.upperBound->nr);
 }
+
+namespace {
 
 // Per booked project (and its main project): hours rounded to hundredths, the booking users' costs
 // and the price of the rounded hours by the project's price type. The bookings of one user

@@ -38,6 +38,11 @@ struct Period {
     QString heading() const;
 };
 
+// The period's project bounds as conditions on the project alias p (parameters LO_NAME, LO_NR,
+// HI_NAME, HI_NR; empty without bounds), and their values for a statement with that condition.
+QString boundsCondition(const Period& period, const QString& p);
+void setBounds(db::Statement& q, const Period& period);
+
 // The configuration the window reads when it is shown.
 struct PeriodSettings {
     bool autoPause = false;      // KONF_USER_AUTOPAUSE

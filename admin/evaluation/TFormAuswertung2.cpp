@@ -8,6 +8,8 @@
 #include "Messages.h"
 #include "ProjectHoursChart.h"
 #include "ReportPrinter.h"
+#include "TFormAuswert_ProjUser.h"
+#include "TFormAuswertung_ProjUserDetail.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -194,6 +196,22 @@ TFormAuswertung2::TFormAuswertung2(AdminSession& session, QWidget* parent)
     projectsBody->addWidget(grids[Projekte]->view(), 3);
     projectsBody->addWidget(chartProjects, 2);
     projectsLayout->addLayout(projectsBody);
+    // The project windows of "Projekte".
+    auto* projectsButtons = new QHBoxLayout;
+    bDetailsProjekt = new QPushButton(QStringLiteral("De&tails zum Projekt"), projects);
+    bDetailsProjekt->setObjectName(QStringLiteral("bDetailsProjekt"));
+    bDetailsAlleProjekte = new QPushButton(QStringLiteral("Details &alle Projekte"), projects);
+    bDetailsAlleProjekte->setObjectName(QStringLiteral("bDetailsAlleProjekte"));
+    projectsButtons->addWidget(bDetailsProjekt);
+    projectsButtons->addWidget(bDetailsAlleProjekte);
+    projectsButtons->addStretch();
+    projectsLayout->addLayout(projectsButtons);
+    connect(bDetailsProjekt, &QPushButton::clicked, this, &TFormAuswertung2::DetailsProjektClick);
+    connect(bDetailsAlleProjekte, &QPushButton::clicked, this, &TFormAuswertung2::DetailsAlleProjekteClick);
+    connect(grids[Projekte]->view(), &QTableView::doubleClicked, this,
+            &TFormAuswertung2::DetailsProjektClick);
+    // All projects are listed project by project only.
+    connect(CheckBoxHaupt, &QCheckBox::toggled, bDetailsAlleProjekte, &QWidget::setHidden);
     PageControl1->addTab(projects, QStringLiteral("Projekte"));
 
     // "Gruppen"
@@ -584,6 +602,25 @@ void TFormAuswertung2::DruckenClick() {
     }
     const Report r = report(page);
     ui::PrintReport(r.layout, r.table, r.header, this);
+}
+
+void TFormAuswertung2::DetailsProjektClick() {
+    const int row = grids[Projekte]->currentRow();
+    if (row < 0 || row >= int(projectList_.projects.size())) return;
+    const ProjectRow& project = projectList_.projects[row];
+    if (settings_.mainProjects && CheckBoxHaupt->isChecked()) {
+        TFormAuswertung_ProjUserDetail detail(
+            session_, period_, ProjectDetailScope::mainProject(project.projNr, project.projectName), this);
+        detail.exec();
+        return;
+    }
+    TFormAuswert_ProjUser users(session_, period_, project.projNr, project.projectName, this);
+    users.exec();
+}
+
+void TFormAuswertung2::DetailsAlleProjekteClick() {
+    TFormAuswertung_ProjUserDetail detail(session_, period_, ProjectDetailScope::allProjects(), this);
+    detail.exec();
 }
 
 } // namespace hx::admin::evaluation

@@ -75,6 +75,14 @@ public:
     hx::evaluation::ProjectHoursChart* chartUserDays;
     hx::evaluation::ProjectHoursChart* chartProjects;
 
+    // Page "Projekte": "De&tails zum Projekt" (and a double-click) opens "Projekte / User" for the
+    // focused project, or with "Hauptprojekte" ticked the bookings of the focused main project with
+    // its sub-projects; "Details &alle Projekte" the bookings of every project within the bounds.
+    QPushButton* bDetailsProjekt;
+    QPushButton* bDetailsAlleProjekte;
+    void DetailsProjektClick();
+    void DetailsAlleProjekteClick();
+
     // Esc and "&Schließen": a load still running is cancelled, then the window closes.
     void reject() override;
     bool loading() const { return loader_.running(); }
