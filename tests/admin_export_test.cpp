@@ -8,16 +8,22 @@
 #include "LibreOfficeSupport.h"
 #include "Messages.h"
 #include "PeriodEvaluation.h"
+#include "SheetCells.h"
 #include "TTabellenKalkulation.h"
 #include "TestDatabase.h"
 #include "TextExport.h"
 
+#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QStringDecoder>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <zip.h>
+
+static void PrintTo(const QString& text, std::ostream* os) {
+    *os << '"' << text.toStdString() << '"';
+}
 
 using namespace hx;
 using namespace hx::admin::evaluation;
@@ -547,6 +553,112 @@ TEST_F(AdminExport, DayFiguresPairWithTheBookingsByDate) {
     ASSERT_EQ(doc.lines.size(), 5u);
     EXPECT_EQ(doc.lines[4].values,
               (QStringList{"06.03.2024", "anna", "Alpha", "09:00:00", "10:00:00", "60,00", ""}));
+}
+
+struct ReadCase {
+    int mode;
+    bool autoPause, costs, prices;
+    std::vector<std::pair<const char*, const char*>> values; // place, value as LibreOffice gives it
+};
+
+// Every mode's .xlsx and .ods as LibreOffice reads them: the figures of the evaluation and its
+// sums computed from the formulas.
+TEST_F(AdminExport, LibreOfficeReadsTheFiguresAndSumsOfEveryMode) {
+    const QString soffice = test::findSoffice();
+    if (soffice.isEmpty()) GTEST_SKIP() << "soffice is not installed";
+    const ReadCase cases[] = {
+        {1,
+         false,
+         true,
+         false,
+         {{"A4", "anna"},
+          {"C4", "9.17"},
+          {"D4", "366.8"},
+          {"A8", "SUMME"},
+          {"C8", "12.17"},
+          {"D8", "466.8"}}},
+        {2,
+         false,
+         true,
+         true,
+         {{"A2", "Mitarbeiter anna"},
+          {"A6", "Alpha"},
+          {"B6", "4"},
+          {"E7", "0.3125"},
+          {"E8", "0.05"},
+          {"G6", "400"},
+          {"G7", "250"},
+          {"G8", "200"},
+          {"B10", "8.5"},
+          {"G10", "850"}}},
+        {3, false, false, false, {{"A5", "04.03.2024"}, {"B5", "6.17"}, {"B6", "3"}, {"B8", "9.17"}}},
+        {4, false, false, true, {{"B13", "12.5"}}},
+        {12, false, false, false, {{"A4", "Hauptprojekt"}, {"B12", "12.5"}}},
+        {5,
+         false,
+         false,
+         false,
+         {{"A3", "Projekt Alpha"},
+          {"B6", "Alpha"},
+          {"C6", "08:00:00"},
+          {"E6", "240"},
+          {"E7", "240"},
+          {"E8", "4"}}},
+        {6, false, false, false, {{"B5", "anna"}, {"C7", "Versteckt"}, {"F10", "630"}, {"F11", "10.5"}}},
+        {7,
+         false,
+         false,
+         false,
+         {{"B4", "Anna Berg"}, {"F4", ""}, {"E7", "210"}, {"E8", "0.4375"}, {"E10", "350"}}},
+        {8, false, false, false, {{"A11", "Alle Projekte"}, {"D11", "13.5"}, {"N11", "14.5"}}},
+        {9, false, false, false, {{"C7", "12.17"}}},
+        {10,
+         false,
+         false,
+         false,
+         {{"F6", "300"}, {"F7", "5"}, {"A9", "Beta"}, {"F10", "150"}, {"F11", "2.5"}}},
+        {13,
+         true,
+         true,
+         false,
+         {{"G7", "6.17"}, {"G9", "3"}, {"L9", ""}, {"F10", "630"}, {"G10", "9.17"}, {"F11", "10.5"}}},
+    };
+    ScriptedMessages messages;
+    QStringList files;
+    for (const ReadCase& c : cases)
+        for (ExportOutput output : {ExportOutput::MSExcel, ExportOutput::OpenOffice}) {
+            const bool xlsx = output == ExportOutput::MSExcel;
+            const QString file =
+                dir.filePath(QStringLiteral("mode%1-%2.%2").arg(c.mode).arg(xlsx ? "xlsx" : "ods"));
+            ASSERT_EQ(WriteExport(BuildExport(request(c.mode, c.autoPause, c.costs, c.prices)), output, file),
+                      ExportOutcome::Written);
+            files << file;
+        }
+    const QString out = dir.filePath(QStringLiteral("csv"));
+    QDir().mkpath(out);
+    const auto sheets = test::readWithLibreOffice(soffice, files, out);
+    int f = 0;
+    for (const ReadCase& c : cases)
+        for (int format = 0; format < 2; ++format) {
+            const QString& file = files[f++];
+            SCOPED_TRACE(file.toStdString());
+            const std::vector<QStringList>& rows = sheets.at(file);
+            ASSERT_FALSE(rows.empty());
+            for (const auto& [place, value] : c.values) {
+                const int column = place[0] - 'A';
+                const std::size_t row = QByteArray(place + 1).toUInt() - 1;
+                const QString got =
+                    row < rows.size() && column < rows[row].size() ? rows[row][column] : QString();
+                const QString want = QString::fromUtf8(value);
+                const auto a = reports::parseGermanNumber(QString(got).replace(u'.', u','));
+                const auto b = reports::parseGermanNumber(QString(want).replace(u'.', u','));
+                if (a && b)
+                    EXPECT_NEAR(*a, *b, 1e-9) << place;
+                else
+                    EXPECT_EQ(got, want) << place;
+            }
+        }
+    EXPECT_TRUE(messages.texts().empty());
 }
 
 TEST_F(AdminExport, MissingOrZeroDivisorLeavesTheTimeAndPriceEmpty) {
