@@ -1,19 +1,28 @@
 // Export of a year's bookings (100,000 rows) to .xlsx, .ods and text, each against the file
 // library writing the same cells alone in the same run (libxlsxwriter; libzip over XML written
 // straight out; plain formatted lines), timed in turns; and the memory held during each export
-// against the size of the file.
+// against the size of the file. Then the admin program's "Projektdaten Exportieren" over the
+// benchmark company's year (500 users, weekdays, as bench-evaluations books it): mode 10 (all
+// projects by project and date, with a sum per project) and mode 13 (every user's bookings with
+// the day figures, one file per user), laying out and writing the table against the libraries
+// writing the laid-out cells alone.
+#include "AdminExport.h"
 #include "Messages.h"
 #include "ReportTable.h"
+#include "SheetCells.h"
 #include "TTabellenKalkulation.h"
 #include "TextExport.h"
 
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <map>
+#include <random>
 #include <string>
 #include <xlsxwriter.h>
 #include <zip.h>
@@ -224,6 +233,310 @@ template <class F> void run(Measure& m, const QString& path, F&& body) {
     m.size = QFileInfo(path).size();
 }
 
+// ---------------------------------------------------------------- the admin export's modes 10 and 13
+
+namespace ax = hx::admin::exporting;
+namespace ae = hx::admin::evaluation;
+
+constexpr int kUsers = 500;
+constexpr int kProjects = 150;
+
+// The benchmark company's year: weekdays of 2023, about one day in twelve absent, bookings of 15 to
+// 95 minutes on each user's 6 to 12 projects from the morning on, with a lunch break.
+struct Company {
+    std::vector<ae::PeriodBooking> byProject; // by project and date (mode 10, "Projekt + Datum")
+    std::vector<std::vector<ae::PeriodBooking>> byUser;
+    std::vector<ae::UserDays> days;
+};
+
+Company companyYear() {
+    Company c;
+    std::mt19937 random(20240613);
+    static const QString notes[] = {QStringLiteral("Besprechung"), QStringLiteral("Angebot überarbeitet"),
+                                    QStringLiteral("Fehlersuche beim Kunden"), QStringLiteral("Telefonat")};
+    struct Employee {
+        int start, minutes;
+        std::vector<int> projects;
+    };
+    std::vector<Employee> staff;
+    for (int nr = 1; nr <= kUsers; ++nr) {
+        Employee e{7 * 60 + int(random() % 120), nr % 10 == 0 ? 5 * 60 : 8 * 60, {}};
+        const int count = 6 + int(random() % 7);
+        while (int(e.projects.size()) < count) {
+            const int p = int(random() % kProjects) + 1;
+            if (std::find(e.projects.begin(), e.projects.end(), p) == e.projects.end())
+                e.projects.push_back(p);
+        }
+        staff.push_back(std::move(e));
+    }
+    c.byUser.resize(kUsers);
+    c.days.resize(kUsers);
+    std::uniform_int_distribution<int> jitter(-20, 20), length(15, 95), percent(0, 99);
+    int nextNr = 1;
+    for (QDate day(2023, 1, 1); day.year() == 2023; day = day.addDays(1)) {
+        if (day.dayOfWeek() > 5) continue;
+        for (int u = 0; u < kUsers; ++u) {
+            if (random() % 12 == 0) continue;
+            const Employee& e = staff[u];
+            int minute = e.start + jitter(random);
+            const int end = minute + e.minutes + 2 * jitter(random);
+            bool lunch = e.minutes < 6 * 60;
+            int booked = 0;
+            while (minute < end) {
+                const int to = std::min(end, minute + length(random));
+                const int pick = percent(random) < 60 ? int(random() % 3) : int(random() % e.projects.size());
+                const int project = e.projects[std::min<std::size_t>(pick, e.projects.size() - 1)];
+                ae::PeriodBooking b;
+                b.dataNr = nextNr++;
+                b.day = day;
+                b.userNr = u + 1;
+                b.userName = QStringLiteral("user%1").arg(u + 1, 3, 10, QLatin1Char('0'));
+                b.nameFull = QStringLiteral("Mitarbeiter %1").arg(u + 1);
+                b.projNr = project;
+                b.projectName = QStringLiteral("Projekt %1").arg(project, 3, 10, QLatin1Char('0'));
+                b.zeitVon = QTime(0, 0).addSecs(minute * 60);
+                b.zeitBis = QTime(0, 0).addSecs(to * 60);
+                b.minutes = db::Decimal(qint64(to - minute) * 100, 2);
+                b.text = percent(random) < 15 ? notes[random() % 4] : QString();
+                booked += to - minute;
+                c.byUser[u].push_back(b);
+                minute = to;
+                if (!lunch && minute - e.start > 4 * 60) {
+                    minute += 30 + int(random() % 16);
+                    lunch = true;
+                } else if (percent(random) < 30) {
+                    minute += 1 + int(random() % 10);
+                }
+            }
+            ae::UserDayRowOfPeriod d;
+            d.day = day;
+            d.hours = db::Decimal(qint64(booked) * 100 / 60, 2);
+            d.pauseMinutes = db::Decimal(booked >= 6 * 60 ? 3000 : 0, 2);
+            d.target = db::Decimal(e.minutes * 100 / 60, 2);
+            d.difference = db::Decimal(qint64(booked - e.minutes) * 100 / 60, 2);
+            c.days[u].days.push_back(d);
+        }
+    }
+    for (const auto& list : c.byUser)
+        c.byProject.insert(c.byProject.end(), list.begin(), list.end());
+    std::stable_sort(c.byProject.begin(), c.byProject.end(),
+                     [](const ae::PeriodBooking& a, const ae::PeriodBooking& b) {
+                         return a.projNr != b.projNr ? a.projNr < b.projNr : a.day < b.day;
+                     });
+    return c;
+}
+
+// The laid-out cells in the order of their rows, as the bare writers take them.
+std::vector<ax::ExportCell> inRowOrder(const ax::ExportDocument& doc) {
+    std::vector<ax::ExportCell> cells = doc.cells;
+    std::stable_sort(cells.begin(), cells.end(), [](const ax::ExportCell& a, const ax::ExportCell& b) {
+        return a.row != b.row ? a.row < b.row : a.column < b.column;
+    });
+    return cells;
+}
+
+void bareCellsXlsx(const std::vector<ax::ExportCell>& cells, const QString& path) {
+    lxw_workbook_options o{};
+    o.constant_memory = LXW_TRUE;
+    lxw_workbook* wb = workbook_new_opt(QFile::encodeName(path).constData(), &o);
+    lxw_worksheet* ws = workbook_add_worksheet(wb, "Tabelle1");
+    std::map<int, lxw_format*> formats;
+    const auto format = [&](const ax::ExportCell& c) {
+        const int key = (c.bold ? 1 : 0) | (c.silver ? 2 : 0) | (c.noBorders ? 4 : 0) |
+                        (c.kind == ax::ExportCell::Kind::Text ? 0 : 8) | (c.fontSize << 4);
+        lxw_format*& f = formats[key];
+        if (!f) {
+            f = workbook_add_format(wb);
+            if (c.bold) format_set_bold(f);
+            if (!c.noBorders) format_set_border(f, LXW_BORDER_THIN);
+            if (c.silver) {
+                format_set_pattern(f, LXW_PATTERN_SOLID);
+                format_set_bg_color(f, 0xC0C0C0);
+            }
+            format_set_font_size(f, c.fontSize);
+            if (c.kind != ax::ExportCell::Kind::Text) format_set_num_format(f, "#,##0.00");
+        }
+        return f;
+    };
+    for (const ax::ExportCell& c : cells) {
+        lxw_format* f = format(c);
+        const lxw_row_t r = lxw_row_t(c.row - 1);
+        const lxw_col_t col = lxw_col_t(c.column - 1);
+        if (c.text.isEmpty())
+            worksheet_write_blank(ws, r, col, f);
+        else if (c.kind == ax::ExportCell::Kind::Number)
+            worksheet_write_number(ws, r, col, parseGermanNumber(c.text).value_or(0), f);
+        else if (c.kind == ax::ExportCell::Kind::Formula)
+            worksheet_write_formula(ws, r, col, c.text.toUtf8().constData(), f);
+        else
+            worksheet_write_string(ws, r, col, c.text.toUtf8().constData(), f);
+    }
+    workbook_close(wb);
+}
+
+void bareCellsOds(const std::vector<ax::ExportCell>& cells, const QString& path, const QString& scratch) {
+    static const QRegularExpression range(QStringLiteral("([A-Z]+[0-9]+):([A-Z]+[0-9]+)")),
+        single(QStringLiteral("(?<![.:A-Z])([A-Z]+[0-9]+)(?![0-9\\]])"));
+    std::FILE* x = std::fopen(QFile::encodeName(scratch).constData(), "wb");
+    std::fputs("<?xml version=\"1.0\" encoding=\"UTF-8\"?><office:document-content "
+               "xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+               "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" "
+               "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" office:version=\"1.2\">"
+               "<office:body><office:spreadsheet><table:table table:name=\"Tabelle1\">",
+               x);
+    int row = 0, column = 0;
+    for (const ax::ExportCell& c : cells) {
+        if (c.row != row) {
+            if (row) std::fputs("</table:table-row>", x);
+            if (c.row > row + 1)
+                std::fprintf(x,
+                             "<table:table-row "
+                             "table:number-rows-repeated=\"%d\"><table:table-cell/></table:table-row>",
+                             c.row - row - 1);
+            std::fputs("<table:table-row>", x);
+            row = c.row;
+            column = 0;
+        }
+        if (c.column > column + 1)
+            std::fprintf(x, "<table:table-cell table:number-columns-repeated=\"%d\"/>",
+                         c.column - column - 1);
+        column = c.column;
+        const char* style = c.silver ? "ce1" : c.noBorders ? "ce3" : "ce2";
+        if (c.text.isEmpty()) {
+            std::fprintf(x, "<table:table-cell table:style-name=\"%s\"/>", style);
+        } else if (c.kind == ax::ExportCell::Kind::Number) {
+            std::fprintf(
+                x,
+                "<table:table-cell table:style-name=\"%s\" office:value-type=\"float\" office:value=\"%g\">"
+                "<text:p>%s</text:p></table:table-cell>",
+                style, parseGermanNumber(c.text).value_or(0), c.text.toUtf8().constData());
+        } else if (c.kind == ax::ExportCell::Kind::Formula) {
+            QString f = c.text.mid(1);
+            f.replace(range, QStringLiteral("[.\\1:.\\2]")).replace(single, QStringLiteral("[.\\1]"));
+            std::fprintf(x,
+                         "<table:table-cell table:style-name=\"%s\" table:formula=\"of:=%s\" "
+                         "office:value-type=\"float\" office:value=\"0\"/>",
+                         style, f.toUtf8().constData());
+        } else {
+            std::fprintf(
+                x,
+                "<table:table-cell table:style-name=\"%s\" office:value-type=\"string\"><text:p>%s</text:p>"
+                "</table:table-cell>",
+                style, xmlEscaped(c.text).c_str());
+        }
+    }
+    if (row) std::fputs("</table:table-row>", x);
+    std::fputs("</table:table></office:spreadsheet></office:body></office:document-content>", x);
+    std::fclose(x);
+    static const char mime[] = "application/vnd.oasis.opendocument.spreadsheet";
+    int err = 0;
+    zip_t* z = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &err);
+    zip_int64_t i = zip_file_add(z, "mimetype", zip_source_buffer(z, mime, sizeof mime - 1, 0), 0);
+    zip_set_file_compression(z, zip_uint64_t(i), ZIP_CM_STORE, 0);
+    zip_file_add(z, "content.xml", zip_source_file(z, QFile::encodeName(scratch).constData(), 0, -1), 0);
+    zip_close(z);
+}
+
+void bareLines(const ax::ExportDocument& doc, const QString& path) {
+    std::FILE* f = std::fopen(QFile::encodeName(path).constData(), "wb");
+    std::string line;
+    for (const ax::ExportLine& l : doc.lines) {
+        line.clear();
+        for (qsizetype c = 0; c < l.values.size(); ++c) {
+            if (c) line += ';';
+            line += '"';
+            line += toWindows1252(l.values[c]).toStdString();
+            line += '"';
+        }
+        line += "\r\n";
+        std::fwrite(line.data(), 1, line.size(), f);
+    }
+    std::fclose(f);
+}
+
+// One export of the admin program: laying out the table and writing it.
+void adminExport(const ax::ExportRequest& request, ax::ExportOutput output, const QString& path) {
+    ax::WriteExport(ax::BuildExport(request), output, path);
+}
+
+// Mode 10 over the whole company, and mode 13 for every user (one file each, summed), each output
+// against the bare library writing the laid-out cells, in turns; medians of kRounds.
+double companyExports() {
+    QTemporaryDir dir;
+    const Company company = companyYear();
+    ax::ExportRequest all;
+    all.mode = ax::ModeProjectsDetail;
+    all.exportFrom = QStringLiteral("01.01.2023");
+    all.exportTo = QStringLiteral("31.12.2023");
+    all.projectName = QStringLiteral("Alle Projekte");
+    all.sortIndex = ax::SortByProjectDate;
+    all.withNotes = true;
+    all.bookings = &company.byProject;
+    std::vector<ax::ExportRequest> perUser(kUsers);
+    for (int u = 0; u < kUsers; ++u) {
+        ax::ExportRequest& r = perUser[u];
+        r.mode = ax::ModeUserDayBookings;
+        r.exportFrom = all.exportFrom;
+        r.exportTo = all.exportTo;
+        r.employeeName = company.byUser[u].front().userName;
+        r.bookings = &company.byUser[u];
+        r.days = &company.days[u];
+    }
+    // What the bare libraries write: the same cells and lines, laid out beforehand.
+    const ax::ExportDocument allDoc = ax::BuildExport(all);
+    const std::vector<ax::ExportCell> allCells = inRowOrder(allDoc);
+    std::vector<ax::ExportDocument> userDocs;
+    std::vector<std::vector<ax::ExportCell>> userCells;
+    std::size_t userRows = 0;
+    for (const ax::ExportRequest& r : perUser) {
+        userDocs.push_back(ax::BuildExport(r));
+        userCells.push_back(inRowOrder(userDocs.back()));
+        userRows += std::size_t(userDocs.back().dataRows);
+    }
+    std::printf("company year: %zu bookings, %d users; mode 10 %zu cells, mode 13 %zu rows in %d files\n",
+                company.byProject.size(), kUsers, allDoc.cells.size(), userRows, kUsers);
+    const char* names[3] = {"xlsx", "ods", "text"};
+    const ax::ExportOutput outputs[3] = {ax::ExportOutput::MSExcel, ax::ExportOutput::OpenOffice,
+                                         ax::ExportOutput::Textdatei};
+    Measure mode10[3][2], mode13[3][2];
+    const QString scratch = dir.filePath(QStringLiteral("content.xml"));
+    for (int round = 0; round < kRounds; ++round)
+        for (int o = 0; o < 3; ++o) {
+            const QString e = dir.filePath(QStringLiteral("m10.") + names[o]);
+            const QString b = dir.filePath(QStringLiteral("b10.") + names[o]);
+            run(mode10[o][0], e, [&] { adminExport(all, outputs[o], e); });
+            run(mode10[o][1], b, [&] {
+                if (o == 0) bareCellsXlsx(allCells, b);
+                if (o == 1) bareCellsOds(allCells, b, scratch);
+                if (o == 2) bareLines(allDoc, b);
+            });
+            const QString e13 = dir.filePath(QStringLiteral("m13.") + names[o]);
+            const QString b13 = dir.filePath(QStringLiteral("b13.") + names[o]);
+            run(mode13[o][0], e13, [&] {
+                for (const ax::ExportRequest& r : perUser)
+                    adminExport(r, outputs[o], e13);
+            });
+            run(mode13[o][1], b13, [&] {
+                for (int u = 0; u < kUsers; ++u) {
+                    if (o == 0) bareCellsXlsx(userCells[u], b13);
+                    if (o == 1) bareCellsOds(userCells[u], b13, scratch);
+                    if (o == 2) bareLines(userDocs[u], b13);
+                }
+            });
+        }
+    double worst = 0;
+    for (int o = 0; o < 3; ++o)
+        for (auto* m : {&mode10[o], &mode13[o]}) {
+            const double ratio = (*m)[0].median() / (*m)[1].median();
+            worst = std::max(worst, ratio);
+            std::printf(
+                "mode %-2s %-5s export %8.0f ms  cells alone %8.0f ms  ratio %.2f  memory held %7.1f MB\n",
+                m == &mode10[o] ? "10" : "13", names[o], (*m)[0].median(), (*m)[1].median(), ratio,
+                (*m)[0].memory / 1e6);
+        }
+    return worst;
+}
+
 } // namespace
 
 int main() {
@@ -259,6 +572,7 @@ int main() {
             memory, x.bare.memory / 1e6);
     }
     std::printf("worst time ratio %.2f, worst memory / file size %.2f\n", worst, worstMemory);
+    std::printf("admin export, worst ratio to the cells alone %.2f (goal <= 2)\n", companyExports());
     if (!messages.entries().empty()) std::printf("messages: %s\n", qPrintable(messages.texts()[0]));
     return 0;
 }

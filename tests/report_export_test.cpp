@@ -1,6 +1,7 @@
 // Reports and exports without a window: the report table, the text export byte for byte, number
 // formats and formulas, the spreadsheet files read back from their archives, the failures, the
 // installation check, and the files as LibreOffice reads them.
+#include "LibreOfficeSupport.h"
 #include "Messages.h"
 #include "ReportTable.h"
 #include "SheetCells.h"
@@ -10,8 +11,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <zip.h>
@@ -433,52 +432,8 @@ TEST(OfficeCheck, FollowsTheDesktopEntriesOfTheFormats) {
     qunsetenv("XDG_DATA_DIRS");
 }
 
-namespace {
-
-// The first sheet as LibreOffice reads it, as rows of values (raw numbers, formulas computed).
-std::vector<QStringList> readWithLibreOffice(const QString& soffice, const QString& file,
-                                             const QString& outDir) {
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("HOME"), outDir);
-    p.setProcessEnvironment(env);
-    p.start(soffice,
-            {QStringLiteral("--headless"), QStringLiteral("--norestore"), QStringLiteral("--convert-to"),
-             QStringLiteral("csv:Text - txt - csv (StarCalc):59,34,76,1,,1033,false,false,false,false"),
-             QStringLiteral("--outdir"), outDir, file});
-    p.waitForFinished(180000);
-    QFile csv(outDir + u'/' + QFileInfo(file).completeBaseName() + QStringLiteral(".csv"));
-    std::vector<QStringList> rows;
-    if (!csv.open(QIODevice::ReadOnly)) return rows;
-    for (const QByteArray& line : csv.readAll().split('\n')) {
-        QString l = QString::fromUtf8(line).remove(u'\r');
-        if (l.isEmpty()) continue;
-        QStringList values;
-        QString v;
-        bool quoted = false;
-        for (qsizetype i = 0; i < l.size(); ++i) {
-            if (l[i] == u'"') {
-                if (quoted && i + 1 < l.size() && l[i + 1] == u'"')
-                    v += l[++i];
-                else
-                    quoted = !quoted;
-            } else if (l[i] == u';' && !quoted) {
-                values << v;
-                v.clear();
-            } else {
-                v += l[i];
-            }
-        }
-        values << v;
-        rows.push_back(values);
-    }
-    return rows;
-}
-
-} // namespace
-
 TEST(LibreOffice, ReadsBothFilesWithTheirValues) {
-    const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+    const QString soffice = test::findSoffice();
     if (soffice.isEmpty()) GTEST_SKIP() << "soffice is not installed";
     ScriptedMessages messages;
     QTemporaryDir dir;
@@ -496,7 +451,7 @@ TEST(LibreOffice, ReadsBothFilesWithTheirValues) {
         const QString file = writeSheet(backend, dir.filePath(QStringLiteral("lo.") + ext)).path;
         const QString out = dir.filePath(QStringLiteral("out-") + ext);
         QDir().mkpath(out);
-        const auto rows = readWithLibreOffice(soffice, file, out);
+        const auto rows = test::readWithLibreOffice(soffice, file, out);
         ASSERT_EQ(rows.size(), expected.size()) << ext.toStdString();
         for (std::size_t r = 0; r < rows.size(); ++r) {
             QStringList want = expected[r];

@@ -10,6 +10,7 @@
 #include "ReportPrinter.h"
 #include "TFormAuswert_ProjUser.h"
 #include "TFormAuswertung_ProjUserDetail.h"
+#include "ShowExport.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -148,6 +149,9 @@ TFormAuswertung2::TFormAuswertung2(AdminSession& session, QWidget* parent)
                     QStringLiteral("Projekt"), QStringLiteral("Soll h"), QStringLiteral("Differenz h")},
         QSet<int>{1, 2, 3, 5, 6}, "cxGridUserTage", userDays);
     userDaysLayout->addWidget(grids[UserTage]->view(), 3);
+    bExportDet = new QPushButton(QStringLiteral("Export Det."), userDays);
+    bExportDet->setObjectName(QStringLiteral("bExportDet"));
+    userDaysTop->addWidget(bExportDet);
     chartUserDays = new hx::evaluation::ProjectHoursChart(userDays);
     chartUserDays->showBars();
     userDaysLayout->addWidget(chartUserDays, 2);
@@ -237,7 +241,6 @@ TFormAuswertung2::TFormAuswertung2(AdminSession& session, QWidget* parent)
     bDrucken->setObjectName(QStringLiteral("bDrucken"));
     bExport = new QPushButton(QStringLiteral("E&xport"), body_);
     bExport->setObjectName(QStringLiteral("bExport"));
-    bExport->setEnabled(false); // the export window comes with the export
     auto* close = new QPushButton(QStringLiteral("&Schließen"), body_);
     buttons->addWidget(bDrucken);
     buttons->addWidget(bExport);
@@ -247,6 +250,8 @@ TFormAuswertung2::TFormAuswertung2(AdminSession& session, QWidget* parent)
 
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     connect(bDrucken, &QPushButton::clicked, this, &TFormAuswertung2::DruckenClick);
+    connect(bExport, &QPushButton::clicked, this, &TFormAuswertung2::ExportClick);
+    connect(bExportDet, &QPushButton::clicked, this, &TFormAuswertung2::ExportDetClick);
     connect(DateEdit1, &QLineEdit::editingFinished, this, &TFormAuswertung2::dateFieldLeft);
     connect(DateEdit2, &QLineEdit::editingFinished, this, &TFormAuswertung2::dateFieldLeft);
     connect(ComboBox3, &QComboBox::activated, this, [this] { boundChosen(ComboBox3, true); });
@@ -621,6 +626,68 @@ void TFormAuswertung2::DetailsProjektClick() {
 void TFormAuswertung2::DetailsAlleProjekteClick() {
     TFormAuswertung_ProjUserDetail detail(session_, period_, ProjectDetailScope::allProjects(), this);
     detail.exec();
+}
+
+// ---- export
+
+void TFormAuswertung2::ExportClick() {
+    const Page page = Page(PageControl1->currentIndex());
+    exporting::ExportRequest r;
+    r.exportFrom = date(period_.von);
+    r.exportTo = date(period_.bis);
+    r.withPrices = settings_.pricesShown;
+    r.rangeFrom = period_.lowerBound ? period_.lowerBound->name : QString();
+    r.rangeTo = period_.upperBound ? period_.upperBound->name : QString();
+    r.employeeName = userNameOf(userNr_);
+    switch (page) {
+    case Gesamt:
+        r.mode = exporting::ModeOverview;
+        r.overview = &overview_;
+        break;
+    case UserProjekte:
+        r.mode = exporting::ModeUserProjects;
+        r.projects = &userProjects_;
+        break;
+    case UserTage:
+        r.mode = exporting::ModeUserDays;
+        r.days = &userDays_;
+        break;
+    case Jahresuebersicht:
+        r.mode = exporting::ModeYear;
+        r.year = &year_;
+        break;
+    case Projekte:
+        r.mode = settings_.mainProjects && CheckBoxHaupt->isChecked() ? exporting::ModeMainProjects
+                                                                      : exporting::ModeProjects;
+        r.projects = &projectList_;
+        break;
+    case Gruppen:
+        r.mode = exporting::ModeGroups;
+        r.rangeFrom = ComboBox8->currentText();
+        r.groups = &groupDays_;
+        break;
+    }
+    exporting::ShowExport(this, session_, std::move(r));
+}
+
+void TFormAuswertung2::ExportDetClick() {
+    // The bookings of the days shown: of the user and period of the last load of the page.
+    const int userNr = userDays_.userNr;
+    const QDate von = period_.von, bis = period_.bis;
+    std::vector<PeriodBooking> bookings;
+    if (!userDays_.days.empty() &&
+        !RunLoad(
+            loader_, [&](db::Transaction& tr) { bookings = LoadUserDayDetail(tr, userNr, von, bis); }, body_,
+            Failure::report(QStringLiteral("(Fehler 945) Userprojekte können nicht gelesen werden!"))))
+        return;
+    exporting::ExportRequest r;
+    r.mode = exporting::ModeUserDayBookings;
+    r.exportFrom = date(von);
+    r.exportTo = date(bis);
+    r.employeeName = userNameOf(userNr);
+    r.days = &userDays_;
+    r.bookings = &bookings;
+    exporting::ShowExport(this, session_, std::move(r));
 }
 
 } // namespace hx::admin::evaluation

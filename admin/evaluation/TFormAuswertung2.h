@@ -49,6 +49,10 @@ public:
     Report report(Page page) const;
     // "&Drucken" of the page shown: the print preview.
     void DruckenClick();
+    // "E&xport" of the page shown, and "Export Det." of "User / Tage" (the user's bookings beside
+    // the loaded days): "Projektdaten Exportieren" with the loaded rows.
+    void ExportClick();
+    void ExportDetClick();
 
     QLineEdit* DateEdit1; // "Datum von"
     QLineEdit* DateEdit2; // "Datum bis"
@@ -70,6 +74,7 @@ public:
     QComboBox* ComboBox8; // group
     QPushButton* bDrucken;
     QPushButton* bExport;
+    QPushButton* bExportDet; // "User / Tage"
     std::unique_ptr<EvaluationGrid> grids[6];
     hx::evaluation::ProjectHoursChart* chartUserProjects;
     hx::evaluation::ProjectHoursChart* chartUserDays;

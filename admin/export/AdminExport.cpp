@@ -4,6 +4,9 @@
 #include "ReportTable.h"
 #include "TTabellenKalkulation.h"
 #include "TextExport.h"
+#include "db/Connection.h"
+
+#include <map>
 
 namespace hx::admin::exporting {
 
@@ -16,6 +19,9 @@ QString num(const Decimal& value) {
 }
 QString date(const QDate& value) {
     return reports::ReportCell::date(value).germanText();
+}
+QString time(const QTime& value) {
+    return reports::ReportCell::time(value).germanText();
 }
 QString letter(int column) {
     return QString(QChar(u'A' + column - 1));
@@ -299,6 +305,270 @@ void groups(const ExportRequest& r, Builder& b) {
         b.formula(sumRow, c, sum(c, first, last), true);
 }
 
+// The columns of a booking list, in the order of a mode's table.
+enum class Col { Date, UserName, NameFull, Project, From, To, Minutes, Note, Manuell };
+
+QString bookingText(const evaluation::PeriodBooking& x, Col col) {
+    switch (col) {
+    case Col::Date:
+        return date(x.day);
+    case Col::UserName:
+        return x.userName;
+    case Col::NameFull:
+        return x.nameFull;
+    case Col::Project:
+        return x.projectName;
+    case Col::From:
+        return time(x.zeitVon);
+    case Col::To:
+        return time(x.zeitBis);
+    case Col::Minutes:
+        return num(x.minutes);
+    case Col::Note:
+        return x.text;
+    case Col::Manuell:
+        return x.manuell;
+    }
+    return {};
+}
+
+void bookingCell(Builder& b, int row, int column, const evaluation::PeriodBooking& x, Col col) {
+    if (col == Col::Minutes)
+        b.number(row, column, x.minutes);
+    else
+        b.text(row, column, bookingText(x, col));
+}
+
+QStringList bookingLine(const evaluation::PeriodBooking& x, const std::vector<Col>& cols) {
+    QStringList line;
+    for (const Col c : cols)
+        line << bookingText(x, c);
+    return line;
+}
+
+// One booking as a text line and a spreadsheet row of the same columns.
+void bookingRow(Builder& b, int row, const evaluation::PeriodBooking& x, const std::vector<Col>& cols) {
+    b.line(bookingLine(x, cols));
+    for (std::size_t c = 0; c < cols.size(); ++c)
+        bookingCell(b, row, int(c) + 1, x, cols[c]);
+}
+
+// Modes 5 and 6: a user's bookings with the sums of their minutes and hours.
+void userBookings(const ExportRequest& r, Builder& b) {
+    const bool project = r.mode == ModeUserProjectDetail;
+    std::vector<Col> cols{Col::Date};
+    QStringList text{QStringLiteral("Datum")}, titles{QStringLiteral("Datum")};
+    if (!project) {
+        cols.push_back(Col::UserName);
+        text << QStringLiteral("Mitarbeiter");
+        titles << QStringLiteral("User");
+    }
+    cols.insert(cols.end(), {Col::Project, Col::From, Col::To, Col::Minutes});
+    for (QStringList* t : {&text, &titles})
+        *t << QStringLiteral("Projekt") << QStringLiteral("Zeit von") << QStringLiteral("Zeit bis")
+           << QStringLiteral("Minuten");
+    if (r.withNotes) {
+        cols.push_back(Col::Note);
+        text << QStringLiteral("Notiz");
+        titles << QStringLiteral("Notiz");
+    }
+    b.line(text);
+    b.title(1, 1, periodTitle(r));
+    b.title(2, 1, QStringLiteral("Mitarbeiter ") + r.employeeName);
+    if (project) b.title(3, 1, QStringLiteral("Projekt ") + r.rangeFrom);
+    b.header(project ? 5 : 4, titles);
+    const int first = project ? 6 : 5;
+    int row = first;
+    for (const evaluation::PeriodBooking& x : *r.bookings)
+        bookingRow(b, row++, x, cols);
+    b.doc.dataRows = int(r.bookings->size());
+    const int last = row - 1, minutes = project ? 5 : 6;
+    b.text(last + 1, 1, QStringLiteral("SUMME Minuten"), true);
+    b.formula(last + 1, minutes, sum(minutes, first, last), true);
+    b.text(last + 2, 1, QStringLiteral("SUMME Stunden"), true);
+    b.formula(last + 2, minutes, sum(minutes, first, last) + QStringLiteral("/60"), true);
+}
+
+// "Stunden" / "Tage" / "Wochen" and the divisor after "/60" by the price type; no divisor (empty)
+// for hours, std::nullopt when the hours per day or week are missing.
+struct TimeUnit {
+    QString label;
+    std::optional<QString> divisor;
+};
+TimeUnit timeUnit(const ExportRequest& r, std::optional<int> type) {
+    if (type == 1) {
+        const QString d = divisorText(r.hoursPerDay);
+        return {QStringLiteral("Tage:"), d.isEmpty() ? std::nullopt : std::optional<QString>(d)};
+    }
+    if (type == 2) {
+        const QString d = divisorText(r.hoursPerWeek);
+        return {QStringLiteral("Wochen:"), d.isEmpty() ? std::nullopt : std::optional<QString>(d)};
+    }
+    return {QStringLiteral("Stunden:"), QString()};
+}
+
+// Mode 7: one project's bookings, the sum of their minutes and the project's price block.
+void projectBookings(const ExportRequest& r, Builder& b) {
+    std::vector<Col> cols{Col::Date, Col::NameFull, Col::From, Col::To, Col::Minutes};
+    QStringList titles{QStringLiteral("Datum"), QStringLiteral("Mitarbeiter"), QStringLiteral("Zeit von"),
+                       QStringLiteral("Zeit bis"), QStringLiteral("Minuten")};
+    if (r.withNotes) {
+        cols.push_back(Col::Note);
+        titles << QStringLiteral("Notiz");
+    }
+    const QString heading =
+        QStringLiteral("Projekt: %1, Zeitraum %2 bis %3").arg(r.projectName, r.exportFrom, r.exportTo);
+    b.line({heading});
+    b.line(titles);
+    b.title(1, 1, heading, true);
+    b.header(2, titles);
+    const int first = 4;
+    int row = first;
+    for (const evaluation::PeriodBooking& x : *r.bookings)
+        bookingRow(b, row++, x, cols);
+    b.doc.dataRows = int(r.bookings->size());
+    if (r.bookings->empty()) return;
+    const int last = row - 1, sumRow = last + 2, timeRow = last + 3;
+    const evaluation::PeriodBooking& head = r.bookings->front();
+    const std::optional<int> type = head.projPriceType;
+    const bool knownType = type && *type >= 0 && *type <= 2;
+    const bool priced = r.projectPrices && head.projPrice && *head.projPrice > Decimal() && knownType;
+    if (priced) {
+        static const QString units[3] = {QStringLiteral("pro Stunde"), QStringLiteral("pro Tag"),
+                                         QStringLiteral("pro Woche")};
+        b.text(sumRow, 1, QStringLiteral("Projektpreis"));
+        b.number(sumRow, 2, *head.projPrice);
+        b.text(sumRow, 3, units[*type]);
+    }
+    b.text(sumRow, 4, QStringLiteral("SUMME:"));
+    b.formula(sumRow, 5, sum(5, first, last));
+    if (!priced && !r.sumTimes) return;
+    const TimeUnit unit = timeUnit(r, type);
+    b.text(timeRow, 4, unit.label, true);
+    if (!unit.divisor) {
+        b.text(timeRow, 5, QString(), true); // no hours per day or week: no time, no price
+        return;
+    }
+    QString time = QStringLiteral("=%1/60").arg(ref(5, sumRow));
+    if (!unit.divisor->isEmpty()) time += u'/' + *unit.divisor;
+    b.formula(timeRow, 5, time, true);
+    if (priced && r.projectTotal) {
+        ExportCell& label = b.cell(last + 5, 4, Kind::Text, QStringLiteral("Preis"));
+        label.noBorders = true;
+        b.formula(last + 5, 5, QStringLiteral("=%1*%2").arg(ref(2, sumRow), ref(5, timeRow)));
+    }
+}
+
+// Mode 10: the bookings of several projects; sorted by project first, each project's run of rows
+// gets its own sums, else the whole list gets one.
+void projectGroups(const ExportRequest& r, Builder& b) {
+    std::vector<Col> cols{Col::Project, Col::Date, Col::NameFull, Col::From, Col::To, Col::Minutes};
+    QStringList titles{QStringLiteral("Projekt"),  QStringLiteral("Datum"),    QStringLiteral("Mitarbeiter"),
+                       QStringLiteral("Zeit von"), QStringLiteral("Zeit bis"), QStringLiteral("Minuten")};
+    if (r.withNotes) {
+        cols.push_back(Col::Note);
+        titles << QStringLiteral("Notiz");
+    }
+    b.line(titles);
+    b.title(1, 1, QStringLiteral("%1, Zeitraum %2 bis %3").arg(r.projectName, r.exportFrom, r.exportTo),
+            true);
+    b.header(2, titles);
+    const std::vector<evaluation::PeriodBooking>& list = *r.bookings;
+    b.doc.dataRows = int(list.size());
+    const bool grouped = r.sortIndex == SortByProjectDate || r.sortIndex == SortByProjectUser;
+    const auto sums = [&](int row, const QString& label, int first, int last) {
+        b.text(row, 5, label);
+        b.formula(row, 6, sum(6, first, last));
+        b.text(row + 1, 5, QStringLiteral("Stunden:"));
+        b.formula(row + 1, 6, sum(6, first, last) + QStringLiteral("/60"));
+    };
+    int row = 4;
+    for (std::size_t i = 0; i < list.size();) {
+        // A group: the run of bookings of one project (by number), or the whole list.
+        std::size_t end = i + 1;
+        while (end < list.size() && (!grouped || list[end].projNr == list[i].projNr))
+            ++end;
+        const int first = row;
+        for (; i < end; ++i)
+            bookingRow(b, row++, list[i], cols);
+        if (grouped) {
+            sums(row, QStringLiteral("Projektsumme:"), first, row - 1);
+            row += 3; // the two sum rows and one empty row
+        } else {
+            sums(row + 1, QStringLiteral("Gesamt:"), first, row - 1);
+        }
+    }
+}
+
+// Mode 13: a user's bookings, each day's figures beside the last booking of that day. Days and
+// bookings pair by date: a day without bookings gets a row of its own with its figures, bookings of
+// a day missing from the day table get no figures.
+void dayBookings(const ExportRequest& r, Builder& b) {
+    b.line({QStringLiteral("Datum"), QStringLiteral("Mitarbeiter"), QStringLiteral("Projekt"),
+            QStringLiteral("Zeit von"), QStringLiteral("Zeit bis"), QStringLiteral("Minuten"),
+            QStringLiteral("Notiz")});
+    b.title(1, 1, periodTitle(r));
+    b.title(2, 1, QStringLiteral("Mitarbeiter ") + r.employeeName);
+    b.header(4,
+             {QStringLiteral("Datum"), QStringLiteral("Zeit von"), QStringLiteral("Zeit bis"),
+              QStringLiteral("Notiz"), QStringLiteral("Projekt"), QStringLiteral("Minuten"),
+              QStringLiteral("Stunden"), QStringLiteral("Pause gebucht h"), QStringLiteral("Pausenabzug min"),
+              QStringLiteral("Soll h"), QStringLiteral("Differenz h"), QStringLiteral("Buch.Art")});
+    const std::vector<evaluation::PeriodBooking>& list = *r.bookings;
+    std::map<QDate, std::size_t> lastOfDay;
+    for (std::size_t i = 0; i < list.size(); ++i)
+        lastOfDay[list[i].day] = i;
+    static const std::vector<Col> textCols{Col::Date, Col::UserName, Col::Project, Col::From,
+                                           Col::To,   Col::Minutes,  Col::Note};
+    static const std::vector<Col> sheetCols{Col::Date, Col::From,    Col::To,
+                                            Col::Note, Col::Project, Col::Minutes};
+    const auto figures = [&](int row, const evaluation::UserDayRowOfPeriod& d) {
+        int c = 7;
+        for (const Decimal& v : {d.hours, d.bookedPause, d.pauseMinutes, d.target, d.difference})
+            b.number(row, c++, v);
+    };
+    const auto dayOnly = [&](int row, const evaluation::UserDayRowOfPeriod& d) {
+        b.text(row, 1, date(d.day));
+        for (int c = 2; c <= 6; ++c)
+            b.text(row, c, QString());
+        figures(row, d);
+        b.text(row, 12, QString());
+    };
+    const std::vector<evaluation::UserDayRowOfPeriod> none;
+    const std::vector<evaluation::UserDayRowOfPeriod>& days = r.days ? r.days->days : none;
+    std::map<QDate, const evaluation::UserDayRowOfPeriod*> dayByDate;
+    for (const evaluation::UserDayRowOfPeriod& d : days)
+        dayByDate[d.day] = &d;
+    const int first = 5;
+    int row = first;
+    std::size_t nextDay = 0;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        const evaluation::PeriodBooking& x = list[i];
+        for (; nextDay < days.size() && days[nextDay].day <= x.day; ++nextDay)
+            if (!lastOfDay.count(days[nextDay].day)) dayOnly(row++, days[nextDay]);
+        b.line(bookingLine(x, textCols));
+        for (std::size_t c = 0; c < sheetCols.size(); ++c)
+            bookingCell(b, row, int(c) + 1, x, sheetCols[c]);
+        const auto day = dayByDate.find(x.day);
+        if (lastOfDay[x.day] == i && day != dayByDate.end())
+            figures(row, *day->second);
+        else
+            for (int c = 7; c <= 11; ++c)
+                b.text(row, c, QString());
+        b.text(row, 12, x.manuell);
+        ++row;
+    }
+    for (; nextDay < days.size(); ++nextDay)
+        if (!lastOfDay.count(days[nextDay].day)) dayOnly(row++, days[nextDay]);
+    b.doc.dataRows = row - first;
+    const int last = row - 1;
+    b.text(last + 1, 1, QStringLiteral("SUMME Minuten"), true);
+    for (int c = 6; c <= 11; ++c)
+        b.formula(last + 1, c, sum(c, first, last), true);
+    b.text(last + 2, 1, QStringLiteral("SUMME Stunden"), true);
+    b.formula(last + 2, 6, sum(6, first, last) + QStringLiteral("/60"), true);
+}
+
 const std::vector<reports::Rand> kAllEdges{
     {reports::KanteLinks | reports::KanteRechts | reports::KanteOben | reports::KanteUnten, 0}};
 constexpr int kSilver = 0xC0C0C0;
@@ -350,6 +620,42 @@ ExportOutcome writeSheet(const ExportDocument& doc, int backend, const QString& 
 
 } // namespace
 
+ExportSettings LoadExportSettings(db::Transaction& transaction) {
+    db::Statement q(transaction, QStringLiteral("SELECT FIRST 1 * FROM KONF"));
+    ExportSettings s;
+    if (q.open()) {
+        const auto flag = [&](const char* name) {
+            return q.field(QString::fromLatin1(name)).toString() == QStringLiteral("Y");
+        };
+        const auto amount = [&](const char* name) {
+            const db::Value v = q.field(QString::fromLatin1(name));
+            return v.isNull() ? std::nullopt : std::optional<Decimal>(v.toDecimal());
+        };
+        s.projectPrices = flag("KONF_PROJ_PREIS");
+        s.projectTotal = flag("KONF_PROJ_SUMGES");
+        s.sumTimes = flag("KONF_PROJ_ZEITSUM");
+        s.hoursPerDay = amount("KONF_PROJ_TIME_TAG");
+        s.hoursPerWeek = amount("KONF_PROJ_TIME_WOCHE");
+    }
+    q.close();
+    return s;
+}
+
+void ExportRequest::apply(const ExportSettings& settings) {
+    projectPrices = settings.projectPrices;
+    projectTotal = settings.projectTotal;
+    sumTimes = settings.sumTimes;
+    hoursPerDay = settings.hoursPerDay;
+    hoursPerWeek = settings.hoursPerWeek;
+}
+
+QString MissingOfficeMessage(ExportOutput output, const QString& officeFlags) {
+    const auto missing = [&](int index) { return officeFlags.size() <= index || officeFlags[index] != u'1'; };
+    if (output == ExportOutput::MSExcel && missing(1)) return reports::kExcelFehlt;
+    if (output == ExportOutput::OpenOffice && missing(3)) return reports::kOpenOfficeFehlt;
+    return {};
+}
+
 ExportDocument BuildExport(const ExportRequest& request) {
     Builder b;
     switch (request.mode) {
@@ -369,6 +675,19 @@ ExportDocument BuildExport(const ExportRequest& request) {
         break;
     case ModeGroups:
         if (request.groups) groups(request, b);
+        break;
+    case ModeUserProjectDetail:
+    case ModeUserDayDetail:
+        if (request.bookings) userBookings(request, b);
+        break;
+    case ModeProjectDetail:
+        if (request.bookings) projectBookings(request, b);
+        break;
+    case ModeProjectsDetail:
+        if (request.bookings) projectGroups(request, b);
+        break;
+    case ModeUserDayBookings:
+        if (request.bookings) dayBookings(request, b);
         break;
     default:
         break;
