@@ -75,6 +75,15 @@ public:
     hx::evaluation::ProjectHoursChart* chartUserDays;
     hx::evaluation::ProjectHoursChart* chartProjects;
 
+    // The detail windows of a user: "De&tails" and a double-click on "User / Tage" (the page's
+    // user) or on a row of "Gruppen" (that row's user) show the user's bookings of the period;
+    // "De&tails" and a double-click on "User / Projekte" those of the focused project.
+    QPushButton* bDetailsUserTage;
+    QPushButton* bDetailsUserProjekte;
+    void DetailsUserTageClick();
+    void DetailsUserProjekteClick();
+    void openUserDayDetail(int userNr, const QString& userName);
+
     // Esc and "&Schließen": a load still running is cancelled, then the window closes.
     void reject() override;
     bool loading() const { return loader_.running(); }
