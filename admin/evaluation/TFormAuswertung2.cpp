@@ -11,6 +11,8 @@
 #include "TFormAuswert_ProjUser.h"
 #include "TFormAuswertung_ProjUserDetail.h"
 #include "ShowExport.h"
+#include "TFormAuswertung_UserProjDetail.h"
+#include "TFormAuswertung_UserTageDetail.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -116,6 +118,9 @@ TFormAuswertung2::TFormAuswertung2(AdminSession& session, QWidget* parent)
     userProjTop->addWidget(Label2);
     userProjTop->addWidget(LabelPausenNicht);
     userProjTop->addStretch();
+    bDetailsUserProjekte = new QPushButton(QStringLiteral("De&tails"), userProj);
+    bDetailsUserProjekte->setObjectName(QStringLiteral("bDetailsUserProjekte"));
+    userProjTop->addWidget(bDetailsUserProjekte);
     userProjLayout->addLayout(userProjTop);
     grids[UserProjekte] = std::make_unique<EvaluationGrid>(
         QStringList{QStringLiteral("Projekt"), QStringLiteral("Dauer in Stunden"), QStringLiteral("Preis €"),
@@ -142,6 +147,9 @@ TFormAuswertung2::TFormAuswertung2(AdminSession& session, QWidget* parent)
     userDaysTop->addWidget(Label15);
     userDaysTop->addWidget(L_pausenu);
     userDaysTop->addStretch();
+    bDetailsUserTage = new QPushButton(QStringLiteral("De&tails"), userDays);
+    bDetailsUserTage->setObjectName(QStringLiteral("bDetailsUserTage"));
+    userDaysTop->addWidget(bDetailsUserTage);
     userDaysLayout->addLayout(userDaysTop);
     grids[UserTage] = std::make_unique<EvaluationGrid>(
         QStringList{QStringLiteral("Datum"), QStringLiteral("Dauer in Stunden"),
@@ -267,6 +275,17 @@ TFormAuswertung2::TFormAuswertung2(AdminSession& session, QWidget* parent)
         if (index.row() < 0 || index.row() >= int(overview_.users.size())) return;
         userNr_ = overview_.users[index.row()].userNr;
         PageControl1->setCurrentIndex(UserTage);
+    });
+    // The detail windows of a user.
+    connect(bDetailsUserTage, &QPushButton::clicked, this, &TFormAuswertung2::DetailsUserTageClick);
+    connect(grids[UserTage]->view(), &QTableView::doubleClicked, this,
+            &TFormAuswertung2::DetailsUserTageClick);
+    connect(bDetailsUserProjekte, &QPushButton::clicked, this, &TFormAuswertung2::DetailsUserProjekteClick);
+    connect(grids[UserProjekte]->view(), &QTableView::doubleClicked, this,
+            &TFormAuswertung2::DetailsUserProjekteClick);
+    connect(grids[Gruppen]->view(), &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
+        if (index.row() < 0 || index.row() >= int(groupDays_.size())) return;
+        openUserDayDetail(groupDays_[index.row()].userNr, groupDays_[index.row()].userName);
     });
     ui::BindHelpKey(this, QStringLiteral("hrx_admin_hilfe"), 2003);
     // Enter leaves a date field for the next one; leaving it reloads the page.
@@ -594,6 +613,27 @@ TFormAuswertung2::Report TFormAuswertung2::report(Page page) const {
         break;
     }
     return {};
+}
+
+void TFormAuswertung2::DetailsUserTageClick() {
+    // The user whose days the page shows; none after a failed or cancelled load.
+    if (userDays_.userNr != 0) openUserDayDetail(userDays_.userNr, userNameOf(userDays_.userNr));
+}
+
+void TFormAuswertung2::openUserDayDetail(int userNr, const QString& userName) {
+    TFormAuswertung_UserTageDetail detail(session_, period_, userNr, userName, this);
+    detail.exec();
+    // The page shows the figures of the bookings as the detail window left them.
+    if (session_.mayChangeMasterData()) loadCurrentPage();
+}
+
+void TFormAuswertung2::DetailsUserProjekteClick() {
+    const int row = grids[UserProjekte]->currentRow();
+    if (row < 0 || row >= int(userProjects_.projects.size())) return;
+    const ProjectRow& project = userProjects_.projects[row];
+    TFormAuswertung_UserProjDetail detail(session_, period_, userNr_, userNameOf(userNr_),
+                                          {project.projNr, project.projectName}, this);
+    detail.exec();
 }
 
 void TFormAuswertung2::DruckenClick() {

@@ -87,6 +87,14 @@ public:
     QPushButton* bDetailsAlleProjekte;
     void DetailsProjektClick();
     void DetailsAlleProjekteClick();
+    // The detail windows of a user: "De&tails" and a double-click on "User / Tage" (the page's
+    // user) or on a row of "Gruppen" (that row's user) show the user's bookings of the period;
+    // "De&tails" and a double-click on "User / Projekte" those of the focused project.
+    QPushButton* bDetailsUserTage;
+    QPushButton* bDetailsUserProjekte;
+    void DetailsUserTageClick();
+    void DetailsUserProjekteClick();
+    void openUserDayDetail(int userNr, const QString& userName);
 
     // Esc and "&Schließen": a load still running is cancelled, then the window closes.
     void reject() override;

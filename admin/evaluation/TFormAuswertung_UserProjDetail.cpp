@@ -1,0 +1,81 @@
+#include "TFormAuswertung_UserProjDetail.h"
+
+#include "Help.h"
+#include "ReportPrinter.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace hx::admin::evaluation {
+
+namespace {
+enum Column { kDatum, kProjekt, kVon, kBis, kMinuten, kNotiz };
+}
+
+TFormAuswertung_UserProjDetail::TFormAuswertung_UserProjDetail(AdminSession& session, const Period& period,
+                                                               int userNr, const QString& userName,
+                                                               const ProjectChoice& project, QWidget* parent)
+    : QDialog(parent), detail_(session, period, userNr, userName, project) {
+    setObjectName(QStringLiteral("TFormAuswertung_UserProjDetail"));
+    setWindowTitle(detail_.caption());
+    setWindowFlag(Qt::WindowMaximizeButtonHint);
+    resize(895, 575);
+    auto* layout = new QVBoxLayout(this);
+    grid = std::make_unique<EvaluationGrid>(
+        QStringList{QStringLiteral("Datum"), QStringLiteral("Projekt"), QStringLiteral("Zeit von"),
+                    QStringLiteral("Zeit bis"), QStringLiteral("Minuten"), QStringLiteral("Notiz")},
+        QSet<int>{kMinuten}, "cxGrid1", this);
+    grid->view()->setColumnWidth(kNotiz, 360);
+    layout->addWidget(grid->view());
+
+    auto* buttons = new QHBoxLayout;
+    bDrucken = new QPushButton(QStringLiteral("&Drucken"), this);
+    bDrucken->setObjectName(QStringLiteral("bDrucken"));
+    bExport = new QPushButton(QStringLiteral("E&xport"), this);
+    bExport->setObjectName(QStringLiteral("bExport"));
+    CheckBoxNotizen = new QCheckBox(QStringLiteral("Notizen drucken/exportieren"), this);
+    CheckBoxNotizen->setObjectName(QStringLiteral("CheckBoxNotizen"));
+    CheckBoxNotizen->setChecked(true);
+    auto* close = new QPushButton(QStringLiteral("&Schließen"), this);
+    buttons->addWidget(bDrucken);
+    buttons->addWidget(bExport);
+    buttons->addWidget(CheckBoxNotizen);
+    buttons->addStretch();
+    buttons->addWidget(close);
+    layout->addLayout(buttons);
+
+    connect(close, &QPushButton::clicked, this, &QDialog::reject);
+    connect(bDrucken, &QPushButton::clicked, this, &TFormAuswertung_UserProjDetail::DruckenClick);
+    ui::BindHelpKey(this, QStringLiteral("hrx_admin_hilfe"), 2003);
+}
+
+void TFormAuswertung_UserProjDetail::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (shown_) return;
+    shown_ = true;
+    laden();
+}
+
+void TFormAuswertung_UserProjDetail::laden() {
+    detail_.load();
+    std::vector<QStringList> texts;
+    for (const PeriodBooking& b : detail_.bookings())
+        texts.push_back({b.day.toString(QStringLiteral("dd.MM.yyyy")), b.projectName,
+                         b.zeitVon.toString(QStringLiteral("HH:mm:ss")),
+                         b.zeitBis.toString(QStringLiteral("HH:mm:ss")), Hours(b.minutes), b.text});
+    grid->setRows(std::move(texts));
+}
+
+DetailReport TFormAuswertung_UserProjDetail::report() const {
+    return detail_.report(CheckBoxNotizen->isChecked());
+}
+
+void TFormAuswertung_UserProjDetail::DruckenClick() {
+    const DetailReport r = report();
+    ui::PrintReport(r.layout, r.table, r.header, this);
+}
+
+} // namespace hx::admin::evaluation
