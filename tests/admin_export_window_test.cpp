@@ -1,11 +1,15 @@
 // "Projektdaten Exportieren" headless, opened as a user opens it from "Auswertung Zeitraum": a text
 // file of the page shown and of the user's bookings ("Export Det."), the output remembered for the
-// next export, a missing spreadsheet application, and a cancelled file dialog.
+// next export, a missing spreadsheet application, and a cancelled file dialog; and the lists of the
+// detail windows through their own "E&xport".
 #include "AdminEvaluationFixture.h"
 #include "AdminSession.h"
 #include "Clock.h"
 #include "Messages.h"
 #include "TFormAuswertung2.h"
+#include "TFormAuswertung_ProjUserDetail.h"
+#include "TFormAuswertung_UserProjDetail.h"
+#include "TFormAuswertung_UserTageDetail.h"
 #include "TFormExport.h"
 #include "TTabellenKalkulation.h"
 #include "TextExport.h"
@@ -137,6 +141,67 @@ TEST_F(ExportWindow, ExportDetWritesTheUsersBookingsOfTheDaysShown) {
               "\"04.03.2024\";\"anna\";\"Alpha\";\"08:00:00\";\"12:00:00\";\"240,00\";\"\"\r");
     EXPECT_EQ(text[5].toStdString(),
               "\"05.03.2024\";\"anna\";\"Haupt-Sub\";\"11:00:00\";\"12:00:00\";\"60,00\";\"\"");
+}
+
+// Each detail window opened through its button exports its list as loaded, by its own mode.
+TEST_F(ExportWindow, DetailWindowsExportTheirListsAsLoaded) {
+    struct Case {
+        const char* name;
+        TFormAuswertung2::Page page;
+        QPushButton* opener;
+        QByteArray header;
+        QByteArray firstRow;
+        int lines;
+    };
+    const std::vector<Case> cases = {
+        {"user-day detail (6)", TFormAuswertung2::UserTage, window->bDetailsUserTage,
+         "\"Datum\";\"Mitarbeiter\";\"Projekt\";\"Zeit von\";\"Zeit bis\";\"Minuten\";\"Notiz\"\r",
+         "\"04.03.2024\";\"anna\";\"Alpha\";\"08:00:00\";\"12:00:00\";\"240,00\";\"\"\r", 6},
+        {"user-project detail (5)", TFormAuswertung2::UserProjekte, window->bDetailsUserProjekte,
+         "\"Datum\";\"Projekt\";\"Zeit von\";\"Zeit bis\";\"Minuten\";\"Notiz\"\r",
+         "\"04.03.2024\";\"Alpha\";\"08:00:00\";\"12:00:00\";\"240,00\";\"\"", 2},
+        {"project detail, all projects (10)",
+         TFormAuswertung2::Projekte,
+         window->bDetailsAlleProjekte,
+         "\"Projekt\";\"Datum\";\"Mitarbeiter\";\"Zeit von\";\"Zeit bis\";\"Minuten\";\"Notiz\"\r",
+         {},
+         0},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        window->PageControl1->setCurrentIndex(c.page);
+        ASSERT_TRUE(test::waitFor([&] { return !window->loading(); }, 10000));
+        window->grids[c.page]->view()->selectRow(0);
+        const QString file = folder.filePath(QStringLiteral("detail%1.txt").arg(++n));
+        bool exported = false;
+        const auto exportList = [&](QDialog* detail, QPushButton* button) {
+            exported = exportWith(button, ExportOutput::MSExcel, ExportOutput::Textdatei, file);
+            session.ExportChoice = int(ExportOutput::MSExcel);
+            detail->reject();
+        };
+        if (c.page == TFormAuswertung2::UserTage)
+            test::whenShown<TFormAuswertung_UserTageDetail>(
+                [&](TFormAuswertung_UserTageDetail* d) { exportList(d, d->bExport); });
+        else if (c.page == TFormAuswertung2::UserProjekte)
+            test::whenShown<TFormAuswertung_UserProjDetail>(
+                [&](TFormAuswertung_UserProjDetail* d) { exportList(d, d->bExport); });
+        else
+            test::whenShown<TFormAuswertung_ProjUserDetail>(
+                [&](TFormAuswertung_ProjUserDetail* d) { exportList(d, d->bExport); });
+        c.opener->click();
+        EXPECT_TRUE(exported);
+        const QList<QByteArray> text = lines(file);
+        ASSERT_FALSE(text.isEmpty());
+        EXPECT_EQ(text[0].toStdString(), c.header.toStdString());
+        if (c.lines > 0) {
+            EXPECT_EQ(text.size(), c.lines);
+            EXPECT_EQ(text[1].toStdString(), c.firstRow.toStdString());
+        } else {
+            EXPECT_GT(text.size(), 5);
+        }
+    }
+    EXPECT_TRUE(messages.texts().empty());
 }
 
 TEST_F(ExportWindow, MissingApplicationKeepsTheWindowOpenAndCancelledFileWritesNothing) {

@@ -4,11 +4,7 @@
 
 namespace hx::admin::evaluation {
 
-namespace {
-
-const QString& kMinutes = kBookingMinutes;
-
-PeriodBooking readCommon(const db::Statement& q) {
+PeriodBooking ReadPeriodBooking(const db::Statement& q) {
     PeriodBooking b;
     b.dataNr = q.field(QStringLiteral("DATA_NR")).toInt();
     b.day = q.field(QStringLiteral("DATA_DATE_VON")).toDate();
@@ -24,12 +20,6 @@ PeriodBooking readCommon(const db::Statement& q) {
     return b;
 }
 
-} // namespace
-
-PeriodBooking ReadPeriodBooking(const db::Statement& q) {
-    return readCommon(q);
-}
-
 std::vector<PeriodBooking> LoadUserDayDetail(db::Transaction& transaction, int userNr, const QDate& von,
                                              const QDate& bis) {
     db::Statement q(transaction,
@@ -42,11 +32,11 @@ std::vector<PeriodBooking> LoadUserDayDetail(db::Transaction& transaction, int u
                                    "where d.DATA_USER = :USR and d.DATA_DATE_VON >= :VON and "
                                    "d.DATA_DATE_BIS <= :BIS order by d.DATA_DATE_VON, d.DATA_ZEIT_VON, "
                                    "d.DATA_NR")
-                        .arg(kMinutes));
+                        .arg(kBookingMinutes));
     q.set(QStringLiteral("USR"), userNr).set(QStringLiteral("VON"), von).set(QStringLiteral("BIS"), bis);
     std::vector<PeriodBooking> rows;
     for (bool row = q.open(); row; row = q.next()) {
-        rows.push_back(readCommon(q));
+        rows.push_back(ReadPeriodBooking(q));
         rows.back().changedBy = q.field(QStringLiteral("USER_NAME_FULL")).toString();
     }
     q.close();
@@ -66,14 +56,14 @@ std::vector<PeriodBooking> LoadUserProjectDetail(db::Transaction& transaction, i
                                    "d.DATA_PROJ = :PRJ and u.USER_DELETED = 'N' and "
                                    "u.USER_EVALUATION = 'Y' order by d.DATA_DATE_VON, d.DATA_ZEIT_VON, "
                                    "d.DATA_NR")
-                        .arg(kMinutes));
+                        .arg(kBookingMinutes));
     q.set(QStringLiteral("USR"), userNr)
         .set(QStringLiteral("PRJ"), projNr)
         .set(QStringLiteral("VON"), von)
         .set(QStringLiteral("BIS"), bis);
     std::vector<PeriodBooking> rows;
     for (bool row = q.open(); row; row = q.next())
-        rows.push_back(readCommon(q));
+        rows.push_back(ReadPeriodBooking(q));
     q.close();
     return rows;
 }

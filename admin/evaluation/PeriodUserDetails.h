@@ -43,6 +43,8 @@ public:
 
     QString caption() const;
     int userNr() const { return userNr_; }
+    const QString& userName() const { return userName_; }
+    AdminSession& session() const { return session_; }
     const Period& period() const { return period_; }
     // Reads the bookings and the company's names; a failure shows message 957 and leaves the list
     // empty (false).
@@ -72,6 +74,8 @@ public:
                       ProjectChoice project);
 
     QString caption() const;
+    const QString& userName() const { return userName_; }
+    AdminSession& session() const { return session_; }
     const ProjectChoice& project() const { return project_; }
     const Period& period() const { return period_; }
     // Reads the bookings and the company's names; a failure shows message 956 and leaves the list

@@ -8,9 +8,9 @@
 #include "Messages.h"
 #include "ProjectHoursChart.h"
 #include "ReportPrinter.h"
+#include "ShowExport.h"
 #include "TFormAuswert_ProjUser.h"
 #include "TFormAuswertung_ProjUserDetail.h"
-#include "ShowExport.h"
 #include "TFormAuswertung_UserProjDetail.h"
 #include "TFormAuswertung_UserTageDetail.h"
 
@@ -718,7 +718,7 @@ void TFormAuswertung2::ExportDetClick() {
     if (!userDays_.days.empty() &&
         !RunLoad(
             loader_, [&](db::Transaction& tr) { bookings = LoadUserDayDetail(tr, userNr, von, bis); }, body_,
-            Failure::report(QStringLiteral("(Fehler 945) Userprojekte können nicht gelesen werden!"))))
+            Failure::report(QStringLiteral("(Fehler 957) Userprojekte können nicht gelesen werden!"))))
         return;
     exporting::ExportRequest r;
     r.mode = exporting::ModeUserDayBookings;

@@ -4,6 +4,7 @@
 #include "Help.h"
 #include "PeriodReports.h"
 #include "ReportPrinter.h"
+#include "ShowExport.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -105,6 +106,7 @@ TFormAuswertung_ProjUserDetail::TFormAuswertung_ProjUserDetail(AdminSession& ses
     layout->addLayout(bottom);
 
     connect(bDrucken, &QPushButton::clicked, this, &TFormAuswertung_ProjUserDetail::DruckenClick);
+    connect(bExport, &QPushButton::clicked, this, &TFormAuswertung_ProjUserDetail::ExportClick);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     connect(ComboBoxSortierung, &QComboBox::currentIndexChanged, this, [this] {
         if (shown_) laden();
@@ -156,6 +158,20 @@ TFormAuswertung_ProjUserDetail::Report TFormAuswertung_ProjUserDetail::report() 
 void TFormAuswertung_ProjUserDetail::DruckenClick() {
     const Report r = report();
     ui::PrintReport(r.layout, r.table, r.header, this);
+}
+
+void TFormAuswertung_ProjUserDetail::ExportClick() {
+    exporting::ExportRequest r;
+    // One project with its price block; all projects or a main project in project groups.
+    r.mode = scope_.kind == ProjectDetailScope::Kind::Project ? exporting::ModeProjectDetail
+                                                              : exporting::ModeProjectsDetail;
+    r.exportFrom = period_.von.toString(QStringLiteral("dd.MM.yyyy"));
+    r.exportTo = period_.bis.toString(QStringLiteral("dd.MM.yyyy"));
+    r.projectName = projectName();
+    r.sortIndex = sortIndex();
+    r.withNotes = notesTicked();
+    r.bookings = &bookings_;
+    exporting::ShowExport(this, session_, std::move(r));
 }
 
 } // namespace hx::admin::evaluation

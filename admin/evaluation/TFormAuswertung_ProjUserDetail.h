@@ -45,6 +45,8 @@ public:
     Report report() const;
     // "&Drucken": the print preview.
     void DruckenClick();
+    // "E&xport": "Projektdaten Exportieren" for the list as loaded.
+    void ExportClick();
 
     QLabel* LabelVon;
     QLabel* LabelBis;

@@ -2,6 +2,7 @@
 
 #include "Help.h"
 #include "ReportPrinter.h"
+#include "ShowExport.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -49,6 +50,7 @@ TFormAuswertung_UserProjDetail::TFormAuswertung_UserProjDetail(AdminSession& ses
 
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     connect(bDrucken, &QPushButton::clicked, this, &TFormAuswertung_UserProjDetail::DruckenClick);
+    connect(bExport, &QPushButton::clicked, this, &TFormAuswertung_UserProjDetail::ExportClick);
     ui::BindHelpKey(this, QStringLiteral("hrx_admin_hilfe"), 2003);
 }
 
@@ -76,6 +78,18 @@ DetailReport TFormAuswertung_UserProjDetail::report() const {
 void TFormAuswertung_UserProjDetail::DruckenClick() {
     const DetailReport r = report();
     ui::PrintReport(r.layout, r.table, r.header, this);
+}
+
+void TFormAuswertung_UserProjDetail::ExportClick() {
+    exporting::ExportRequest r;
+    r.mode = exporting::ModeUserProjectDetail;
+    r.exportFrom = detail_.period().von.toString(QStringLiteral("dd.MM.yyyy"));
+    r.exportTo = detail_.period().bis.toString(QStringLiteral("dd.MM.yyyy"));
+    r.employeeName = detail_.userName();
+    r.rangeFrom = detail_.project().name;
+    r.withNotes = CheckBoxNotizen->isChecked();
+    r.bookings = &detail_.bookings();
+    exporting::ShowExport(this, detail_.session(), std::move(r));
 }
 
 } // namespace hx::admin::evaluation

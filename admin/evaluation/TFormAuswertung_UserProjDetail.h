@@ -30,6 +30,8 @@ public:
     // The printout as "&Drucken" shows it, by the notes box.
     DetailReport report() const;
     void DruckenClick();
+    // "E&xport": "Projektdaten Exportieren" for the list as loaded.
+    void ExportClick();
 
     std::unique_ptr<EvaluationGrid> grid;
     QCheckBox* CheckBoxNotizen; // "Notizen drucken/exportieren"

@@ -3,6 +3,7 @@
 #include "Help.h"
 #include "Messages.h"
 #include "ReportPrinter.h"
+#include "ShowExport.h"
 #include "TFormAuswertung_Change.h"
 #include "TFormAuswertung_Insert.h"
 #include "TFormNotiz.h"
@@ -61,6 +62,7 @@ TFormAuswertung_UserTageDetail::TFormAuswertung_UserTageDetail(AdminSession& ses
 
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     connect(bDrucken, &QPushButton::clicked, this, &TFormAuswertung_UserTageDetail::DruckenClick);
+    connect(bExport, &QPushButton::clicked, this, &TFormAuswertung_UserTageDetail::ExportClick);
     connect(bEinfuegen, &QPushButton::clicked, this, &TFormAuswertung_UserTageDetail::EinfuegenClick);
     connect(bAendern, &QPushButton::clicked, this, &TFormAuswertung_UserTageDetail::AendernClick);
     connect(bLoeschen, &QPushButton::clicked, this, &TFormAuswertung_UserTageDetail::LoeschenClick);
@@ -154,6 +156,17 @@ void TFormAuswertung_UserTageDetail::LoeschenClick() {
     if (!Messages::ask(QStringLiteral("Datensatz löschen?"), false)) return;
     detail_.deleteBooking(booking->dataNr);
     showRows();
+}
+
+void TFormAuswertung_UserTageDetail::ExportClick() {
+    exporting::ExportRequest r;
+    r.mode = exporting::ModeUserDayDetail;
+    r.exportFrom = detail_.period().von.toString(QStringLiteral("dd.MM.yyyy"));
+    r.exportTo = detail_.period().bis.toString(QStringLiteral("dd.MM.yyyy"));
+    r.employeeName = detail_.userName();
+    r.withNotes = CheckBoxNotizen->isChecked();
+    r.bookings = &detail_.bookings();
+    exporting::ShowExport(this, detail_.session(), std::move(r));
 }
 
 } // namespace hx::admin::evaluation

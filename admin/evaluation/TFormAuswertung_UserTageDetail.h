@@ -32,6 +32,8 @@ public:
     // The printout as "&Drucken" shows it, by the notes box.
     DetailReport report() const;
     void DruckenClick();
+    // "E&xport": "Projektdaten Exportieren" for the list as loaded.
+    void ExportClick();
     void EinfuegenClick();
     void AendernClick();
     void NotizClick();
