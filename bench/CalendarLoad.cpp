@@ -26,7 +26,7 @@ struct Station {
                                 QStringLiteral("Load")};
     LoadedWindow window;
     double due = 0;
-    bool loadedOnce = false;
+    bool upToDate = false;
 };
 
 } // namespace
@@ -90,11 +90,11 @@ struct CalendarLoads::Impl {
             if (failed) {
                 ++failures;
                 next->due = start + kIntervalMs;
-                next->loadedOnce = true; // the step does not wait for it
+                next->upToDate = true; // the step does not wait for it
                 settled.notify_all();
-            } else if (!next->loadedOnce) {
+            } else if (!next->upToDate) {
                 // The regular loads start at a random point of the interval, spread over it.
-                next->loadedOnce = true;
+                next->upToDate = true;
                 next->due = end + std::uniform_real_distribution<double>(0, kIntervalMs)(random);
                 rows = loaded;
                 settled.notify_all();
@@ -183,17 +183,22 @@ void CalendarLoads::growTo(int n) {
         tr.commit();
     }
     std::unique_lock lock(d.mutex);
+    // The workstations already running read the new appointments at once too.
+    for (auto& station : d.stations) {
+        station->upToDate = false;
+        station->due = NowMs();
+    }
     for (int nr = d.users + 1; nr <= n; ++nr) {
         d.stations.push_back(std::make_unique<Station>());
         d.stations.back()->due = NowMs();
     }
     d.users = std::max(d.users, n);
     d.wake.notify_all();
-    // The first loads read the window whole, like a client starting in the morning; the step's
-    // measurement begins once they are done.
+    // The first loads read the window whole, like a client starting in the morning, and the others
+    // read the appointments just added; the step's measurement begins once they are done.
     d.settled.wait(lock, [&] {
         return d.stopping ||
-               std::all_of(d.stations.begin(), d.stations.end(), [](const auto& s) { return s->loadedOnce; });
+               std::all_of(d.stations.begin(), d.stations.end(), [](const auto& s) { return s->upToDate; });
     });
     d.latencies.clear();
     d.since = NowMs();

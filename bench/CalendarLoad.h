@@ -25,7 +25,8 @@ public:
     ~CalendarLoads();
 
     // Appointments for users up to n (ten each in the window, a weekly series for every fifth)
-    // and the loads of workstations up to n; returns when every workstation has loaded once.
+    // and the loads of workstations up to n; returns when every workstation has loaded the
+    // appointments as they are now.
     void growTo(int n);
     // "Termine: ..." line: rows in the window, loads per second, load latency since the last call.
     void report();
