@@ -42,7 +42,6 @@ protected:
 
 private:
     void FormShow();
-    QString chooseTextFile();
 
     AdminSession& session_;
     ExportRequest request_;

@@ -1,12 +1,11 @@
 #include "TForm_Auswertung_Proj_Export.h"
 
+#include "ExportDialogParts.h"
 #include "Messages.h"
 #include "TTabellenKalkulation.h"
 
 #include <QButtonGroup>
-#include <QFileDialog>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -33,33 +32,20 @@ TForm_Auswertung_Proj_Export::TForm_Auswertung_Proj_Export(client::TDM1& dm, int
     }
     Exportdaten[0]->setChecked(true);
 
-    auto* target = new QGroupBox(QStringLiteral("Ausgabe"), this);
-    auto* targetLayout = new QVBoxLayout(target);
-    outputs_ = new QButtonGroup(this);
-    const QString outputTexts[3] = {QStringLiteral("Textdatei"), QStringLiteral("MS Excel"),
-                                    QStringLiteral("Open Office")};
-    for (int i = 0; i < 3; ++i) {
-        Ausgabe[i] = new QRadioButton(outputTexts[i], target);
-        outputs_->addButton(Ausgabe[i], i);
-        targetLayout->addWidget(Ausgabe[i]);
-    }
+    const ui::OutputChoice target = ui::MakeOutputChoice(this);
+    outputs_ = target.group;
+    for (int i = 0; i < 3; ++i)
+        Ausgabe[i] = target.buttons[i];
     Ausgabe[0]->setChecked(true);
+    const ui::ContinueButtons buttons = ui::MakeContinueButtons(this);
+    bWeiter = buttons.weiter;
+    bAbbruch = buttons.abbruch;
 
-    bWeiter = new QPushButton(QStringLiteral("&Weiter"), this);
-    bWeiter->setObjectName(QStringLiteral("bWeiter"));
-    bWeiter->setDefault(true);
-    bAbbruch = new QPushButton(QStringLiteral("A&bbruch"), this);
-    bAbbruch->setObjectName(QStringLiteral("bAbbruch"));
-    bAbbruch->setAutoDefault(false);
-
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(bWeiter);
-    buttons->addWidget(bAbbruch);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(new QLabel(QStringLiteral("Export aus gewählten Zeitraum"), this));
     layout->addWidget(data);
-    layout->addWidget(target);
-    layout->addLayout(buttons);
+    layout->addWidget(target.box);
+    layout->addLayout(buttons.layout);
 
     connect(bWeiter, &QPushButton::clicked, this, &TForm_Auswertung_Proj_Export::bWeiterClick);
     connect(bAbbruch, &QPushButton::clicked, this, &QDialog::reject);
@@ -71,15 +57,6 @@ ProjectExportChoice TForm_Auswertung_Proj_Export::choice() const {
 
 ProjectExportOutput TForm_Auswertung_Proj_Export::output() const {
     return ProjectExportOutput(outputs_->checkedId());
-}
-
-QString TForm_Auswertung_Proj_Export::chooseTextFile() {
-    QFileDialog dialog(this, QStringLiteral("Horavia Export"));
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setNameFilter(QStringLiteral("Textdateien (*.txt)"));
-    dialog.setDefaultSuffix(QStringLiteral("txt"));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
-    return dialog.selectedFiles().constFirst();
 }
 
 void TForm_Auswertung_Proj_Export::bWeiterClick() {
@@ -98,22 +75,17 @@ void TForm_Auswertung_Proj_Export::bWeiterClick() {
 
     QString fileName; // a spreadsheet goes to a new file of the exports folder
     if (out == ProjectExportOutput::Textdatei) {
-        fileName = chooseTextFile();
+        fileName = ui::ChooseExportTextFile(this);
         if (fileName.isEmpty()) return;
     }
 
-    QProgressDialog progress(QStringLiteral("Die Daten werden exportiert ..."), QStringLiteral("Abbrechen"),
-                             0, int(table->rows.size()), this);
-    progress.setWindowTitle(windowTitle());
-    progress.setWindowModality(Qt::WindowModal);
-    progress.setMinimumDuration(progressAfterMs);
-    progress.setAutoClose(false);
-    progress.setAutoReset(false);
+    const auto progress = ui::MakeExportProgress(this, progressAfterMs);
+    progress->setMaximum(std::max(1, int(table->rows.size())));
     const ExportOutcome outcome = WriteProjectExport(*table, out, fileName, [&progress](int done, int) {
-        progress.setValue(done);
-        return !progress.wasCanceled();
+        progress->setValue(done);
+        return !progress->wasCanceled();
     });
-    progress.reset();
+    progress->reset();
     if (outcome == ExportOutcome::Written) accept();
 }
 

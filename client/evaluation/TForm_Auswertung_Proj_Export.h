@@ -40,8 +40,6 @@ public:
     int progressAfterMs = 1000;
 
 private:
-    QString chooseTextFile();
-
     client::TDM1& dm_;
     int userNr_;
     const ProjectTimeOverview& overview_;
