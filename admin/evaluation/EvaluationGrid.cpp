@@ -3,9 +3,12 @@
 #include "TableModel.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QDialog>
 #include <QEventLoop>
 #include <QPointer>
 #include <QProgressDialog>
+#include <QPushButton>
 #include <QTableView>
 
 namespace hx::admin::evaluation {
@@ -33,6 +36,20 @@ void EvaluationGrid::setRows(std::vector<QStringList> rows) {
 int EvaluationGrid::currentRow() const {
     const int row = view_->currentIndex().row();
     return row >= 0 && row < int(rows_.size()) ? row : -1;
+}
+
+DetailControls MakeDetailControls(QDialog* window) {
+    DetailControls c;
+    c.drucken = new QPushButton(QStringLiteral("&Drucken"), window);
+    c.drucken->setObjectName(QStringLiteral("bDrucken"));
+    c.exportieren = new QPushButton(QStringLiteral("E&xport"), window);
+    c.exportieren->setObjectName(QStringLiteral("bExport"));
+    c.notizen = new QCheckBox(QStringLiteral("Notizen drucken/exportieren"), window);
+    c.notizen->setObjectName(QStringLiteral("CheckBoxNotizen"));
+    c.notizen->setChecked(true);
+    c.schliessen = new QPushButton(QStringLiteral("&Schließen"), window);
+    QObject::connect(c.schliessen, &QPushButton::clicked, window, &QDialog::reject);
+    return c;
 }
 
 bool RunLoad(EvaluationLoader& loader, EvaluationLoader::Job job, QWidget* busy, const Failure& failure) {

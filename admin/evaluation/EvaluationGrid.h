@@ -7,6 +7,9 @@
 #include <QStringList>
 #include <vector>
 
+class QCheckBox;
+class QDialog;
+class QPushButton;
 class QTableView;
 class QWidget;
 
@@ -32,6 +35,16 @@ private:
     ui::ReadOnlyTableModel* model_;
     QTableView* view_;
 };
+
+// What every detail window has: "&Drucken", "E&xport", "Notizen drucken/exportieren" (ticked) and
+// "&Schließen", which closes the window.
+struct DetailControls {
+    QPushButton* drucken;
+    QPushButton* exportieren;
+    QCheckBox* notizen;
+    QPushButton* schliessen;
+};
+DetailControls MakeDetailControls(QDialog* window);
 
 // Runs a load in the background while busy is disabled. A load that takes longer than a second
 // shows its progress with "Abbrechen". True when it completed; a failure is handled as failure

@@ -88,26 +88,21 @@ TFormAuswertung_ProjUserDetail::TFormAuswertung_ProjUserDetail(AdminSession& ses
     LabelProjektVon->setVisible(!LabelProjektVon->text().isEmpty());
     LabelProjektBis->setVisible(!LabelProjektBis->text().isEmpty());
     auto* bottom = new QHBoxLayout;
-    bDrucken = new QPushButton(QStringLiteral("&Drucken"), this);
-    bDrucken->setObjectName(QStringLiteral("bDrucken"));
-    bExport = new QPushButton(QStringLiteral("E&xport"), this);
-    bExport->setObjectName(QStringLiteral("bExport"));
-    CheckBoxNotizen = new QCheckBox(QStringLiteral("Notizen drucken/exportieren"), this);
-    CheckBoxNotizen->setObjectName(QStringLiteral("CheckBoxNotizen"));
-    CheckBoxNotizen->setChecked(true);
-    auto* close = new QPushButton(QStringLiteral("&Schließen"), this);
+    const DetailControls controls = MakeDetailControls(this);
+    bDrucken = controls.drucken;
+    bExport = controls.exportieren;
+    CheckBoxNotizen = controls.notizen;
     bottom->addWidget(LabelProjektVon);
     bottom->addWidget(LabelProjektBis);
     bottom->addStretch();
     bottom->addWidget(CheckBoxNotizen);
     bottom->addWidget(bDrucken);
     bottom->addWidget(bExport);
-    bottom->addWidget(close);
+    bottom->addWidget(controls.schliessen);
     layout->addLayout(bottom);
 
     connect(bDrucken, &QPushButton::clicked, this, &TFormAuswertung_ProjUserDetail::DruckenClick);
     connect(bExport, &QPushButton::clicked, this, &TFormAuswertung_ProjUserDetail::ExportClick);
-    connect(close, &QPushButton::clicked, this, &QDialog::reject);
     connect(ComboBoxSortierung, &QComboBox::currentIndexChanged, this, [this] {
         if (shown_) laden();
     });

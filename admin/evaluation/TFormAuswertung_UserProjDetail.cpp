@@ -33,22 +33,17 @@ TFormAuswertung_UserProjDetail::TFormAuswertung_UserProjDetail(AdminSession& ses
     layout->addWidget(grid->view());
 
     auto* buttons = new QHBoxLayout;
-    bDrucken = new QPushButton(QStringLiteral("&Drucken"), this);
-    bDrucken->setObjectName(QStringLiteral("bDrucken"));
-    bExport = new QPushButton(QStringLiteral("E&xport"), this);
-    bExport->setObjectName(QStringLiteral("bExport"));
-    CheckBoxNotizen = new QCheckBox(QStringLiteral("Notizen drucken/exportieren"), this);
-    CheckBoxNotizen->setObjectName(QStringLiteral("CheckBoxNotizen"));
-    CheckBoxNotizen->setChecked(true);
-    auto* close = new QPushButton(QStringLiteral("&Schließen"), this);
+    const DetailControls controls = MakeDetailControls(this);
+    bDrucken = controls.drucken;
+    bExport = controls.exportieren;
+    CheckBoxNotizen = controls.notizen;
     buttons->addWidget(bDrucken);
     buttons->addWidget(bExport);
     buttons->addWidget(CheckBoxNotizen);
     buttons->addStretch();
-    buttons->addWidget(close);
+    buttons->addWidget(controls.schliessen);
     layout->addLayout(buttons);
 
-    connect(close, &QPushButton::clicked, this, &QDialog::reject);
     connect(bDrucken, &QPushButton::clicked, this, &TFormAuswertung_UserProjDetail::DruckenClick);
     connect(bExport, &QPushButton::clicked, this, &TFormAuswertung_UserProjDetail::ExportClick);
     ui::BindHelpKey(this, QStringLiteral("hrx_admin_hilfe"), 2003);

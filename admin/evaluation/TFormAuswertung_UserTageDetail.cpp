@@ -34,20 +34,16 @@ TFormAuswertung_UserTageDetail::TFormAuswertung_UserTageDetail(AdminSession& ses
     layout->addWidget(grid->view());
 
     auto* buttons = new QHBoxLayout;
-    bDrucken = new QPushButton(QStringLiteral("&Drucken"), this);
-    bDrucken->setObjectName(QStringLiteral("bDrucken"));
-    bExport = new QPushButton(QStringLiteral("E&xport"), this);
-    bExport->setObjectName(QStringLiteral("bExport"));
-    CheckBoxNotizen = new QCheckBox(QStringLiteral("Notizen drucken/exportieren"), this);
-    CheckBoxNotizen->setObjectName(QStringLiteral("CheckBoxNotizen"));
-    CheckBoxNotizen->setChecked(true);
+    const DetailControls controls = MakeDetailControls(this);
+    bDrucken = controls.drucken;
+    bExport = controls.exportieren;
+    CheckBoxNotizen = controls.notizen;
     bEinfuegen = new QPushButton(QStringLiteral("&Einfügen"), this);
     bEinfuegen->setObjectName(QStringLiteral("bEinfuegen"));
     bAendern = new QPushButton(QStringLiteral("&Ändern"), this);
     bAendern->setObjectName(QStringLiteral("bAendern"));
     bLoeschen = new QPushButton(QStringLiteral("&Löschen"), this);
     bLoeschen->setObjectName(QStringLiteral("bLoeschen"));
-    auto* close = new QPushButton(QStringLiteral("&Schließen"), this);
     buttons->addWidget(bDrucken);
     buttons->addWidget(bExport);
     buttons->addWidget(CheckBoxNotizen);
@@ -57,10 +53,9 @@ TFormAuswertung_UserTageDetail::TFormAuswertung_UserTageDetail(AdminSession& ses
         b->setEnabled(detail_.access().mayEdit());
     }
     buttons->addSpacing(16);
-    buttons->addWidget(close);
+    buttons->addWidget(controls.schliessen);
     layout->addLayout(buttons);
 
-    connect(close, &QPushButton::clicked, this, &QDialog::reject);
     connect(bDrucken, &QPushButton::clicked, this, &TFormAuswertung_UserTageDetail::DruckenClick);
     connect(bExport, &QPushButton::clicked, this, &TFormAuswertung_UserTageDetail::ExportClick);
     connect(bEinfuegen, &QPushButton::clicked, this, &TFormAuswertung_UserTageDetail::EinfuegenClick);
