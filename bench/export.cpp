@@ -327,8 +327,8 @@ Company companyYear() {
 }
 
 // The laid-out cells in the order of their rows, as the bare writers take them.
-std::vector<ax::ExportCell> inRowOrder(const ax::ExportDocument& doc) {
-    std::vector<ax::ExportCell> cells = doc.cells;
+std::vector<ax::ExportCell> inRowOrder(ax::ExportDocument doc) {
+    std::vector<ax::ExportCell> cells = std::move(doc.cells);
     std::stable_sort(cells.begin(), cells.end(), [](const ax::ExportCell& a, const ax::ExportCell& b) {
         return a.row != b.row ? a.row < b.row : a.column < b.column;
     });
@@ -456,7 +456,7 @@ void bareLines(const ax::ExportDocument& doc, const QString& path) {
 
 // One export of the admin program: laying out the table and writing it.
 void adminExport(const ax::ExportRequest& request, ax::ExportOutput output, const QString& path) {
-    ax::WriteExport(ax::BuildExport(request), output, path);
+    ax::WriteExport(ax::BuildExport(request, output), output, path);
 }
 
 // Mode 10 over the whole company, and mode 13 for every user (one file each, summed), each output
@@ -483,18 +483,18 @@ double companyExports() {
         r.days = &company.days[u];
     }
     // What the bare libraries write: the same cells and lines, laid out beforehand.
-    const ax::ExportDocument allDoc = ax::BuildExport(all);
-    const std::vector<ax::ExportCell> allCells = inRowOrder(allDoc);
-    std::vector<ax::ExportDocument> userDocs;
+    const ax::ExportDocument allLines = ax::BuildExport(all, ax::ExportOutput::Textdatei);
+    const std::vector<ax::ExportCell> allCells = inRowOrder(ax::BuildExport(all, ax::ExportOutput::MSExcel));
+    std::vector<ax::ExportDocument> userLines;
     std::vector<std::vector<ax::ExportCell>> userCells;
     std::size_t userRows = 0;
     for (const ax::ExportRequest& r : perUser) {
-        userDocs.push_back(ax::BuildExport(r));
-        userCells.push_back(inRowOrder(userDocs.back()));
-        userRows += std::size_t(userDocs.back().dataRows);
+        userLines.push_back(ax::BuildExport(r, ax::ExportOutput::Textdatei));
+        userCells.push_back(inRowOrder(ax::BuildExport(r, ax::ExportOutput::MSExcel)));
+        userRows += std::size_t(userLines.back().dataRows);
     }
     std::printf("company year: %zu bookings, %d users; mode 10 %zu cells, mode 13 %zu rows in %d files\n",
-                company.byProject.size(), kUsers, allDoc.cells.size(), userRows, kUsers);
+                company.byProject.size(), kUsers, allCells.size(), userRows, kUsers);
     const char* names[3] = {"xlsx", "ods", "text"};
     const ax::ExportOutput outputs[3] = {ax::ExportOutput::MSExcel, ax::ExportOutput::OpenOffice,
                                          ax::ExportOutput::Textdatei};
@@ -508,7 +508,7 @@ double companyExports() {
             run(mode10[o][1], b, [&] {
                 if (o == 0) bareCellsXlsx(allCells, b);
                 if (o == 1) bareCellsOds(allCells, b, scratch);
-                if (o == 2) bareLines(allDoc, b);
+                if (o == 2) bareLines(allLines, b);
             });
             const QString e13 = dir.filePath(QStringLiteral("m13.") + names[o]);
             const QString b13 = dir.filePath(QStringLiteral("b13.") + names[o]);
@@ -520,7 +520,7 @@ double companyExports() {
                 for (int u = 0; u < kUsers; ++u) {
                     if (o == 0) bareCellsXlsx(userCells[u], b13);
                     if (o == 1) bareCellsOds(userCells[u], b13, scratch);
-                    if (o == 2) bareLines(userDocs[u], b13);
+                    if (o == 2) bareLines(userLines[u], b13);
                 }
             });
         }
