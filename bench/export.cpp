@@ -437,21 +437,44 @@ void bareCellsOds(const std::vector<ax::ExportCell>& cells, const QString& path,
     zip_close(z);
 }
 
-void bareLines(const ax::ExportDocument& doc, const QString& path) {
+// The values of the text file of mode 10 (all projects, with notes) or mode 13: the title line and
+// a line a booking.
+std::vector<QStringList> textLines(const std::vector<ae::PeriodBooking>& list, bool byProject) {
+    std::vector<QStringList> lines;
+    lines.push_back(
+        byProject
+            ? QStringList{"Projekt", "Datum", "Mitarbeiter", "Zeit von", "Zeit bis", "Minuten", "Notiz"}
+            : QStringList{"Datum", "Mitarbeiter", "Projekt", "Zeit von", "Zeit bis", "Minuten", "Notiz"});
+    for (const ae::PeriodBooking& b : list) {
+        const QString day = ReportCell::date(b.day).germanText();
+        lines.push_back({byProject ? b.projectName : day, byProject ? day : b.userName,
+                         byProject ? b.nameFull : b.projectName, ReportCell::time(b.zeitVon).germanText(),
+                         ReportCell::time(b.zeitBis).germanText(),
+                         ReportCell::number(b.minutes).germanText(2), b.text});
+    }
+    return lines;
+}
+
+void bareLines(const std::vector<QStringList>& lines, const QString& path) {
     std::FILE* f = std::fopen(QFile::encodeName(path).constData(), "wb");
     std::string line;
-    for (const ax::ExportLine& l : doc.lines) {
+    for (const QStringList& l : lines) {
         line.clear();
-        for (qsizetype c = 0; c < l.values.size(); ++c) {
+        for (qsizetype c = 0; c < l.size(); ++c) {
             if (c) line += ';';
             line += '"';
-            line += toWindows1252(l.values[c]).toStdString();
+            line += toWindows1252(l[c]).toStdString();
             line += '"';
         }
         line += "\r\n";
         std::fwrite(line.data(), 1, line.size(), f);
     }
     std::fclose(f);
+}
+
+QByteArray fileBytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 // One export of the admin program: laying out the table and writing it.
@@ -483,15 +506,15 @@ double companyExports() {
         r.days = &company.days[u];
     }
     // What the bare libraries write: the same cells and lines, laid out beforehand.
-    const ax::ExportDocument allLines = ax::BuildExport(all, ax::ExportOutput::Textdatei);
+    const std::vector<QStringList> allLines = textLines(company.byProject, true);
     const std::vector<ax::ExportCell> allCells = inRowOrder(ax::BuildExport(all, ax::ExportOutput::MSExcel));
-    std::vector<ax::ExportDocument> userLines;
+    std::vector<std::vector<QStringList>> userLines;
     std::vector<std::vector<ax::ExportCell>> userCells;
     std::size_t userRows = 0;
     for (const ax::ExportRequest& r : perUser) {
-        userLines.push_back(ax::BuildExport(r, ax::ExportOutput::Textdatei));
+        userLines.push_back(textLines(*r.bookings, false));
         userCells.push_back(inRowOrder(ax::BuildExport(r, ax::ExportOutput::MSExcel)));
-        userRows += std::size_t(userLines.back().dataRows);
+        userRows += std::size_t(ax::BuildExport(r, ax::ExportOutput::Textdatei).dataRows);
     }
     std::printf("company year: %zu bookings, %d users; mode 10 %zu cells, mode 13 %zu rows in %d files\n",
                 company.byProject.size(), kUsers, allCells.size(), userRows, kUsers);
@@ -523,6 +546,8 @@ double companyExports() {
                     if (o == 2) bareLines(userLines[u], b13);
                 }
             });
+            if (o == 2 && (fileBytes(e) != fileBytes(b) || fileBytes(e13) != fileBytes(b13)))
+                std::printf("the bare text lines differ from the export's\n");
         }
     double worst = 0;
     for (int o = 0; o < 3; ++o)

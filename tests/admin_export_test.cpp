@@ -553,9 +553,9 @@ TEST_F(AdminExport, DayFiguresPairWithTheBookingsByDate) {
     // The text file holds the bookings alone, with as many data rows.
     const ExportDocument text = BuildExport(r, ExportOutput::Textdatei);
     EXPECT_EQ(text.dataRows, 5);
-    ASSERT_EQ(text.lines.size(), 5u);
-    EXPECT_EQ(text.lines[4].values,
-              (QStringList{"06.03.2024", "anna", "Alpha", "09:00:00", "10:00:00", "60,00", ""}));
+    const QList<QByteArray> lines = text.text.bytes().chopped(2).split('\n');
+    ASSERT_EQ(lines.size(), 5);
+    EXPECT_EQ(lines[4], "\"06.03.2024\";\"anna\";\"Alpha\";\"09:00:00\";\"10:00:00\";\"60,00\";\"\"");
 }
 
 struct ReadCase {

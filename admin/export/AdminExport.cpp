@@ -44,15 +44,12 @@ public:
 
     bool lines() const { return text_; }
     bool cells() const { return !text_; }
-    void reserve(std::size_t lineCount, std::size_t cellCount) {
-        if (text_)
-            doc.lines.reserve(lineCount);
-        else
-            doc.cells.reserve(cellCount);
+    void reserve(std::size_t cellCount) {
+        if (!text_) doc.cells.reserve(cellCount);
     }
 
-    void line(QStringList values) {
-        if (text_) doc.lines.push_back({std::move(values)});
+    void line(const QStringList& values) {
+        if (text_) doc.text.addLine(values);
     }
     // The cell added, or null when the output takes no cells.
     ExportCell* cell(int row, int column, Kind kind, QString text) {
@@ -423,7 +420,7 @@ void userBookings(const ExportRequest& r, Builder& b) {
         text << QStringLiteral("Notiz");
         titles << QStringLiteral("Notiz");
     }
-    b.reserve(r.bookings->size() + 1, (r.bookings->size() + 1) * cols.size() + 8);
+    b.reserve((r.bookings->size() + 1) * cols.size() + 8);
     b.line(text);
     b.title(1, 1, periodTitle(r));
     b.title(2, 1, QStringLiteral("Mitarbeiter ") + r.employeeName);
@@ -470,7 +467,7 @@ void projectBookings(const ExportRequest& r, Builder& b) {
     }
     const QString heading =
         QStringLiteral("Projekt: %1, Zeitraum %2 bis %3").arg(r.projectName, r.exportFrom, r.exportTo);
-    b.reserve(r.bookings->size() + 2, (r.bookings->size() + 1) * cols.size() + 16);
+    b.reserve((r.bookings->size() + 1) * cols.size() + 16);
     b.line({heading});
     b.line(titles);
     b.title(1, 1, heading, true);
@@ -526,7 +523,7 @@ void projectGroups(const ExportRequest& r, Builder& b) {
     std::size_t groupCount = 1;
     for (std::size_t i = 1; grouped && i < list.size(); ++i)
         groupCount += list[i].projNr != list[i - 1].projNr;
-    b.reserve(list.size() + 1, (list.size() + 1) * cols.size() + 4 * groupCount + 1);
+    b.reserve((list.size() + 1) * cols.size() + 4 * groupCount + 1);
     b.line(titles);
     b.title(1, 1, QStringLiteral("%1, Zeitraum %2 bis %3").arg(r.projectName, r.exportFrom, r.exportTo),
             true);
@@ -573,7 +570,7 @@ void dayBookings(const ExportRequest& r, Builder& b) {
     const std::vector<evaluation::PeriodBooking>& list = *r.bookings;
     const std::vector<evaluation::UserDayRowOfPeriod> none;
     const std::vector<evaluation::UserDayRowOfPeriod>& days = r.days ? r.days->days : none;
-    b.reserve(list.size() + 1, (list.size() + days.size() + 3) * 12 + 16);
+    b.reserve((list.size() + days.size() + 3) * 12 + 16);
     std::map<QDate, std::size_t> lastOfDay;
     for (std::size_t i = 0; i < list.size(); ++i)
         lastOfDay[list[i].day] = i;
@@ -587,7 +584,7 @@ void dayBookings(const ExportRequest& r, Builder& b) {
             b.number(row, c++, v);
     };
     const auto dayOnly = [&](int row, const evaluation::UserDayRowOfPeriod& d) {
-        if (!b.cells()) return;
+        if (!b.cells()) return; // the text file leaves it out, yet counts it among the data rows
         b.text(row, 1, b.date(d.day));
         for (int c = 2; c <= 6; ++c)
             b.text(row, c, QString());
@@ -639,16 +636,11 @@ bool proceed(const ExportProgress& progress, int done, int total) {
     return !progress || progress(done, total);
 }
 
+// The text is encoded as it is laid out; it is saved in one piece unless cancelled.
 ExportOutcome writeText(const ExportDocument& doc, const QString& fileName, const ExportProgress& progress) {
-    reports::TextExport text;
-    const int total = int(doc.lines.size());
-    for (int i = 0; i < total; ++i) {
-        if (i % 256 == 0 && !proceed(progress, i, total)) return ExportOutcome::Cancelled;
-        text.addLine(doc.lines[i].values);
-    }
-    if (!proceed(progress, total, total)) return ExportOutcome::Cancelled;
-    if (!text.save(fileName)) return ExportOutcome::Failed;
-    if (text.replacedCharacters()) Messages::warn(reports::TextExport::kReplacedCharacters);
+    if (!proceed(progress, 1, 1)) return ExportOutcome::Cancelled;
+    if (!doc.text.save(fileName)) return ExportOutcome::Failed;
+    if (doc.text.replacedCharacters()) Messages::warn(reports::TextExport::kReplacedCharacters);
     return ExportOutcome::Written;
 }
 

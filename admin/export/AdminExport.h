@@ -2,6 +2,7 @@
 
 #include "PeriodBookings.h"
 #include "PeriodEvaluation.h"
+#include "TextExport.h"
 
 #include <QString>
 #include <QStringList>
@@ -86,15 +87,10 @@ struct ExportCell {
     std::uint8_t fontSize = 10;
 };
 
-// One line of the text file: quoted values, or one raw text.
-struct ExportLine {
-    QStringList values;
-};
-
-// A mode's table as one output takes it: the lines of the text file, or the cells of a
-// spreadsheet.
+// A mode's table as one output takes it: the text file, encoded line by line as it is laid out,
+// or the cells of a spreadsheet.
 struct ExportDocument {
-    std::vector<ExportLine> lines;
+    reports::TextExport text;
     std::vector<ExportCell> cells;
     int dataRows = 0;
 };
