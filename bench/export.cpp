@@ -327,8 +327,8 @@ Company companyYear() {
 }
 
 // The laid-out cells in the order of their rows, as the bare writers take them.
-std::vector<ax::ExportCell> inRowOrder(const ax::ExportDocument& doc) {
-    std::vector<ax::ExportCell> cells = doc.cells;
+std::vector<ax::ExportCell> inRowOrder(ax::ExportDocument doc) {
+    std::vector<ax::ExportCell> cells = std::move(doc.cells);
     std::stable_sort(cells.begin(), cells.end(), [](const ax::ExportCell& a, const ax::ExportCell& b) {
         return a.row != b.row ? a.row < b.row : a.column < b.column;
     });
@@ -437,15 +437,33 @@ void bareCellsOds(const std::vector<ax::ExportCell>& cells, const QString& path,
     zip_close(z);
 }
 
-void bareLines(const ax::ExportDocument& doc, const QString& path) {
+// The values of the text file of mode 10 (all projects, with notes) or mode 13: the title line and
+// a line a booking.
+std::vector<QStringList> textLines(const std::vector<ae::PeriodBooking>& list, bool byProject) {
+    std::vector<QStringList> lines;
+    lines.push_back(
+        byProject
+            ? QStringList{"Projekt", "Datum", "Mitarbeiter", "Zeit von", "Zeit bis", "Minuten", "Notiz"}
+            : QStringList{"Datum", "Mitarbeiter", "Projekt", "Zeit von", "Zeit bis", "Minuten", "Notiz"});
+    for (const ae::PeriodBooking& b : list) {
+        const QString day = ReportCell::date(b.day).germanText();
+        lines.push_back({byProject ? b.projectName : day, byProject ? day : b.userName,
+                         byProject ? b.nameFull : b.projectName, ReportCell::time(b.zeitVon).germanText(),
+                         ReportCell::time(b.zeitBis).germanText(),
+                         ReportCell::number(b.minutes).germanText(2), b.text});
+    }
+    return lines;
+}
+
+void bareLines(const std::vector<QStringList>& lines, const QString& path) {
     std::FILE* f = std::fopen(QFile::encodeName(path).constData(), "wb");
     std::string line;
-    for (const ax::ExportLine& l : doc.lines) {
+    for (const QStringList& l : lines) {
         line.clear();
-        for (qsizetype c = 0; c < l.values.size(); ++c) {
+        for (qsizetype c = 0; c < l.size(); ++c) {
             if (c) line += ';';
             line += '"';
-            line += toWindows1252(l.values[c]).toStdString();
+            line += toWindows1252(l[c]).toStdString();
             line += '"';
         }
         line += "\r\n";
@@ -454,9 +472,14 @@ void bareLines(const ax::ExportDocument& doc, const QString& path) {
     std::fclose(f);
 }
 
+QByteArray fileBytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
 // One export of the admin program: laying out the table and writing it.
 void adminExport(const ax::ExportRequest& request, ax::ExportOutput output, const QString& path) {
-    ax::WriteExport(ax::BuildExport(request), output, path);
+    ax::WriteExport(ax::BuildExport(request, output), output, path);
 }
 
 // Mode 10 over the whole company, and mode 13 for every user (one file each, summed), each output
@@ -483,18 +506,18 @@ double companyExports() {
         r.days = &company.days[u];
     }
     // What the bare libraries write: the same cells and lines, laid out beforehand.
-    const ax::ExportDocument allDoc = ax::BuildExport(all);
-    const std::vector<ax::ExportCell> allCells = inRowOrder(allDoc);
-    std::vector<ax::ExportDocument> userDocs;
+    const std::vector<QStringList> allLines = textLines(company.byProject, true);
+    const std::vector<ax::ExportCell> allCells = inRowOrder(ax::BuildExport(all, ax::ExportOutput::MSExcel));
+    std::vector<std::vector<QStringList>> userLines;
     std::vector<std::vector<ax::ExportCell>> userCells;
     std::size_t userRows = 0;
     for (const ax::ExportRequest& r : perUser) {
-        userDocs.push_back(ax::BuildExport(r));
-        userCells.push_back(inRowOrder(userDocs.back()));
-        userRows += std::size_t(userDocs.back().dataRows);
+        userLines.push_back(textLines(*r.bookings, false));
+        userCells.push_back(inRowOrder(ax::BuildExport(r, ax::ExportOutput::MSExcel)));
+        userRows += std::size_t(ax::BuildExport(r, ax::ExportOutput::Textdatei).dataRows);
     }
     std::printf("company year: %zu bookings, %d users; mode 10 %zu cells, mode 13 %zu rows in %d files\n",
-                company.byProject.size(), kUsers, allDoc.cells.size(), userRows, kUsers);
+                company.byProject.size(), kUsers, allCells.size(), userRows, kUsers);
     const char* names[3] = {"xlsx", "ods", "text"};
     const ax::ExportOutput outputs[3] = {ax::ExportOutput::MSExcel, ax::ExportOutput::OpenOffice,
                                          ax::ExportOutput::Textdatei};
@@ -508,7 +531,7 @@ double companyExports() {
             run(mode10[o][1], b, [&] {
                 if (o == 0) bareCellsXlsx(allCells, b);
                 if (o == 1) bareCellsOds(allCells, b, scratch);
-                if (o == 2) bareLines(allDoc, b);
+                if (o == 2) bareLines(allLines, b);
             });
             const QString e13 = dir.filePath(QStringLiteral("m13.") + names[o]);
             const QString b13 = dir.filePath(QStringLiteral("b13.") + names[o]);
@@ -520,9 +543,11 @@ double companyExports() {
                 for (int u = 0; u < kUsers; ++u) {
                     if (o == 0) bareCellsXlsx(userCells[u], b13);
                     if (o == 1) bareCellsOds(userCells[u], b13, scratch);
-                    if (o == 2) bareLines(userDocs[u], b13);
+                    if (o == 2) bareLines(userLines[u], b13);
                 }
             });
+            if (o == 2 && (fileBytes(e) != fileBytes(b) || fileBytes(e13) != fileBytes(b13)))
+                std::printf("the bare text lines differ from the export's\n");
         }
     double worst = 0;
     for (int o = 0; o < 3; ++o)

@@ -227,7 +227,7 @@ TEST_F(AdminExport, TextFileHasTheHeaderOfTheModeAndAsManyValuesInEveryLine) {
                                         << " prices " << c.prices << " notes " << c.notes);
         ExportRequest r = request(c.mode, c.autoPause, c.costs, c.prices);
         r.withNotes = c.notes;
-        const ExportDocument doc = BuildExport(r);
+        const ExportDocument doc = BuildExport(r, ExportOutput::Textdatei);
         ASSERT_GT(doc.dataRows, 0);
         const QString file = dir.filePath(QStringLiteral("export%1.txt").arg(c.mode));
         ASSERT_EQ(WriteExport(doc, ExportOutput::Textdatei, file), ExportOutcome::Written);
@@ -249,9 +249,9 @@ TEST_F(AdminExport, TextFileHasTheHeaderOfTheModeAndAsManyValuesInEveryLine) {
 
 TEST_F(AdminExport, CostTitleIsWindows1252Euro) {
     const QString file = dir.filePath(QStringLiteral("kosten.txt"));
-    ASSERT_EQ(
-        WriteExport(BuildExport(request(ModeOverview, false, true, false)), ExportOutput::Textdatei, file),
-        ExportOutcome::Written);
+    ASSERT_EQ(WriteExport(BuildExport(request(ModeOverview, false, true, false), ExportOutput::Textdatei),
+                          ExportOutput::Textdatei, file),
+              ExportOutcome::Written);
     const QByteArray bytes = readFile(file);
     EXPECT_TRUE(bytes.startsWith("\"User\";\"Mitarbeiter\";\"Stunden\";\"Kosten \x80\"\r\n"));
     EXPECT_EQ(QStringDecoder("windows-1252").decode(bytes.left(bytes.indexOf('\r'))).operator QString(),
@@ -335,7 +335,8 @@ TEST_F(AdminExport, SpreadsheetSumsSitBelowTheDataRowsOfEachMode) {
             const bool xlsx = output == ExportOutput::MSExcel;
             const QString file =
                 dir.filePath(QStringLiteral("export%1.%2").arg(c.mode).arg(xlsx ? "xlsx" : "ods"));
-            ASSERT_EQ(WriteExport(BuildExport(request(c.mode, c.autoPause, c.costs, c.prices)), output, file),
+            ASSERT_EQ(WriteExport(BuildExport(request(c.mode, c.autoPause, c.costs, c.prices), output),
+                                  output, file),
                       ExportOutcome::Written);
             if (xlsx) {
                 const QString sheet = QString::fromUtf8(zipEntry(file, "xl/worksheets/sheet1.xml"));
@@ -456,7 +457,7 @@ TEST_F(AdminExport, ProjectPriceBlockFollowsThePriceTypeAndTheSettings) {
         r.sumTimes = c.sumTimes;
         r.hoursPerDay = c.hoursPerDay;
         r.hoursPerWeek = d("40.00");
-        const ExportDocument doc = BuildExport(r);
+        const ExportDocument doc = BuildExport(r, ExportOutput::MSExcel);
         EXPECT_EQ(textAt(doc, "A1"), QStringLiteral("Projekt: Beta, Zeitraum 01.03.2024 bis 31.03.2024"));
         for (const auto& [place, text] : c.cells)
             EXPECT_EQ(textAt(doc, place), QString::fromUtf8(text)) << place;
@@ -469,7 +470,7 @@ TEST_F(AdminExport, ProjectPriceBlockFollowsThePriceTypeAndTheSettings) {
 TEST_F(AdminExport, ProjectGroupsFollowTheSortOrder) {
     // By project: Alpha rows 4-5 with its sums in 6 and 7, row 8 empty, Beta row 9 with 10 and 11.
     ExportRequest r = request(ModeProjectsDetail, false, false, false);
-    ExportDocument doc = BuildExport(r);
+    ExportDocument doc = BuildExport(r, ExportOutput::MSExcel);
     const std::pair<const char*, const char*> byProject[] = {
         {"A4", "Alpha"},          {"C4", "Carl Dorn"},   {"A5", "Alpha"},
         {"E6", "Projektsumme:"},  {"F6", "=SUM(F4:F5)"}, {"E7", "Stunden:"},
@@ -485,14 +486,14 @@ TEST_F(AdminExport, ProjectGroupsFollowTheSortOrder) {
     std::vector<PeriodBooking> sameName = twoProjects;
     sameName[2].projectName = QStringLiteral("Alpha");
     r.bookings = &sameName;
-    doc = BuildExport(r);
+    doc = BuildExport(r, ExportOutput::MSExcel);
     EXPECT_EQ(textAt(doc, "F10"), QStringLiteral("=SUM(F9:F9)"));
 
     // By date or user: one empty row, then "Gesamt:" over every row.
     for (int sort : {SortByDate, SortByUser}) {
         r.bookings = &twoProjects;
         r.sortIndex = sort;
-        doc = BuildExport(r);
+        doc = BuildExport(r, ExportOutput::MSExcel);
         EXPECT_EQ(cellAt(doc, "E7"), nullptr);
         EXPECT_EQ(textAt(doc, "E8"), QStringLiteral("Gesamt:"));
         EXPECT_EQ(textAt(doc, "F8"), QStringLiteral("=SUM(F4:F6)"));
@@ -523,7 +524,7 @@ TEST_F(AdminExport, DayFiguresPairWithTheBookingsByDate) {
     ExportRequest r = request(ModeUserDayBookings, true, true, false);
     r.days = &days3;
     r.bookings = &list;
-    const ExportDocument doc = BuildExport(r);
+    const ExportDocument doc = BuildExport(r, ExportOutput::OpenOffice);
     const std::pair<const char*, const char*> cells[] = {{"A5", "03.03.2024"},
                                                          {"E5", ""},
                                                          {"G5", "3,00"},
@@ -549,10 +550,12 @@ TEST_F(AdminExport, DayFiguresPairWithTheBookingsByDate) {
     for (const auto& [place, text] : cells)
         EXPECT_EQ(textAt(doc, place), QString::fromUtf8(text)) << place;
     EXPECT_EQ(doc.dataRows, 5);
-    // The text file holds the bookings alone.
-    ASSERT_EQ(doc.lines.size(), 5u);
-    EXPECT_EQ(doc.lines[4].values,
-              (QStringList{"06.03.2024", "anna", "Alpha", "09:00:00", "10:00:00", "60,00", ""}));
+    // The text file holds the bookings alone, with as many data rows.
+    const ExportDocument text = BuildExport(r, ExportOutput::Textdatei);
+    EXPECT_EQ(text.dataRows, 5);
+    const QList<QByteArray> lines = text.text.bytes().chopped(2).split('\n');
+    ASSERT_EQ(lines.size(), 5);
+    EXPECT_EQ(lines[4], "\"06.03.2024\";\"anna\";\"Alpha\";\"09:00:00\";\"10:00:00\";\"60,00\";\"\"");
 }
 
 struct ReadCase {
@@ -630,7 +633,8 @@ TEST_F(AdminExport, LibreOfficeReadsTheFiguresAndSumsOfEveryMode) {
             const bool xlsx = output == ExportOutput::MSExcel;
             const QString file =
                 dir.filePath(QStringLiteral("mode%1-%2.%2").arg(c.mode).arg(xlsx ? "xlsx" : "ods"));
-            ASSERT_EQ(WriteExport(BuildExport(request(c.mode, c.autoPause, c.costs, c.prices)), output, file),
+            ASSERT_EQ(WriteExport(BuildExport(request(c.mode, c.autoPause, c.costs, c.prices), output),
+                                  output, file),
                       ExportOutcome::Written);
             files << file;
         }
@@ -667,7 +671,8 @@ TEST_F(AdminExport, MissingOrZeroDivisorLeavesTheTimeAndPriceEmpty) {
         ExportRequest r = request(ModeUserProjects, false, false, true);
         r.hoursPerDay = divisor;
         const QString file = dir.filePath(QStringLiteral("divisor.xlsx"));
-        ASSERT_EQ(WriteExport(BuildExport(r), ExportOutput::MSExcel, file), ExportOutcome::Written);
+        ASSERT_EQ(WriteExport(BuildExport(r, ExportOutput::MSExcel), ExportOutput::MSExcel, file),
+                  ExportOutcome::Written);
         const QString sheet = QString::fromUtf8(zipEntry(file, "xl/worksheets/sheet1.xml"));
         EXPECT_EQ(formulaAt(sheet, QStringLiteral("E7")), QString()); // Beta, per day
         EXPECT_EQ(formulaAt(sheet, QStringLiteral("G7")), QString());
@@ -683,20 +688,22 @@ TEST_F(AdminExport, NamesStayTextAndQuotesAreDoubled) {
         {2, QStringLiteral("Bau \"Nord\"; Halle"), d("2.25"), d("20.00"), {}, 0, d("0.00")});
     ExportRequest r = request(ModeProjects, false, true, false);
     r.projects = &list;
-    const ExportDocument doc = BuildExport(r);
     const QString text = dir.filePath(QStringLiteral("names.txt"));
-    ASSERT_EQ(WriteExport(doc, ExportOutput::Textdatei, text), ExportOutcome::Written);
+    ASSERT_EQ(WriteExport(BuildExport(r, ExportOutput::Textdatei), ExportOutput::Textdatei, text),
+              ExportOutcome::Written);
     const QByteArray bytes = readFile(text);
     EXPECT_TRUE(bytes.contains("\r\n\"=SUM(A1:A9)\";\"1,50\";\"10,00\"\r\n"));
     EXPECT_TRUE(bytes.contains("\r\n\"Bau \"\"Nord\"\"; Halle\";\"2,25\";\"20,00\"\r\n"));
     const QString xlsx = dir.filePath(QStringLiteral("names.xlsx"));
-    ASSERT_EQ(WriteExport(doc, ExportOutput::MSExcel, xlsx), ExportOutcome::Written);
+    ASSERT_EQ(WriteExport(BuildExport(r, ExportOutput::MSExcel), ExportOutput::MSExcel, xlsx),
+              ExportOutcome::Written);
     const QString sheet = QString::fromUtf8(zipEntry(xlsx, "xl/worksheets/sheet1.xml"));
     EXPECT_EQ(formulaAt(sheet, QStringLiteral("A6")), QString());
     EXPECT_EQ(formulaAt(sheet, QStringLiteral("B9")), QStringLiteral("SUM(B6:B7)"));
     EXPECT_EQ(formulaAt(sheet, QStringLiteral("C9")), QStringLiteral("SUM(C6:C7)"));
     const QString ods = dir.filePath(QStringLiteral("names.ods"));
-    ASSERT_EQ(WriteExport(doc, ExportOutput::OpenOffice, ods), ExportOutcome::Written);
+    ASSERT_EQ(WriteExport(BuildExport(r, ExportOutput::OpenOffice), ExportOutput::OpenOffice, ods),
+              ExportOutcome::Written);
     const QString content = QString::fromUtf8(zipEntry(ods, "content.xml"));
     EXPECT_FALSE(content.contains(QStringLiteral("of:=SUM([.A1:.A9])")));
     EXPECT_TRUE(content.contains(QStringLiteral("=SUM(A1:A9)")));
@@ -706,10 +713,10 @@ TEST_F(AdminExport, NoDataAndCancelLeaveNoFile) {
     ProjectList empty;
     ExportRequest r = request(ModeProjects, false, false, false);
     r.projects = &empty;
-    const ExportDocument none = BuildExport(r);
-    const ExportDocument some = BuildExport(request(ModeGroups, true, true, false));
     for (ExportOutput output : {ExportOutput::Textdatei, ExportOutput::MSExcel, ExportOutput::OpenOffice}) {
         SCOPED_TRACE(int(output));
+        const ExportDocument none = BuildExport(r, output);
+        const ExportDocument some = BuildExport(request(ModeGroups, true, true, false), output);
         ScriptedMessages messages;
         const QString file = dir.filePath(QStringLiteral("none%1").arg(int(output)));
         EXPECT_EQ(WriteExport(none, output, file), ExportOutcome::NoData);

@@ -6,6 +6,7 @@
 #include "TextExport.h"
 #include "db/Connection.h"
 
+#include <QHash>
 #include <map>
 
 namespace hx::admin::exporting {
@@ -33,36 +34,85 @@ QString sum(int column, int first, int last) {
     return QStringLiteral("=SUM(%1:%2)").arg(ref(column, first), ref(column, last));
 }
 
+// Lays out a mode's table for one output: the lines of the text file or the cells of the
+// spreadsheet; what the other output would take is dropped.
 class Builder {
 public:
+    explicit Builder(ExportOutput output) : text_(output == ExportOutput::Textdatei) {}
+
     ExportDocument doc;
 
-    void line(QStringList values) { doc.lines.push_back({std::move(values)}); }
-    ExportCell& cell(int row, int column, Kind kind, QString text) {
-        doc.cells.push_back({row, column, kind, std::move(text)});
-        return doc.cells.back();
+    bool lines() const { return text_; }
+    bool cells() const { return !text_; }
+    void reserve(std::size_t cellCount) {
+        if (!text_) doc.cells.reserve(cellCount);
+    }
+
+    void line(const QStringList& values) {
+        if (text_) doc.text.addLine(values);
+    }
+    // The cell added, or null when the output takes no cells.
+    ExportCell* cell(int row, int column, Kind kind, QString text) {
+        if (text_) return nullptr;
+        ExportCell& c = doc.cells.emplace_back();
+        c.row = row;
+        c.column = column;
+        c.kind = kind;
+        c.text = std::move(text);
+        return &c;
     }
     void title(int row, int column, QString text, bool large = false) {
-        ExportCell& c = cell(row, column, Kind::Text, std::move(text));
-        c.bold = large;
-        c.fontSize = large ? 14 : 10;
-    }
-    void header(int row, const QStringList& titles) {
-        for (int c = 0; c < titles.size(); ++c) {
-            ExportCell& cellRef = cell(row, c + 1, Kind::Text, titles[c]);
-            cellRef.bold = true;
-            cellRef.silver = true;
+        if (ExportCell* c = cell(row, column, Kind::Text, std::move(text))) {
+            c->bold = large;
+            c->fontSize = large ? 14 : 10;
         }
     }
-    void text(int row, int column, QString value, bool silver = false) {
-        cell(row, column, Kind::Text, std::move(value)).silver = silver;
+    void header(int row, const QStringList& titles) {
+        for (int c = 0; c < titles.size(); ++c)
+            if (ExportCell* cellRef = cell(row, c + 1, Kind::Text, titles[c])) {
+                cellRef->bold = true;
+                cellRef->silver = true;
+            }
     }
-    void number(int row, int column, const Decimal& value, bool silver = false) {
-        cell(row, column, Kind::Number, num(value)).silver = silver;
+    ExportCell* text(int row, int column, QString value, bool silver = false) {
+        return look(cell(row, column, Kind::Text, std::move(value)), silver);
     }
-    void formula(int row, int column, QString value, bool silver = false) {
-        cell(row, column, Kind::Formula, std::move(value)).silver = silver;
+    ExportCell* number(int row, int column, const Decimal& value, bool silver = false) {
+        return text_ ? nullptr : look(cell(row, column, Kind::Number, num(value)), silver);
     }
+    ExportCell* formula(int row, int column, QString value, bool silver = false) {
+        return look(cell(row, column, Kind::Formula, std::move(value)), silver);
+    }
+
+    // The dates, times and minutes of a booking list repeat: each value is formatted once and
+    // its text shared.
+    QString date(QDate value) {
+        return cached(dates_, value, [&] { return exporting::date(value); });
+    }
+    QString time(QTime value) {
+        return cached(times_, value, [&] { return exporting::time(value); });
+    }
+    QString minutes(const Decimal& value) {
+        if (value.scale() != 2) return num(value);
+        return cached(minutes_, value.units(), [&] { return num(value); });
+    }
+
+private:
+    static ExportCell* look(ExportCell* c, bool silver) {
+        if (c) c->silver = silver;
+        return c;
+    }
+    template <class Key, class Format>
+    static QString cached(QHash<Key, QString>& texts, Key key, Format format) {
+        auto it = texts.constFind(key);
+        if (it == texts.constEnd()) it = texts.insert(key, format());
+        return *it;
+    }
+
+    bool text_;
+    QHash<QDate, QString> dates_;
+    QHash<QTime, QString> times_;
+    QHash<std::int64_t, QString> minutes_;
 };
 
 QString periodTitle(const ExportRequest& r) {
@@ -186,12 +236,9 @@ void projects(const ExportRequest& r, Builder& b) {
     if (r.withPrices) {
         for (int c = 3; c <= 5; ++c)
             b.text(sumRow, c, QString(), true);
-        b.text(sumRow, 6, QStringLiteral("SUMME"), true);
-        b.formula(sumRow, 7, sum(7, first, last), true);
-        if (!user) {
-            b.doc.cells[b.doc.cells.size() - 2].bold = true;
-            b.doc.cells.back().bold = true;
-        }
+        // bold unless the table is one user's
+        if (ExportCell* c = b.text(sumRow, 6, QStringLiteral("SUMME"), true)) c->bold = !user;
+        if (ExportCell* c = b.formula(sumRow, 7, sum(7, first, last), true)) c->bold = !user;
     }
     if (r.personnelCosts) {
         const int c = r.withPrices ? 8 : 3;
@@ -308,10 +355,10 @@ void groups(const ExportRequest& r, Builder& b) {
 // The columns of a booking list, in the order of a mode's table.
 enum class Col { Date, UserName, NameFull, Project, From, To, Minutes, Note, Manuell };
 
-QString bookingText(const evaluation::PeriodBooking& x, Col col) {
+QString bookingText(Builder& b, const evaluation::PeriodBooking& x, Col col) {
     switch (col) {
     case Col::Date:
-        return date(x.day);
+        return b.date(x.day);
     case Col::UserName:
         return x.userName;
     case Col::NameFull:
@@ -319,11 +366,11 @@ QString bookingText(const evaluation::PeriodBooking& x, Col col) {
     case Col::Project:
         return x.projectName;
     case Col::From:
-        return time(x.zeitVon);
+        return b.time(x.zeitVon);
     case Col::To:
-        return time(x.zeitBis);
+        return b.time(x.zeitBis);
     case Col::Minutes:
-        return num(x.minutes);
+        return b.minutes(x.minutes);
     case Col::Note:
         return x.text;
     case Col::Manuell:
@@ -333,22 +380,23 @@ QString bookingText(const evaluation::PeriodBooking& x, Col col) {
 }
 
 void bookingCell(Builder& b, int row, int column, const evaluation::PeriodBooking& x, Col col) {
-    if (col == Col::Minutes)
-        b.number(row, column, x.minutes);
-    else
-        b.text(row, column, bookingText(x, col));
+    b.cell(row, column, col == Col::Minutes ? Kind::Number : Kind::Text, bookingText(b, x, col));
 }
 
-QStringList bookingLine(const evaluation::PeriodBooking& x, const std::vector<Col>& cols) {
+QStringList bookingLine(Builder& b, const evaluation::PeriodBooking& x, const std::vector<Col>& cols) {
     QStringList line;
+    line.reserve(qsizetype(cols.size()));
     for (const Col c : cols)
-        line << bookingText(x, c);
+        line << bookingText(b, x, c);
     return line;
 }
 
-// One booking as a text line and a spreadsheet row of the same columns.
+// One booking as a text line or a spreadsheet row of the same columns.
 void bookingRow(Builder& b, int row, const evaluation::PeriodBooking& x, const std::vector<Col>& cols) {
-    b.line(bookingLine(x, cols));
+    if (b.lines()) {
+        b.line(bookingLine(b, x, cols));
+        return;
+    }
     for (std::size_t c = 0; c < cols.size(); ++c)
         bookingCell(b, row, int(c) + 1, x, cols[c]);
 }
@@ -372,6 +420,7 @@ void userBookings(const ExportRequest& r, Builder& b) {
         text << QStringLiteral("Notiz");
         titles << QStringLiteral("Notiz");
     }
+    b.reserve((r.bookings->size() + 1) * cols.size() + 8);
     b.line(text);
     b.title(1, 1, periodTitle(r));
     b.title(2, 1, QStringLiteral("Mitarbeiter ") + r.employeeName);
@@ -418,6 +467,7 @@ void projectBookings(const ExportRequest& r, Builder& b) {
     }
     const QString heading =
         QStringLiteral("Projekt: %1, Zeitraum %2 bis %3").arg(r.projectName, r.exportFrom, r.exportTo);
+    b.reserve((r.bookings->size() + 1) * cols.size() + 16);
     b.line({heading});
     b.line(titles);
     b.title(1, 1, heading, true);
@@ -453,8 +503,7 @@ void projectBookings(const ExportRequest& r, Builder& b) {
     if (!unit.divisor->isEmpty()) time += u'/' + *unit.divisor;
     b.formula(timeRow, 5, time, true);
     if (priced && r.projectTotal) {
-        ExportCell& label = b.cell(last + 5, 4, Kind::Text, QStringLiteral("Preis"));
-        label.noBorders = true;
+        if (ExportCell* label = b.text(last + 5, 4, QStringLiteral("Preis"))) label->noBorders = true;
         b.formula(last + 5, 5, QStringLiteral("=%1*%2").arg(ref(2, sumRow), ref(5, timeRow)));
     }
 }
@@ -469,13 +518,17 @@ void projectGroups(const ExportRequest& r, Builder& b) {
         cols.push_back(Col::Note);
         titles << QStringLiteral("Notiz");
     }
+    const std::vector<evaluation::PeriodBooking>& list = *r.bookings;
+    const bool grouped = r.sortIndex == SortByProjectDate || r.sortIndex == SortByProjectUser;
+    std::size_t groupCount = 1;
+    for (std::size_t i = 1; grouped && i < list.size(); ++i)
+        groupCount += list[i].projNr != list[i - 1].projNr;
+    b.reserve((list.size() + 1) * cols.size() + 4 * groupCount + 1);
     b.line(titles);
     b.title(1, 1, QStringLiteral("%1, Zeitraum %2 bis %3").arg(r.projectName, r.exportFrom, r.exportTo),
             true);
     b.header(2, titles);
-    const std::vector<evaluation::PeriodBooking>& list = *r.bookings;
     b.doc.dataRows = int(list.size());
-    const bool grouped = r.sortIndex == SortByProjectDate || r.sortIndex == SortByProjectUser;
     const auto sums = [&](int row, const QString& label, int first, int last) {
         b.text(row, 5, label);
         b.formula(row, 6, sum(6, first, last));
@@ -515,6 +568,9 @@ void dayBookings(const ExportRequest& r, Builder& b) {
               QStringLiteral("Stunden"), QStringLiteral("Pause gebucht h"), QStringLiteral("Pausenabzug min"),
               QStringLiteral("Soll h"), QStringLiteral("Differenz h"), QStringLiteral("Buch.Art")});
     const std::vector<evaluation::PeriodBooking>& list = *r.bookings;
+    const std::vector<evaluation::UserDayRowOfPeriod> none;
+    const std::vector<evaluation::UserDayRowOfPeriod>& days = r.days ? r.days->days : none;
+    b.reserve((list.size() + days.size() + 3) * 12 + 16);
     std::map<QDate, std::size_t> lastOfDay;
     for (std::size_t i = 0; i < list.size(); ++i)
         lastOfDay[list[i].day] = i;
@@ -528,17 +584,16 @@ void dayBookings(const ExportRequest& r, Builder& b) {
             b.number(row, c++, v);
     };
     const auto dayOnly = [&](int row, const evaluation::UserDayRowOfPeriod& d) {
-        b.text(row, 1, date(d.day));
+        if (!b.cells()) return; // the text file leaves it out, yet counts it among the data rows
+        b.text(row, 1, b.date(d.day));
         for (int c = 2; c <= 6; ++c)
             b.text(row, c, QString());
         figures(row, d);
         b.text(row, 12, QString());
     };
-    const std::vector<evaluation::UserDayRowOfPeriod> none;
-    const std::vector<evaluation::UserDayRowOfPeriod>& days = r.days ? r.days->days : none;
     std::map<QDate, const evaluation::UserDayRowOfPeriod*> dayByDate;
-    for (const evaluation::UserDayRowOfPeriod& d : days)
-        dayByDate[d.day] = &d;
+    for (std::size_t i = 0; b.cells() && i < days.size(); ++i)
+        dayByDate[days[i].day] = &days[i];
     const int first = 5;
     int row = first;
     std::size_t nextDay = 0;
@@ -546,16 +601,19 @@ void dayBookings(const ExportRequest& r, Builder& b) {
         const evaluation::PeriodBooking& x = list[i];
         for (; nextDay < days.size() && days[nextDay].day <= x.day; ++nextDay)
             if (!lastOfDay.count(days[nextDay].day)) dayOnly(row++, days[nextDay]);
-        b.line(bookingLine(x, textCols));
-        for (std::size_t c = 0; c < sheetCols.size(); ++c)
-            bookingCell(b, row, int(c) + 1, x, sheetCols[c]);
-        const auto day = dayByDate.find(x.day);
-        if (lastOfDay[x.day] == i && day != dayByDate.end())
-            figures(row, *day->second);
-        else
-            for (int c = 7; c <= 11; ++c)
-                b.text(row, c, QString());
-        b.text(row, 12, x.manuell);
+        if (b.lines()) { // the text file holds the bookings alone
+            b.line(bookingLine(b, x, textCols));
+        } else {
+            for (std::size_t c = 0; c < sheetCols.size(); ++c)
+                bookingCell(b, row, int(c) + 1, x, sheetCols[c]);
+            const auto day = dayByDate.find(x.day);
+            if (lastOfDay[x.day] == i && day != dayByDate.end())
+                figures(row, *day->second);
+            else
+                for (int c = 7; c <= 11; ++c)
+                    b.text(row, c, QString());
+            b.text(row, 12, x.manuell);
+        }
         ++row;
     }
     for (; nextDay < days.size(); ++nextDay)
@@ -571,22 +629,18 @@ void dayBookings(const ExportRequest& r, Builder& b) {
 
 const std::vector<reports::Rand> kAllEdges{
     {reports::KanteLinks | reports::KanteRechts | reports::KanteOben | reports::KanteUnten, 0}};
+const std::vector<reports::Rand> kNoEdges;
 constexpr int kSilver = 0xC0C0C0;
 
 bool proceed(const ExportProgress& progress, int done, int total) {
     return !progress || progress(done, total);
 }
 
+// The text is encoded as it is laid out; it is saved in one piece unless cancelled.
 ExportOutcome writeText(const ExportDocument& doc, const QString& fileName, const ExportProgress& progress) {
-    reports::TextExport text;
-    const int total = int(doc.lines.size());
-    for (int i = 0; i < total; ++i) {
-        if (i % 256 == 0 && !proceed(progress, i, total)) return ExportOutcome::Cancelled;
-        text.addLine(doc.lines[i].values);
-    }
-    if (!proceed(progress, total, total)) return ExportOutcome::Cancelled;
-    if (!text.save(fileName)) return ExportOutcome::Failed;
-    if (text.replacedCharacters()) Messages::warn(reports::TextExport::kReplacedCharacters);
+    if (!proceed(progress, 1, 1)) return ExportOutcome::Cancelled;
+    if (!doc.text.save(fileName)) return ExportOutcome::Failed;
+    if (doc.text.replacedCharacters()) Messages::warn(reports::TextExport::kReplacedCharacters);
     return ExportOutcome::Written;
 }
 
@@ -607,9 +661,9 @@ ExportOutcome writeSheet(const ExportDocument& doc, int backend, const QString& 
         const int type = c.kind == Kind::Formula  ? reports::ZelleFormel
                          : c.kind == Kind::Number ? reports::ZelleZahl2
                                                   : reports::ZelleText;
-        sheet.zelle_schreiben(c.row, c.column, c.noBorders ? std::vector<reports::Rand>{} : kAllEdges,
-                              c.silver ? kSilver : -1, c.bold ? QStringLiteral("100") : QStringLiteral("000"),
-                              QString(), c.fontSize, 0, type, c.text);
+        sheet.zelle_schreiben(c.row, c.column, c.noBorders ? kNoEdges : kAllEdges, c.silver ? kSilver : -1,
+                              c.bold ? QStringLiteral("100") : QStringLiteral("000"), QString(), c.fontSize,
+                              0, type, c.text);
     }
     if (!proceed(progress, total, total)) {
         sheet.beenden();
@@ -656,8 +710,8 @@ QString MissingOfficeMessage(ExportOutput output, const QString& officeFlags) {
     return {};
 }
 
-ExportDocument BuildExport(const ExportRequest& request) {
-    Builder b;
+ExportDocument BuildExport(const ExportRequest& request, ExportOutput output) {
+    Builder b(output);
     switch (request.mode) {
     case ModeOverview:
         if (request.overview) overview(request, b);

@@ -2,9 +2,11 @@
 
 #include "PeriodBookings.h"
 #include "PeriodEvaluation.h"
+#include "TextExport.h"
 
 #include <QString>
 #include <QStringList>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -70,35 +72,32 @@ struct ExportRequest {
     void apply(const ExportSettings& settings);
 };
 
+enum class ExportOutput { Textdatei = 0, MSExcel = 1, OpenOffice = 2 };
+
 // One cell of the spreadsheet. Every cell has thin borders unless noBorders.
 struct ExportCell {
-    enum class Kind { Text, Number, Formula };
+    enum class Kind : std::uint8_t { Text, Number, Formula };
     int row = 0;    // 1-based
     int column = 0; // 1-based
+    QString text;   // Text: as it is; Number: German notation; Formula: "=SUM(B6:B8)"
     Kind kind = Kind::Text;
-    QString text; // Text: as it is; Number: German notation; Formula: "=SUM(B6:B8)"
     bool bold = false;
-    int fontSize = 10;
     bool silver = false;
     bool noBorders = false;
+    std::uint8_t fontSize = 10;
 };
 
-// One line of the text file: quoted values, or one raw text.
-struct ExportLine {
-    QStringList values;
-};
-
-// A mode's table, ready for either writer.
+// A mode's table as one output takes it: the text file, encoded line by line as it is laid out,
+// or the cells of a spreadsheet.
 struct ExportDocument {
-    std::vector<ExportLine> lines;
+    reports::TextExport text;
     std::vector<ExportCell> cells;
     int dataRows = 0;
 };
 
-// Builds the table of the request's mode; an unknown mode or missing rows give an empty document.
-ExportDocument BuildExport(const ExportRequest& request);
-
-enum class ExportOutput { Textdatei = 0, MSExcel = 1, OpenOffice = 2 };
+// Builds the table of the request's mode for the output; an unknown mode or missing rows give an
+// empty document.
+ExportDocument BuildExport(const ExportRequest& request, ExportOutput output);
 
 // The message when the application of an output is missing by the flags of office_verfuegbar;
 // empty when it can be written.
@@ -110,9 +109,9 @@ inline const QString kKeineDaten = QStringLiteral("Keine Daten gefunden!");
 // Called with the rows done and the rows in all; false cancels.
 using ExportProgress = std::function<bool(int done, int total)>;
 
-// Writes the document whole or not at all: a table without rows tells "Keine Daten gefunden!" and
-// writes nothing; a cancel or a failure (shown through the messages) leaves no file. A
-// spreadsheet is opened with the desktop's application once complete.
+// Writes the document, built for the same output, whole or not at all: a table without rows
+// tells "Keine Daten gefunden!" and writes nothing; a cancel or a failure (shown through the
+// messages) leaves no file. A spreadsheet is opened with the desktop's application once complete.
 ExportOutcome WriteExport(const ExportDocument& document, ExportOutput output, const QString& fileName,
                           const ExportProgress& progress = {});
 

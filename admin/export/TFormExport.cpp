@@ -72,7 +72,7 @@ void TFormExport::bWeiterClick() {
         Messages::warn(missing);
         return;
     }
-    const ExportDocument document = BuildExport(request_);
+    const ExportDocument document = BuildExport(request_, out);
     if (document.dataRows == 0) {
         Messages::warn(kKeineDaten);
         reject();

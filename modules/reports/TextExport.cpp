@@ -23,11 +23,6 @@ char encode(char16_t c, bool& ok) {
     return '?';
 }
 
-QString quoted(QString value) {
-    value.replace(u'"', QStringLiteral("\"\""));
-    return u'"' + value + u'"';
-}
-
 } // namespace
 
 const QString TextExport::kReplacedCharacters =
@@ -36,9 +31,11 @@ const QString TextExport::kReplacedCharacters =
 
 namespace {
 
-void appendWindows1252(QByteArray& out, const QString& text, bool* replaced) {
+// With doubledQuotes a quote is written twice, as inside a quoted value.
+void appendWindows1252(QByteArray& out, const QString& text, bool* replaced, bool doubledQuotes = false) {
     for (qsizetype i = 0; i < text.size(); ++i) {
         const char16_t c = text[i].unicode();
+        if (doubledQuotes && c == u'"') out.append('"');
         bool ok;
         out.append(encode(c, ok));
         if (!ok) {
@@ -58,13 +55,12 @@ QByteArray toWindows1252(const QString& text, bool* replaced) {
     return out;
 }
 
-void TextExport::append(const QString& text) {
+QByteArray& TextExport::chunk() {
     if (chunks_.empty() || chunks_.back().size() >= kChunk) {
         chunks_.emplace_back();
         chunks_.back().reserve(kChunk + 1024);
     }
-    appendWindows1252(chunks_.back(), text, &replaced_);
-    chunks_.back() += "\r\n";
+    return chunks_.back();
 }
 
 QByteArray TextExport::bytes() const {
@@ -75,15 +71,19 @@ QByteArray TextExport::bytes() const {
 }
 
 void TextExport::addLine(const QStringList& values) {
-    QStringList parts;
-    parts.reserve(values.size());
-    for (const QString& v : values)
-        parts << quoted(v);
-    append(parts.join(u';'));
+    QByteArray& out = chunk();
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        out += i ? ";\"" : "\"";
+        appendWindows1252(out, values[i], &replaced_, true);
+        out += '"';
+    }
+    out += "\r\n";
 }
 
 void TextExport::addRawLine(const QString& line) {
-    append(line);
+    QByteArray& out = chunk();
+    appendWindows1252(out, line, &replaced_);
+    out += "\r\n";
 }
 
 void TextExport::addTable(const ReportTable& table) {

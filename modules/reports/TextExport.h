@@ -36,7 +36,7 @@ public:
     bool save(const QString& fileName) const;
 
 private:
-    void append(const QString& text);
+    QByteArray& chunk();             // the chunk the next line goes to
     std::vector<QByteArray> chunks_; // filled up to kChunk each, so that growing copies nothing
     static constexpr qsizetype kChunk = 1 << 16;
     bool replaced_ = false;
