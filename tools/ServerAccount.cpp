@@ -43,6 +43,9 @@ void CreateProgramUser(db::Attachment& database, const QString& user, const QStr
     const QStringList procedures = names(
         tr, QStringLiteral(
                 "select RDB$PROCEDURE_NAME from RDB$PROCEDURES where coalesce(RDB$SYSTEM_FLAG, 0) = 0"));
+    const QStringList functions = names(
+        tr, QStringLiteral(
+                "select RDB$FUNCTION_NAME from RDB$FUNCTIONS where coalesce(RDB$SYSTEM_FLAG, 0) = 0"));
     const QStringList generators = names(
         tr, QStringLiteral(
                 "select RDB$GENERATOR_NAME from RDB$GENERATORS where coalesce(RDB$SYSTEM_FLAG, 0) = 0"));
@@ -53,6 +56,9 @@ void CreateProgramUser(db::Attachment& database, const QString& user, const QStr
     for (const QString& procedure : procedures)
         database.executeImmediate(
             tr, QStringLiteral("grant execute on procedure \"%1\" to %2").arg(procedure, user));
+    for (const QString& function : functions)
+        database.executeImmediate(
+            tr, QStringLiteral("grant execute on function \"%1\" to %2").arg(function, user));
     for (const QString& generator : generators)
         database.executeImmediate(
             tr, QStringLiteral("grant usage on generator \"%1\" to %2").arg(generator, user));
