@@ -499,7 +499,7 @@ int main(int argc, char** argv) {
         quick ? std::vector<int>{10, 50, 100} : std::vector<int>{10,   50,   100,  200,  300,  400,  600, 800,
                                                                  1000, 1150, 1300, 1600, 2000, 2500, 3000};
     const double windowSeconds = quick ? 6 : 15;
-    const double budgetSeconds = quick ? 60 : 300; // no new step after this
+    const double budgetSeconds = quick ? 60 : 600; // no new step after this
     const double runStart = NowMs();
 
     int best = 0;

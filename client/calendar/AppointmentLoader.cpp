@@ -42,7 +42,7 @@ public slots:
                 transaction_.commit();
             }
             transaction_.start();
-            auto rows = window_.Reload(
+            std::vector<Appointment> rows = window_.Reload(
                 transaction_, QDateTime(QDate::currentDate().addDays(-kAppointmentWindowDays), QTime(0, 0)));
             transaction_.commit();
             emit loaded(std::move(rows));

@@ -177,10 +177,11 @@ void CountScheduleChange(db::Transaction& transaction) {
     });
 }
 
-void LoadedWindow::ReloadChangedRows(db::Transaction& transaction, const QDateTime& from) {
+bool LoadedWindow::ReloadChangedRows(db::Transaction& transaction, const QDateTime& from) {
     std::map<int, int> stored;
     for (const auto& [id, version] : LoadAppointmentVersions(transaction, from))
         stored.emplace(id, version);
+    const std::size_t before = rows_.size();
     std::erase_if(rows_, [&](const auto& row) { return !stored.count(row.first); });
     std::vector<int> changed;
     for (const auto& [id, version] : stored) {
@@ -192,18 +193,20 @@ void LoadedWindow::ReloadChangedRows(db::Transaction& transaction, const QDateTi
         rows_.clear();
         for (Appointment& a : LoadAppointmentWindow(transaction, from))
             rows_.emplace(*a.id, std::move(a));
-        return;
+        return true;
     }
     for (int id : changed)
         rows_.erase(id);
     for (Appointment& a : LoadAppointments(transaction, changed))
         rows_.insert_or_assign(*a.id, std::move(a));
+    return !changed.empty() || rows_.size() != before;
 }
 
-std::vector<Appointment> LoadedWindow::Reload(db::Transaction& transaction, const QDateTime& from) {
+const std::vector<Appointment>& LoadedWindow::Reload(db::Transaction& transaction, const QDateTime& from) {
     // Counter and digest are read before the rows: a change committed in between makes the next
     // run's differ.
     const qint64 changes = ReadScheduleChanges(transaction);
+    bool changed = false;
     if (from != from_) {
         digest_ = ReadDigest(transaction, from);
         rows_.clear();
@@ -211,18 +214,21 @@ std::vector<Appointment> LoadedWindow::Reload(db::Transaction& transaction, cons
             rows_.emplace(*a.id, std::move(a));
         from_ = from;
         quietRuns_ = 0;
+        changed = true;
     } else if (changes != changes_ || ++quietRuns_ >= kDigestEvery) {
         const Digest digest = ReadDigest(transaction, from);
-        if (digest != digest_) ReloadChangedRows(transaction, from);
+        if (digest != digest_) changed = ReloadChangedRows(transaction, from);
         digest_ = digest;
         quietRuns_ = 0;
     }
     changes_ = changes;
-    std::vector<Appointment> result;
-    result.reserve(rows_.size());
-    for (const auto& row : rows_)
-        result.push_back(row.second);
-    return result;
+    if (changed) {
+        list_.clear();
+        list_.reserve(rows_.size());
+        for (const auto& row : rows_)
+            list_.push_back(row.second);
+    }
+    return list_;
 }
 
 void LoadedWindow::clear() {
@@ -231,6 +237,7 @@ void LoadedWindow::clear() {
     quietRuns_ = 0;
     digest_ = {};
     rows_.clear();
+    list_.clear();
 }
 
 std::vector<Appointment> VisibleAppointments(std::vector<Appointment> appointments,

@@ -43,8 +43,9 @@ public:
     // Up to this many changed rows are read one by one, more with the whole window.
     static constexpr std::size_t kRowByRow = 32;
 
-    // The window from the moment on as it is stored now; runs on the caller's transaction.
-    std::vector<Appointment> Reload(db::Transaction& transaction, const QDateTime& from);
+    // The window from the moment on as it is stored now, by ID; runs on the caller's transaction.
+    // The list stays valid until the next call.
+    const std::vector<Appointment>& Reload(db::Transaction& transaction, const QDateTime& from);
     // Forgets the copy: the next run reads the window whole.
     void clear();
 
@@ -54,13 +55,15 @@ private:
         bool operator==(const Digest&) const = default;
     };
     static Digest ReadDigest(db::Transaction& transaction, const QDateTime& from);
-    void ReloadChangedRows(db::Transaction& transaction, const QDateTime& from);
+    // False when every row was as in the copy.
+    bool ReloadChangedRows(db::Transaction& transaction, const QDateTime& from);
 
     QDateTime from_;
     qint64 changes_ = -1;
     int quietRuns_ = 0;
     Digest digest_;
     std::map<int, Appointment> rows_;
+    std::vector<Appointment> list_; // rows_ in order, made anew only when they changed
 };
 
 // The calendar's change counter as it stands.
