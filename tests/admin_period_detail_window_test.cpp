@@ -5,6 +5,7 @@
 #include "AdminSession.h"
 #include "Clock.h"
 #include "Messages.h"
+#include "PrintTestSupport.h"
 #include "TFormAuswertung2.h"
 #include "TFormAuswertung_Change.h"
 #include "TFormAuswertung_UserProjDetail.h"
@@ -316,22 +317,7 @@ TEST_F(PeriodDetailWindows, PrintoutsCarryTheHeadingAndTheNotesByTheBox) {
     auto printed = [&](QPushButton* drucken, const QString& name) {
         const QString pdf = dir.filePath(name + QStringLiteral(".pdf"));
         bool previewShown = false;
-        whenShown<QPrintPreviewDialog>([&](QPrintPreviewDialog* preview) {
-            previewShown = true;
-            auto* savePdf = preview->findChild<QAction*>(QStringLiteral("SavePdf"));
-            if (!savePdf) {
-                ADD_FAILURE() << "no action to save as PDF";
-                preview->reject();
-                return;
-            }
-            whenShown<QFileDialog>([&](QFileDialog* files) {
-                files->selectFile(pdf);
-                if (auto* field = qobject_cast<QLineEdit*>(files->focusWidget())) field->setText(pdf);
-                static_cast<QDialog*>(files)->accept();
-            });
-            savePdf->trigger();
-            preview->reject();
-        });
+        test::savePreviewAsPdf(pdf, previewShown);
         drucken->click();
         EXPECT_TRUE(previewShown);
         return test::pdfText(pdf).simplified();

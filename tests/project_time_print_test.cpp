@@ -4,6 +4,7 @@
 #include "ClientDataModule.h"
 #include "Clock.h"
 #include "Messages.h"
+#include "PrintTestSupport.h"
 #include "TForm_Auswert_Projekte.h"
 #include "TForm_Auswert_Projekte_Detail.h"
 #include "TForm_Auswert_Projekte_Tag.h"
@@ -66,22 +67,7 @@ protected:
         QTemporaryDir dir;
         const QString pdf = dir.filePath(QStringLiteral("projekte.pdf"));
         bool previewShown = false;
-        whenShown<QPrintPreviewDialog>([&](QPrintPreviewDialog* preview) {
-            previewShown = true;
-            auto* savePdf = preview->findChild<QAction*>(QStringLiteral("SavePdf"));
-            if (!savePdf) {
-                ADD_FAILURE() << "no action to save as PDF";
-                preview->reject();
-                return;
-            }
-            whenShown<QFileDialog>([&](QFileDialog* files) {
-                files->selectFile(pdf);
-                if (auto* name = qobject_cast<QLineEdit*>(files->focusWidget())) name->setText(pdf);
-                static_cast<QDialog*>(files)->accept();
-            });
-            savePdf->trigger();
-            preview->reject();
-        });
+        test::savePreviewAsPdf(pdf, previewShown);
         drucken->click();
         EXPECT_TRUE(previewShown);
         return pdfText(pdf).simplified();

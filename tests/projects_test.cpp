@@ -4,6 +4,7 @@
 #include "ClientDataModule.h"
 #include "GridPrinter.h"
 #include "Messages.h"
+#include "PrintTestSupport.h"
 #include "ProjectMasterData.h"
 #include "TFormProjekte.h"
 #include "TestDatabase.h"
@@ -707,23 +708,7 @@ TEST_F(ProjectWindowTest, ClientUserCreatesFindsPrintsAndDeletes) {
     QTemporaryDir dir;
     const QString pdf = dir.filePath(QStringLiteral("projekte.pdf"));
     bool previewShown = false;
-    whenShown<QPrintPreviewDialog>([&](QPrintPreviewDialog* preview) {
-        previewShown = true;
-        auto* savePdf = preview->findChild<QAction*>(QStringLiteral("SavePdf"));
-        if (!savePdf) {
-            ADD_FAILURE() << "no action to save as PDF";
-            preview->reject();
-            return;
-        }
-        whenShown<QFileDialog>([&](QFileDialog* files) {
-            files->selectFile(pdf);
-            // selectFile leaves the name field alone while it has the focus: type into it then.
-            if (auto* name = qobject_cast<QLineEdit*>(files->focusWidget())) name->setText(pdf);
-            static_cast<QDialog*>(files)->accept(); // QFileDialog::accept takes the chosen name
-        });
-        savePdf->trigger();
-        preview->reject();
-    });
+    test::savePreviewAsPdf(pdf, previewShown);
     form.ButtonDrucken->click();
     EXPECT_TRUE(previewShown);
     const QString text = pdfText(pdf);

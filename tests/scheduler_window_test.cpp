@@ -1,6 +1,7 @@
 // The calendar window: drag and drop between resources and in time, and what the week view shows.
 #include "DateNavigator.h"
 #include "Messages.h"
+#include "PrintTestSupport.h"
 #include "Reminders.h"
 #include "TFormReminders.h"
 #include "TSchedulerMainForm.h"
@@ -422,22 +423,7 @@ TEST_F(SchedulerWindowTest, PrintsTheWeekAndTheDayToPdf) {
         QTemporaryDir dir;
         const QString pdf = dir.filePath(QStringLiteral("kalender.pdf"));
         bool previewShown = false;
-        test::whenShown<QPrintPreviewDialog>([&](QPrintPreviewDialog* preview) {
-            previewShown = true;
-            auto* savePdf = preview->findChild<QAction*>(QStringLiteral("SavePdf"));
-            if (!savePdf) {
-                ADD_FAILURE() << "no action to save as PDF";
-                preview->reject();
-                return;
-            }
-            test::whenShown<QFileDialog>([&](QFileDialog* files) {
-                files->selectFile(pdf);
-                if (auto* name = qobject_cast<QLineEdit*>(files->focusWidget())) name->setText(pdf);
-                static_cast<QDialog*>(files)->accept();
-            });
-            savePdf->trigger();
-            preview->reject();
-        });
+        test::savePreviewAsPdf(pdf, previewShown);
         entryAt({QStringLiteral("&Kalender"), c.entry})->trigger();
         EXPECT_TRUE(previewShown);
         const QString text = test::pdfText(pdf).simplified();
