@@ -12,6 +12,7 @@
 #include "TTabellenKalkulation.h"
 #include "TestDatabase.h"
 #include "TextExport.h"
+#include "ZipTestSupport.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,7 +20,6 @@
 #include <QStringDecoder>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
-#include <zip.h>
 
 static void PrintTo(const QString& text, std::ostream* os) {
     *os << '"' << text.toStdString() << '"';
@@ -29,26 +29,12 @@ using namespace hx;
 using namespace hx::admin::evaluation;
 using namespace hx::admin::exporting;
 
+using hx::test::zipEntry;
+
 namespace {
 
 Decimal d(const char* text) {
     return *Decimal::parse(QString::fromLatin1(text));
-}
-
-QByteArray zipEntry(const QString& archive, const char* name) {
-    int err = 0;
-    zip_t* z = zip_open(QFile::encodeName(archive).constData(), ZIP_RDONLY, &err);
-    if (!z) return {};
-    QByteArray out;
-    zip_stat_t st;
-    if (zip_stat(z, name, 0, &st) == 0) {
-        zip_file_t* f = zip_fopen_index(z, st.index, 0);
-        out.resize(qsizetype(st.size));
-        zip_fread(f, out.data(), st.size);
-        zip_fclose(f);
-    }
-    zip_close(z);
-    return out;
 }
 
 // A booking of a detail list.

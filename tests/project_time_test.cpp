@@ -16,6 +16,7 @@
 #include "TableModel.h"
 #include "TestDatabase.h"
 #include "TextExport.h"
+#include "ZipTestSupport.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
@@ -37,7 +38,6 @@
 #include <QXmlStreamReader>
 #include <gtest/gtest.h>
 #include <map>
-#include <zip.h>
 
 static void PrintTo(const QString& text, std::ostream* os) {
     *os << '"' << text.toStdString() << '"';
@@ -45,6 +45,8 @@ static void PrintTo(const QString& text, std::ostream* os) {
 
 using namespace hx;
 using namespace hx::evaluation;
+
+using hx::test::zipEntry;
 
 namespace {
 
@@ -631,23 +633,6 @@ TEST_F(ProjectTimeTest, OverviewOpensTheDaysAndTheBookingsOfTheFocusedProject) {
     QApplication::processEvents();
     EXPECT_FALSE(none.fired());
     EXPECT_TRUE(messages.texts().empty());
-}
-
-// A zip entry of an export file.
-QByteArray zipEntry(const QString& archive, const char* name) {
-    int err = 0;
-    zip_t* z = zip_open(QFile::encodeName(archive).constData(), ZIP_RDONLY, &err);
-    if (!z) return {};
-    QByteArray out;
-    zip_stat_t st;
-    if (zip_stat(z, name, 0, &st) == 0) {
-        zip_file_t* f = zip_fopen_index(z, st.index, 0);
-        out.resize(qsizetype(st.size));
-        zip_fread(f, out.data(), st.size);
-        zip_fclose(f);
-    }
-    zip_close(z);
-    return out;
 }
 
 // A number cell as the windows show it: two decimals, decimal comma.

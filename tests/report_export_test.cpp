@@ -7,13 +7,13 @@
 #include "SheetCells.h"
 #include "TTabellenKalkulation.h"
 #include "TextExport.h"
+#include "ZipTestSupport.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
-#include <zip.h>
 
 static void PrintTo(const QString& text, std::ostream* os) {
     *os << '"' << text.toStdString() << '"';
@@ -23,31 +23,14 @@ using namespace hx;
 using namespace hx::reports;
 using db::Decimal;
 
+using hx::test::zipEntry;
+
 namespace {
 
 const std::vector<Rand> kAllEdges{{15, 0}};
 const QString kFailed = QStringLiteral("Export konnte nicht abgeschlossen werden!\r\n\r\n");
 
 // One entry of a zip archive; *stored tells whether it is uncompressed, *index its place.
-QByteArray zipEntry(const QString& archive, const char* name, bool* stored = nullptr,
-                    zip_int64_t* index = nullptr) {
-    int err = 0;
-    zip_t* z = zip_open(QFile::encodeName(archive).constData(), ZIP_RDONLY, &err);
-    if (!z) return {};
-    QByteArray out;
-    zip_stat_t st;
-    if (zip_stat(z, name, 0, &st) == 0) {
-        if (stored) *stored = st.comp_method == ZIP_CM_STORE;
-        if (index) *index = zip_int64_t(st.index);
-        zip_file_t* f = zip_fopen_index(z, st.index, 0);
-        out.resize(qsizetype(st.size));
-        zip_fread(f, out.data(), st.size);
-        zip_fclose(f);
-    }
-    zip_close(z);
-    return out;
-}
-
 ReportTable bookingTable() {
     ReportTable t;
     t.addColumn(QStringLiteral("Datum"));
