@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev libqt6opengl6-dev qt6-charts-dev qt6-translations-l10n libqt6sql6 libqt6printsupport6
   libxlsxwriter-dev libzip-dev libreoffice-calc-nogui xvfb xauth fonts-dejavu-core dbus
   libgtest-dev libgmock-dev poppler-utils faketime libical-dev
-  desktop-file-utils
+  desktop-file-utils lintian
 )
 missing=()
 for p in "${packages[@]}"; do
