@@ -216,12 +216,6 @@ UpgradeReport UpgradeDatabase(const QString& path, const DbCredentials& credenti
         refuse(QStringLiteral("Die Datenbank %1 gibt es nicht (oder sie ist keine Datei).").arg(path));
     const QString backup = QStringLiteral("%1.bak-%2").arg(path).arg(kUpgradableSchemaVersion);
     const QString fresh = QStringLiteral("%1.neu-%2").arg(path).arg(kSchemaVersion);
-    if (QFileInfo::exists(backup))
-        refuse(QStringLiteral("Die Sicherung %1 existiert schon und wird nicht überschrieben.").arg(backup));
-    if (QFileInfo::exists(fresh))
-        refuse(QStringLiteral("Die Datei %1 liegt noch von einem abgebrochenen Lauf da; bitte prüfen und "
-                              "entfernen.")
-                   .arg(fresh));
 
     UpgradeReport report;
     report.backupPath = backup;
@@ -235,6 +229,12 @@ UpgradeReport UpgradeDatabase(const QString& path, const DbCredentials& credenti
     if (version != kUpgradableSchemaVersion)
         refuse(QStringLiteral("Die Datenbank %1 hat die Version %2; umgestellt wird nur die Version %3.")
                    .arg(path, VersionText(version), VersionText(kUpgradableSchemaVersion)));
+    if (QFileInfo::exists(backup))
+        refuse(QStringLiteral("Die Sicherung %1 existiert schon und wird nicht überschrieben.").arg(backup));
+    if (QFileInfo::exists(fresh))
+        refuse(QStringLiteral("Die Datei %1 liegt noch von einem abgebrochenen Lauf da; bitte prüfen und "
+                              "entfernen.")
+                   .arg(fresh));
     requireSoleUse(source, path);
 
     db::Attachment target;

@@ -19,6 +19,7 @@
 #include "UserAdministration.h"
 #include "UserSession.h"
 #include "db/Connection.h"
+#include "db/DbError.h"
 
 #include <QTemporaryDir>
 #include <functional>
@@ -38,6 +39,17 @@ QString nonLatin(int count) {
     return text;
 }
 
+// The text with the case of every letter turned ("Łukasz" -> "łUKASZ"); ß stays, as it has no
+// upper case of one letter.
+QString otherCase(const QString& text) {
+    QString out;
+    for (const char32_t c : text.toUcs4()) {
+        const char32_t turned = QChar::isUpper(c) ? QChar::toLower(c) : c == U'ß' ? c : QChar::toUpper(c);
+        out += QString::fromUcs4(&turned, 1);
+    }
+    return out;
+}
+
 const QStringList kTexts{QString::fromUtf8("50 €"),          QString::fromUtf8("Montag – Freitag"),
                          QString::fromUtf8("Łukasz Dvořák"), QString::fromUtf8("Şahin"),
                          QString::fromUtf8("日本"),          QString::fromUtf8("Grüße 😀"),
@@ -46,7 +58,7 @@ const QStringList kTexts{QString::fromUtf8("50 €"),          QString::fromUtf8
 constexpr int kAnna = 2, kBert = 3;
 
 class UnicodeText : public ::testing::Test {
-protected:
+public:
     void SetUp() override {
         test::CoreApplication("unicode_text_test");
         HX_REQUIRE_TARGET();
@@ -58,6 +70,8 @@ protected:
                                           "USER_L_TERMINPLANER) values (%1, '%2', 'Y', 'Y')")
                                .arg(nr)
                                .arg(QLatin1String(name)));
+        database->exec("set generator GEN_USER_NR to 100");
+        database->exec("set generator Gen_GROUP_NR to 100");
         dm.emplace();
         database->connect(*dm);
         admin = test::AdminLogin(*database, folder.path(), QStringLiteral("chef"), QStringLiteral("geheim"));
@@ -106,6 +120,7 @@ TEST_F(UnicodeText, EveryKindOfTextKeepsEveryCharacter) {
              input.note = text;
              input.user = kBert;
              input.dueDate = Clock::today().addDays(1);
+             input.dueTime = QTime(12, 0);
              EXPECT_EQ(client::Todos(*t.dm, kAnna).SaveTodo(input), client::TodoOutcome::Done);
              const int id = t.database->scalar("select max(TODO_ID) from TODO").toInt();
              const auto row = client::Todos(*t.dm, kAnna).LoadTodo(id);
@@ -140,8 +155,8 @@ TEST_F(UnicodeText, EveryKindOfTextKeepsEveryCharacter) {
              const int nr = data.SaveProject();
              EXPECT_GT(nr, 0);
              // The look-ups by name ignore case, in every script that has cases.
-             EXPECT_EQ(ProjectNrByName(t.dm->IBTrans_Funktionen, text.toUpper()), nr);
-             EXPECT_EQ(data.ProjectNameExists(text.toLower()), nr);
+             EXPECT_EQ(ProjectNrByName(t.dm->IBTrans_Funktionen, otherCase(text)), nr);
+             EXPECT_EQ(data.ProjectNameExists(otherCase(text)), nr);
              projects::ProjectMasterData reread(t.dm->IBTrans_Funktionen);
              EXPECT_TRUE(reread.LoadProject(nr));
              EXPECT_EQ(reread.current().beschr, text);
@@ -153,13 +168,14 @@ TEST_F(UnicodeText, EveryKindOfTextKeepsEveryCharacter) {
              const int nr = users.AddUser(text, QStringLiteral("pw"));
              EXPECT_GT(nr, 0);
              EXPECT_TRUE(users.LoadUserForEdit(nr));
-             users.current().fullName = text + text;
+             const QString full = db::leftCharacters(text + text, admin::users::UserAdministration::kFullNameLength);
+             users.current().fullName = full;
              EXPECT_TRUE(users.SaveUser());
              EXPECT_TRUE(users.LoadUserForEdit(nr));
-             EXPECT_EQ(users.current().fullName, text + text);
+             EXPECT_EQ(users.current().fullName, full);
              // The client's log-in finds the name typed in other case.
              client::StartOptions options;
-             options.userName = text.toUpper();
+             options.userName = otherCase(text);
              options.password = QStringLiteral("pw");
              client::UserSession session;
              EXPECT_TRUE(client::LoginUser(*t.dm, options, session, {}));
