@@ -102,7 +102,8 @@ struct Table {
         QStringList order;
         for (const QString& k : key)
             order << quoted(k);
-        return QStringLiteral("select %1 from %2 order by %3").arg(list.join(u','), quoted(name), order.join(u','));
+        return QStringLiteral("select %1 from %2 order by %3")
+            .arg(list.join(u','), quoted(name), order.join(u','));
     }
 };
 
@@ -196,8 +197,9 @@ QString keepOwnerAndMode(const QString& original, const QString& copy) {
     struct stat now {};
     if (::stat(to.constData(), &now) == 0 && (now.st_uid != st.st_uid || now.st_gid != st.st_gid) &&
         ::chown(to.constData(), st.st_uid, st.st_gid) != 0)
-        return QStringLiteral("Der Eigentümer der alten Datei (Benutzer %1, Gruppe %2) konnte nicht übernommen "
-                              "werden; die neue Datei gehört dem aufrufenden Benutzer.")
+        return QStringLiteral(
+                   "Der Eigentümer der alten Datei (Benutzer %1, Gruppe %2) konnte nicht übernommen "
+                   "werden; die neue Datei gehört dem aufrufenden Benutzer.")
             .arg(st.st_uid)
             .arg(st.st_gid);
     return {};
@@ -208,9 +210,9 @@ QString keepOwnerAndMode(const QString& original, const QString& copy) {
 UpgradeReport UpgradeDatabase(const QString& path, const DbCredentials& credentials) {
     if (db::Attachment::isServerPath(path))
         refuse(QStringLiteral(
-                   "Eine Datenbank auf einem Server wird nicht über das Netz umgestellt. Bitte auf dem Server "
-                   "selbst mit dem Dateipfad aufrufen (horavia-setup upgrade /pfad/datei.fdb), als root oder "
-                   "als Benutzer firebird, während kein Programm mit der Datenbank verbunden ist."));
+            "Eine Datenbank auf einem Server wird nicht über das Netz umgestellt. Bitte auf dem Server "
+            "selbst mit dem Dateipfad aufrufen (horavia-setup upgrade /pfad/datei.fdb), als root oder "
+            "als Benutzer firebird, während kein Programm mit der Datenbank verbunden ist."));
     const QFileInfo info(path);
     if (!info.isFile())
         refuse(QStringLiteral("Die Datenbank %1 gibt es nicht (oder sie ist keine Datei).").arg(path));
@@ -274,7 +276,8 @@ UpgradeReport UpgradeDatabase(const QString& path, const DbCredentials& credenti
                        .arg(VersionText(kUpgradableSchemaVersion)));
         copy.commit();
         for (const QString& g : sequences)
-            runDdl(target, QStringLiteral("set generator %1 to %2").arg(quoted(g)).arg(generatorValue(source, g)));
+            runDdl(target,
+                   QStringLiteral("set generator %1 to %2").arg(quoted(g)).arg(generatorValue(source, g)));
         for (const QString& trigger : triggers)
             runDdl(target, QStringLiteral("alter trigger %1 active").arg(quoted(trigger)));
 
@@ -283,7 +286,8 @@ UpgradeReport UpgradeDatabase(const QString& path, const DbCredentials& credenti
             compareRows(t, source, copy);
         for (const QString& g : sequences)
             if (generatorValue(source, g) != generatorValue(copy, g))
-                refuse(QStringLiteral("Prüfung fehlgeschlagen: der Generator %1 hat einen anderen Wert.").arg(g));
+                refuse(QStringLiteral("Prüfung fehlgeschlagen: der Generator %1 hat einen anderen Wert.")
+                           .arg(g));
         db::Statement raise(copy, QStringLiteral("update KONF set KONF_VERSION = :var0"));
         raise.set(0, kSchemaVersion);
         raise.execute();

@@ -36,9 +36,10 @@ struct Column {
 };
 
 std::vector<Column> columnsOf(db::Transaction& tr, const QString& table) {
-    db::Statement q(tr, "select trim(r.RDB$FIELD_NAME), f.RDB$FIELD_TYPE, coalesce(f.RDB$CHARACTER_LENGTH, 0) "
-                        "from RDB$RELATION_FIELDS r join RDB$FIELDS f on f.RDB$FIELD_NAME = r.RDB$FIELD_SOURCE "
-                        "where r.RDB$RELATION_NAME = :t order by r.RDB$FIELD_POSITION");
+    db::Statement q(tr,
+                    "select trim(r.RDB$FIELD_NAME), f.RDB$FIELD_TYPE, coalesce(f.RDB$CHARACTER_LENGTH, 0) "
+                    "from RDB$RELATION_FIELDS r join RDB$FIELDS f on f.RDB$FIELD_NAME = r.RDB$FIELD_SOURCE "
+                    "where r.RDB$RELATION_NAME = :t order by r.RDB$FIELD_POSITION");
     q.set("t", table);
     std::vector<Column> out;
     for (const auto& row : q.fetchAll())
@@ -47,8 +48,9 @@ std::vector<Column> columnsOf(db::Transaction& tr, const QString& table) {
 }
 
 QStringList userTables(db::Transaction& tr) {
-    db::Statement q(tr, "select trim(RDB$RELATION_NAME) from RDB$RELATIONS where coalesce(RDB$SYSTEM_FLAG, 0) = 0 "
-                        "and RDB$VIEW_BLR is null order by 1");
+    db::Statement q(
+        tr, "select trim(RDB$RELATION_NAME) from RDB$RELATIONS where coalesce(RDB$SYSTEM_FLAG, 0) = 0 "
+            "and RDB$VIEW_BLR is null order by 1");
     QStringList out;
     for (const auto& row : q.fetchAll())
         out << row[0].toString();
@@ -96,9 +98,10 @@ void fill(db::Attachment& database) {
                 written.push_back(i);
             }
         }
-        db::Statement write(tr, konf ? QStringLiteral("update KONF set %1 where KONF_A_INDEX = 1").arg(sets.join(','))
-                                     : QStringLiteral("insert into \"%1\" (%2) values (%3)")
-                                           .arg(table, names.join(','), params.join(',')));
+        db::Statement write(
+            tr, konf ? QStringLiteral("update KONF set %1 where KONF_A_INDEX = 1").arg(sets.join(','))
+                     : QStringLiteral("insert into \"%1\" (%2) values (%3)")
+                           .arg(table, names.join(','), params.join(',')));
         for (int row = 1; row <= (konf ? 1 : 3); ++row) {
             for (std::size_t i : written)
                 write.set(QStringLiteral("p%1").arg(i), valueFor(columns[i], row, int(i)));
@@ -110,7 +113,8 @@ void fill(db::Attachment& database) {
     for (const char* g : {"GEN_USER_NR", "GEN_USERPROJ_NR", "GEN_GROUP_NR", "GEN_SCHUDLE_ID",
                           "GEN_SCHEDULE_CHANGES", "GEN_TODO_ID", "GEN_PRTODO_ID"}) {
         db::Transaction g1(database, db::TransactionParams::concurrencyWait());
-        database.executeImmediate(g1, QStringLiteral("set generator %1 to %2").arg(QLatin1String(g)).arg(value += 111));
+        database.executeImmediate(
+            g1, QStringLiteral("set generator %1 to %2").arg(QLatin1String(g)).arg(value += 111));
         g1.commit();
     }
 }
@@ -134,8 +138,9 @@ QStringList dump(db::Attachment& database, const QStringList& skip = {}) {
         rows.sort();
         out += rows;
     }
-    db::Statement g(tr, "select trim(RDB$GENERATOR_NAME) from RDB$GENERATORS where coalesce(RDB$SYSTEM_FLAG, 0) = 0 "
-                        "order by 1");
+    db::Statement g(
+        tr, "select trim(RDB$GENERATOR_NAME) from RDB$GENERATORS where coalesce(RDB$SYSTEM_FLAG, 0) = 0 "
+            "order by 1");
     for (const auto& row : g.fetchAll()) {
         db::Statement v(tr, QStringLiteral("select gen_id(%1, 0) from RDB$DATABASE").arg(row[0].toString()));
         v.open();
@@ -176,9 +181,11 @@ protected:
         }
     }
     QString newPath(const char* name) {
-        const QString file = QStringLiteral("%1-%2.fdb").arg(QLatin1String(name), QUuid::createUuid().toString(QUuid::Id128));
-        const QString path = test::TestTarget::server() ? qEnvironmentVariable("HORAVIA_TEST_SERVER") + u'/' + file
-                                                        : dir.filePath(QString::fromUtf8("Büro/") + file);
+        const QString file =
+            QStringLiteral("%1-%2.fdb").arg(QLatin1String(name), QUuid::createUuid().toString(QUuid::Id128));
+        const QString path = test::TestTarget::server()
+                                 ? qEnvironmentVariable("HORAVIA_TEST_SERVER") + u'/' + file
+                                 : dir.filePath(QString::fromUtf8("Büro/") + file);
         made << path;
         return path;
     }
@@ -200,7 +207,8 @@ protected:
 };
 
 TEST_F(Upgrade, EveryRowTextAndGeneratorSurvivesTheVersionRisesAndTheOriginalIsKept) {
-    if (test::TestTarget::server()) GTEST_SKIP() << "converts a file of this machine; the server run is below";
+    if (test::TestTarget::server())
+        GTEST_SKIP() << "converts a file of this machine; the server run is below";
     const QString path = previousVersionDatabase("alt");
     QStringList before;
     {
@@ -235,7 +243,8 @@ TEST_F(Upgrade, EveryRowTextAndGeneratorSurvivesTheVersionRisesAndTheOriginalIsK
     db::Attachment upgraded, original;
     upgraded.connect(path, user, password);
     original.connect(backup, user, password);
-    EXPECT_EQ(scalar(upgraded, "select KONF_VERSION from KONF where KONF_A_INDEX = 1").toInt(), kSchemaVersion);
+    EXPECT_EQ(scalar(upgraded, "select KONF_VERSION from KONF where KONF_A_INDEX = 1").toInt(),
+              kSchemaVersion);
     EXPECT_EQ(scalar(original, "select KONF_VERSION from KONF where KONF_A_INDEX = 1").toInt(),
               kUpgradableSchemaVersion);
     EXPECT_EQ(dump(original), before) << "the original is kept as it was";
@@ -247,8 +256,9 @@ TEST_F(Upgrade, EveryRowTextAndGeneratorSurvivesTheVersionRisesAndTheOriginalIsK
         << "a text blob";
     EXPECT_EQ(scalar(upgraded, "select USER_NAME_FULL from USERS where USER_NR = 2000").toString(),
               valueFor({"USER_NAME_FULL", 37, 60}, 2, 2).toString());
-    EXPECT_EQ(scalar(upgraded, "select count(*) from RDB$RELATION_FIELDS r join RDB$FIELDS f on f.RDB$FIELD_NAME = "
-                               "r.RDB$FIELD_SOURCE where f.RDB$CHARACTER_SET_ID = 21")
+    EXPECT_EQ(scalar(upgraded,
+                     "select count(*) from RDB$RELATION_FIELDS r join RDB$FIELDS f on f.RDB$FIELD_NAME = "
+                     "r.RDB$FIELD_SOURCE where f.RDB$CHARACTER_SET_ID = 21")
                   .toInt(),
               0)
         << "no text column of ISO8859_1 is left";
@@ -270,12 +280,14 @@ TEST_F(Upgrade, EveryRowTextAndGeneratorSurvivesTheVersionRisesAndTheOriginalIsK
         database::UpgradeDatabase(path, credentials());
         ADD_FAILURE() << "expected a refusal";
     } catch (const db::DbError& e) {
-        EXPECT_TRUE(e.text().contains(QString::fromUtf8("hat schon die Version 3.2.02"))) << e.text().toStdString();
+        EXPECT_TRUE(e.text().contains(QString::fromUtf8("hat schon die Version 3.2.02")))
+            << e.text().toStdString();
     }
 }
 
 TEST_F(Upgrade, AFailedOrRefusedUpgradeLeavesTheOriginalAsItWas) {
-    if (test::TestTarget::server()) GTEST_SKIP() << "converts a file of this machine; the server run is below";
+    if (test::TestTarget::server())
+        GTEST_SKIP() << "converts a file of this machine; the server run is below";
     const QString path = previousVersionDatabase("fehler");
     // Two group names that differ only in case: the previous schema held both, the new one
     // compares names regardless of case and refuses the second in the middle of the copy.
@@ -283,8 +295,10 @@ TEST_F(Upgrade, AFailedOrRefusedUpgradeLeavesTheOriginalAsItWas) {
         db::Attachment a;
         a.connect(path, user, password);
         db::Transaction tr(a, db::TransactionParams::concurrencyWait());
-        db::Statement(tr, QString::fromUtf8("insert into GROUPS (GROUP_NR, GROUP_NAME) values (7, 'Büro')")).execute();
-        db::Statement(tr, QString::fromUtf8("insert into GROUPS (GROUP_NR, GROUP_NAME) values (8, 'BÜRO')")).execute();
+        db::Statement(tr, QString::fromUtf8("insert into GROUPS (GROUP_NR, GROUP_NAME) values (7, 'Büro')"))
+            .execute();
+        db::Statement(tr, QString::fromUtf8("insert into GROUPS (GROUP_NR, GROUP_NAME) values (8, 'BÜRO')"))
+            .execute();
         tr.commit();
     }
     const auto contents = [&] {
@@ -305,7 +319,8 @@ TEST_F(Upgrade, AFailedOrRefusedUpgradeLeavesTheOriginalAsItWas) {
         EXPECT_FALSE(QFile::exists(path + ".neu-3202")) << "the half-built copy is removed";
         EXPECT_EQ(contents(), before) << reason.toStdString();
     };
-    expectRefused(QString::fromUtf8("Die Zeile GROUP_NR = 8 der Tabelle GROUPS kann nicht übernommen werden"));
+    expectRefused(
+        QString::fromUtf8("Die Zeile GROUP_NR = 8 der Tabelle GROUPS kann nicht übernommen werden"));
 
     // Another program connected: refused before anything is copied.
     {
@@ -335,7 +350,8 @@ TEST_F(Upgrade, AServerPathIsRefusedWithWhereToRunIt) {
         database::UpgradeDatabase(path, credentials());
         ADD_FAILURE() << "expected a refusal";
     } catch (const db::DbError& e) {
-        EXPECT_TRUE(e.text().contains(QString::fromUtf8("Bitte auf dem Server selbst mit dem Dateipfad aufrufen")))
+        EXPECT_TRUE(
+            e.text().contains(QString::fromUtf8("Bitte auf dem Server selbst mit dem Dateipfad aufrufen")))
             << e.text().toStdString();
     }
     db::Attachment a;

@@ -412,7 +412,8 @@ TEST_F(Schema, TextIsUtf8WithLengthsInCharactersAndNamesInGermanOrder) {
     // Every text column of a table: its character set, collation and length in characters.
     std::map<QString, QString> found;
     for (const auto& row :
-         rows("select trim(rf.RDB$RELATION_NAME) || '.' || trim(rf.RDB$FIELD_NAME), trim(cs.RDB$CHARACTER_SET_NAME), "
+         rows("select trim(rf.RDB$RELATION_NAME) || '.' || trim(rf.RDB$FIELD_NAME), "
+              "trim(cs.RDB$CHARACTER_SET_NAME), "
               "trim(co.RDB$COLLATION_NAME), f.RDB$CHARACTER_LENGTH from RDB$RELATION_FIELDS rf "
               "join RDB$RELATIONS r on r.RDB$RELATION_NAME = rf.RDB$RELATION_NAME "
               "join RDB$FIELDS f on f.RDB$FIELD_NAME = rf.RDB$FIELD_SOURCE "
@@ -422,12 +423,15 @@ TEST_F(Schema, TextIsUtf8WithLengthsInCharactersAndNamesInGermanOrder) {
               "where coalesce(r.RDB$SYSTEM_FLAG, 0) = 0 and f.RDB$FIELD_TYPE in (14, 37, 261)"))
         found[row[0].toString()] = row[1].toString() + ' ' + row[2].toString() + ' ' + row[3].toString();
     ASSERT_GT(found.size(), 40u);
-    const std::map<QString, QString> special{
-        {"USERS.USER_NAME", "UTF8 HX_NAME 30"},         {"USERS.USER_NAME_FULL", "UTF8 HX_NAME 60"},
-        {"PROJ.PROJ_NAME", "UTF8 HX_NAME 40"},          {"GROUPS.GROUP_NAME", "UTF8 HX_NAME 60"},
-        {"SCHEDULE.RESOURCEID", "ASCII ASCII 8000"},    {"SCHEDULE.REMINDERRESOURCES", "ASCII ASCII 8000"},
-        {"SCHEDULE.RECURRENCEINFO", "ASCII ASCII 200"}, {"DATA.DATA_TEXT", "UTF8 UTF8 250"},
-        {"MAILS.MAILS_BLOB", "UTF8 UTF8 "}};
+    const std::map<QString, QString> special{{"USERS.USER_NAME", "UTF8 HX_NAME 30"},
+                                             {"USERS.USER_NAME_FULL", "UTF8 HX_NAME 60"},
+                                             {"PROJ.PROJ_NAME", "UTF8 HX_NAME 40"},
+                                             {"GROUPS.GROUP_NAME", "UTF8 HX_NAME 60"},
+                                             {"SCHEDULE.RESOURCEID", "ASCII ASCII 8000"},
+                                             {"SCHEDULE.REMINDERRESOURCES", "ASCII ASCII 8000"},
+                                             {"SCHEDULE.RECURRENCEINFO", "ASCII ASCII 200"},
+                                             {"DATA.DATA_TEXT", "UTF8 UTF8 250"},
+                                             {"MAILS.MAILS_BLOB", "UTF8 UTF8 "}};
     for (const auto& [column, kind] : found) {
         const auto it = special.find(column);
         if (it != special.end())
@@ -438,10 +442,10 @@ TEST_F(Schema, TextIsUtf8WithLengthsInCharactersAndNamesInGermanOrder) {
     // Names compare regardless of case in every script: a group name is unique that way.
     Statement(*tr, QString::fromUtf8("insert into GROUPS (GROUP_NR, GROUP_NAME) values (1, 'Łukasz Şahin')"))
         .execute();
-    EXPECT_THROW(
-        Statement(*tr, QString::fromUtf8("insert into GROUPS (GROUP_NR, GROUP_NAME) values (2, 'ŁUKASZ ŞAHIN')"))
-            .execute(),
-        DbError);
+    EXPECT_THROW(Statement(*tr, QString::fromUtf8(
+                                    "insert into GROUPS (GROUP_NR, GROUP_NAME) values (2, 'ŁUKASZ ŞAHIN')"))
+                     .execute(),
+                 DbError);
     tr->rollback();
 }
 

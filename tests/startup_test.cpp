@@ -184,9 +184,10 @@ TEST_F(StartupOnDatabase, GarbledCredentialsFileEndsTheClient) {
 
 // What both programs add for a database of the previous version.
 QString upgradeHint(const QString& path) {
-    return QString::fromUtf8("\r\n\r\nDie Datenbank der Version 3.2.01 stellt der Befehl\r\nhoravia-setup upgrade "
-                             "%1\r\nauf die Version 3.2.02 um (vorher Horavia auf allen Arbeitsplätzen beenden; "
-                             "die alte Datei bleibt als Sicherung erhalten).")
+    return QString::fromUtf8(
+               "\r\n\r\nDie Datenbank der Version 3.2.01 stellt der Befehl\r\nhoravia-setup upgrade "
+               "%1\r\nauf die Version 3.2.02 um (vorher Horavia auf allen Arbeitsplätzen beenden; "
+               "die alte Datei bleibt als Sicherung erhalten).")
         .arg(path);
 }
 
@@ -208,7 +209,9 @@ TEST_F(StartupOnDatabase, OtherSchemaVersionsEndBothProgramsWithoutChanges) {
         int version;
         QString message;
         bool othersActive;
-    } cases[] = {{3200, older, false}, {3300, newer, false}, {3200, older, true},
+    } cases[] = {{3200, older, false},
+                 {3300, newer, false},
+                 {3200, older, true},
                  {3201, older + upgradeHint(database->path()), false}};
     for (const Case& c : cases) {
         database->exec(QString("update KONF set KONF_VERSION = %1").arg(c.version));

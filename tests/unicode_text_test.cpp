@@ -6,11 +6,11 @@
 #include "BookingNote.h"
 #include "CalendarStorage.h"
 #include "ClientDataModule.h"
+#include "ClientStartup.h"
 #include "Clock.h"
 #include "Funktionen.h"
 #include "GroupAdministration.h"
 #include "InternalMessages.h"
-#include "ClientStartup.h"
 #include "Login.h"
 #include "Messages.h"
 #include "ProjectMasterData.h"
@@ -50,9 +50,12 @@ QString otherCase(const QString& text) {
     return out;
 }
 
-const QStringList kTexts{QString::fromUtf8("50 €"),          QString::fromUtf8("Montag – Freitag"),
-                         QString::fromUtf8("Łukasz Dvořák"), QString::fromUtf8("Şahin"),
-                         QString::fromUtf8("日本"),          QString::fromUtf8("Grüße 😀"),
+const QStringList kTexts{QString::fromUtf8("50 €"),
+                         QString::fromUtf8("Montag – Freitag"),
+                         QString::fromUtf8("Łukasz Dvořák"),
+                         QString::fromUtf8("Şahin"),
+                         QString::fromUtf8("日本"),
+                         QString::fromUtf8("Grüße 😀"),
                          nonLatin(250)};
 
 constexpr int kAnna = 2, kBert = 3;
@@ -99,10 +102,11 @@ TEST_F(UnicodeText, EveryKindOfTextKeepsEveryCharacter) {
     const Kind kinds[] = {
         {"note of a booking", evaluation::kNoteLength,
          [](UnicodeText& t, const QString& text, int i) {
-             t.database->exec(QStringLiteral("insert into DATA (DATA_NR, DATA_USER, DATA_PROJ, DATA_DATE_VON, "
-                                             "DATA_ZEIT_VON, DATA_DATE_BIS, DATA_ZEIT_BIS) values (%1, 2, 1, "
-                                             "'2024-05-15', '08:00', '2024-05-15', '09:00')")
-                                  .arg(100 + i));
+             t.database->exec(
+                 QStringLiteral("insert into DATA (DATA_NR, DATA_USER, DATA_PROJ, DATA_DATE_VON, "
+                                "DATA_ZEIT_VON, DATA_DATE_BIS, DATA_ZEIT_BIS) values (%1, 2, 1, "
+                                "'2024-05-15', '08:00', '2024-05-15', '09:00')")
+                     .arg(100 + i));
              EXPECT_EQ(evaluation::notiz_speichern(t.dm->IBTransaction1, 100 + i, text),
                        evaluation::NoteSave::Saved);
              return evaluation::notiz_laden(t.dm->IBTransaction1, 100 + i).value_or(QString());
@@ -168,7 +172,8 @@ TEST_F(UnicodeText, EveryKindOfTextKeepsEveryCharacter) {
              const int nr = users.AddUser(text, QStringLiteral("pw"));
              EXPECT_GT(nr, 0);
              EXPECT_TRUE(users.LoadUserForEdit(nr));
-             const QString full = db::leftCharacters(text + text, admin::users::UserAdministration::kFullNameLength);
+             const QString full =
+                 db::leftCharacters(text + text, admin::users::UserAdministration::kFullNameLength);
              users.current().fullName = full;
              EXPECT_TRUE(users.SaveUser());
              EXPECT_TRUE(users.LoadUserForEdit(nr));
@@ -200,12 +205,14 @@ TEST_F(UnicodeText, EveryKindOfTextKeepsEveryCharacter) {
             const std::string label = std::string(kind.what) + ": " + text.left(20).toStdString();
             messages.clear();
             EXPECT_EQ(kind.storeAndRead(*this, text, i), text) << label;
-            EXPECT_TRUE(messages.entries().empty()) << label << ": " << messages.texts().front().toStdString();
+            EXPECT_TRUE(messages.entries().empty())
+                << label << ": " << messages.texts().front().toStdString();
         }
     }
     EXPECT_EQ(db::characterCount(db::leftCharacters(kTexts.last(), 250)), 250);
-    EXPECT_EQ(database->scalar(QStringLiteral("select char_length(DATA_TEXT) from DATA where DATA_NR = %1")
-                                   .arg(100 + kTexts.size() - 1))
+    EXPECT_EQ(database
+                  ->scalar(QStringLiteral("select char_length(DATA_TEXT) from DATA where DATA_NR = %1")
+                               .arg(100 + kTexts.size() - 1))
                   .toInt(),
               250)
         << "the note's 250 characters fill the column exactly";
@@ -233,23 +240,24 @@ TEST_F(UnicodeText, ATextLongerThanItsColumnIsRefusedAndNothingIsCut) {
 }
 
 TEST_F(UnicodeText, ListsSortedByNameFollowGermanOrderIgnoringCase) {
-    const QStringList german{"anton",  "Ärger", "Bär",   "Łukasz", "Lutz",
-                             "Ofen",   "Öl",    "Şahin", "Sahne",  "Zeta"};
+    const QStringList german{"anton", "Ärger", "Bär",   "Łukasz", "Lutz",
+                             "Ofen",  "Öl",    "Şahin", "Sahne",  "Zeta"};
     QStringList shuffled = german;
     std::reverse(shuffled.begin(), shuffled.end());
     std::swap(shuffled[2], shuffled[7]);
     int nr = 10;
     for (const QString& name : shuffled) {
         ++nr;
-        database->exec(QStringLiteral("insert into USERS (USER_NR, USER_NAME, USER_GROUP) values (%1, '%2', 1)")
-                           .arg(nr)
-                           .arg(name));
+        database->exec(
+            QStringLiteral("insert into USERS (USER_NR, USER_NAME, USER_GROUP) values (%1, '%2', 1)")
+                .arg(nr)
+                .arg(name));
         database->exec(
             QStringLiteral("insert into PROJ (PROJ_NR, PROJ_NAME) values (%1, '%2')").arg(nr).arg(name));
         database->exec(
             QStringLiteral("insert into GROUPS (GROUP_NR, GROUP_NAME) values (%1, '%2')").arg(nr).arg(name));
-        database->exec(QStringLiteral("insert into GROUPSVISIBILITY (GRVS_N_NR, GRVS_N_VISNR) values (1, %1)")
-                           .arg(nr));
+        database->exec(
+            QStringLiteral("insert into GROUPSVISIBILITY (GRVS_N_NR, GRVS_N_VISNR) values (1, %1)").arg(nr));
     }
     database->exec("insert into GROUPS (GROUP_NR, GROUP_NAME) values (1, 'Alle')");
 
@@ -276,7 +284,8 @@ TEST_F(UnicodeText, ListsSortedByNameFollowGermanOrderIgnoringCase) {
 
     // The calendar's group list: the visible groups of a procedure, sorted by their upper case.
     db::Transaction tr(dm->IBDatabase1, db::TransactionParams::concurrencyWait());
-    db::Statement q(tr, "select GROUP_NAME from PROZGROUPS(1) where GRVS_N_NR > 10 order by upper(GROUP_NAME)");
+    db::Statement q(tr,
+                    "select GROUP_NAME from PROZGROUPS(1) where GRVS_N_NR > 10 order by upper(GROUP_NAME)");
     QStringList calendarShown;
     for (const auto& row : q.fetchAll())
         calendarShown << row[0].toString();

@@ -8,8 +8,8 @@
 #include "ProgramFiles.h"
 #include "ProgramInfo.h"
 #include "ServerAccount.h"
-#include "VersionCheck.h"
 #include "Startup.h"
+#include "VersionCheck.h"
 #include "db/Connection.h"
 #include "db/DbError.h"
 

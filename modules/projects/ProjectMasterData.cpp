@@ -161,7 +161,8 @@ int ProjectMasterData::ProjectNameExists(const QString& name) {
 bool ProjectMasterData::acceptable(const ProjectRecord& r, bool copy) const {
     // Texts longer than the fields allow come only from copies and other programs; they may stay.
     const bool fromStored = stored_.nr != 0 && (copy || r.nr == stored_.nr);
-    if (!copy && db::characterCount(r.name) > kNameLength && !(fromStored && r.name == stored_.name.trimmed())) {
+    if (!copy && db::characterCount(r.name) > kNameLength &&
+        !(fromStored && r.name == stored_.name.trimmed())) {
         Messages::show(
             QStringLiteral("Der Projekt-Name darf höchstens %1 Zeichen lang sein!").arg(kNameLength));
         return false;
