@@ -109,7 +109,7 @@ public:
         if (row.text.isEmpty()) {
             *reinterpret_cast<short*>(buffer_.data() + nullOffsets_[base + 7]) = -1;
         } else {
-            const QByteArray text = row.text.toLatin1().left(40);
+            const QByteArray text = db::encodeText(db::leftCharacters(row.text, 40));
             const auto length = static_cast<unsigned short>(text.size());
             std::memcpy(buffer_.data() + offsets_[base + 7], &length, 2);
             std::memcpy(buffer_.data() + offsets_[base + 7] + 2, text.constData(), text.size());

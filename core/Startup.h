@@ -11,7 +11,7 @@ namespace db {
 class Attachment;
 }
 
-// Connects with the account, character set ISO8859_1 and dialect 3. On failure the error is
+// Connects with the account, character set UTF8 and dialect 3. On failure the error is
 // raised again with "Datenbank kann nicht geöffnet werden!\r\n\r\n" before its text. A database that
 // cannot be written (file or folder not writable, or marked read-only) is refused with a client-side
 // error (kClientReadOnlyDatabase) that names it.

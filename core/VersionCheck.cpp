@@ -10,6 +10,14 @@ QString VersionText(int version) {
     return digits.mid(0, 1) + u'.' + digits.mid(1, 1) + u'.' + digits.mid(2, 2);
 }
 
+QString UpgradeHint(int storedVersion, const QString& databasePath) {
+    if (storedVersion != kUpgradableSchemaVersion) return {};
+    return QStringLiteral("\r\n\r\nDie Datenbank der Version %1 stellt der Befehl\r\n"
+                          "horavia-setup upgrade %2\r\nauf die Version %3 um (vorher Horavia auf allen "
+                          "Arbeitsplätzen beenden; die alte Datei bleibt als Sicherung erhalten).")
+        .arg(VersionText(storedVersion), databasePath, VersionText(kSchemaVersion));
+}
+
 bool CheckSchemaVersion(db::Transaction& transaction, int storedVersion) {
     if (storedVersion == kSchemaVersion) return true;
     Messages::show(
@@ -37,18 +45,20 @@ bool CheckSchemaVersion(db::Transaction& transaction, int storedVersion) {
     else
         Messages::error(
             QStringLiteral("Ihre Horavia-Version ist neuer als Ihre Datenbank!\r\nInstallieren Sie "
-                           "bitte die neueste Version der Datenbank.\r\nProgramm wird beendet!"));
+                           "bitte die neueste Version der Datenbank.\r\nProgramm wird beendet!") +
+            UpgradeHint(storedVersion, transaction.attachment().path()));
     return false;
 }
 
-bool CheckSchemaVersionAdmin(int storedVersion) {
+bool CheckSchemaVersionAdmin(int storedVersion, const QString& databasePath) {
     if (storedVersion == kSchemaVersion) return true;
     Messages::error(
         QStringLiteral("Datenbank-Version ist älter als Horavia-Admin!\r\nBitte verwenden Sie HRX-Admin in "
                        "der Version ") +
         VersionText(storedVersion) +
         QStringLiteral(".\r\n\r\nStarten Sie Horavia-Client, um ein internes Datenbank-Update "
-                       "durchzuführen."));
+                       "durchzuführen.") +
+        UpgradeHint(storedVersion, databasePath));
     return false;
 }
 

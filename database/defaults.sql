@@ -1,8 +1,8 @@
 /*
   Horavia - the configuration row of a new database, schema version
-  3201. Load it after schema.sql:
+  3202. Load it after schema.sql:
 
-    isql-fb -q -bail -ch ISO8859_1 -i database/defaults.sql <database>
+    isql-fb -q -bail -ch UTF8 -i database/defaults.sql <database>
 
   Defaults: working times Monday to Friday 08:00 to 16:30 with a break
   of 30 minutes, none at the weekend (00:00 to 00:00, so that the time
@@ -43,7 +43,7 @@ INSERT INTO KONF (
   KONF_FAX, KONF_FAX_DIR, KONF_FAX_TIMER,
   KONF_TERMINZEIT, KONF_REMINDER, KONF_TERMINDEFFREI)
 VALUES (
-  1, 3201,
+  1, 3202,
   '', '', '',
   '  ', '', '',
   '', '', '',

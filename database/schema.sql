@@ -1,13 +1,23 @@
 /*
-  Horavia - database set-up, schema version 3201.
+  Horavia - database set-up, schema version 3202.
 
-  Creates every domain, generator, table, index, trigger and stored
-  procedure that the client and the admin program use. Run it once
-  against a new, empty database (SQL dialect 3, default character set
-  ISO8859_1), then load defaults.sql for the configuration row:
+  Creates every domain, collation, generator, table, index, trigger and
+  stored procedure that the client and the admin program use. Run it
+  once against a new, empty database (SQL dialect 3, default character
+  set UTF8, page size 8192), then load defaults.sql for the
+  configuration row:
 
-    isql-fb -q -bail -ch ISO8859_1 -i database/schema.sql  <database>
-    isql-fb -q -bail -ch ISO8859_1 -i database/defaults.sql <database>
+    isql-fb -q -bail -ch UTF8 -i database/schema.sql  <database>
+    isql-fb -q -bail -ch UTF8 -i database/defaults.sql <database>
+
+  Text is UTF8: a column's length counts characters, whatever they are.
+  Names that lists are sorted by (users, projects, groups) use the
+  collation HX_NAME: German order ignoring case, so that "Ärger" stands
+  beside "Anton" and "anton" beside "Anton"; comparisons of these
+  columns ignore case too (accents count: "Müller" is not "Muller").
+  Index keys of HX_NAME take up to 6 bytes a character; with pages of
+  8 KB an index holds keys of up to 339 such characters, the longest
+  indexed name has 60.
 
   Conventions
   - Key columns end in _NR or _ID and are INTEGER.
@@ -24,6 +34,9 @@
 
 /* Money amounts (project prices, hourly cost rates, computed prices). */
 CREATE DOMAIN TMONEY AS NUMERIC(18,2);
+
+/* Names in German order, case ignored (see above). */
+CREATE COLLATION HX_NAME FOR UTF8 FROM UNICODE CASE INSENSITIVE 'LOCALE=de_DE';
 
 CREATE GENERATOR GEN_USER_NR;       /* USERS.USER_NR                  */
 CREATE GENERATOR Gen_USERPROJ_NR;   /* DATA.DATA_NR (booking numbers) */
@@ -64,7 +77,7 @@ CREATE INDEX IX_DATA_PROJ       ON DATA (DATA_PROJ);
 /* Projects. PROJ_PREISTYP: 0 per hour, 1 per day, 2 per week. */
 CREATE TABLE PROJ (
   PROJ_NR          INTEGER NOT NULL,
-  PROJ_NAME        VARCHAR(40),
+  PROJ_NAME        VARCHAR(40) COLLATE HX_NAME,
   PROJ_BESCHR      VARCHAR(100),
   PROJ_INACTIV     CHAR(1) DEFAULT 'N',
   PROJ_DELETED     CHAR(1) DEFAULT 'N',
@@ -102,8 +115,8 @@ CREATE INDEX IX_USERPROJ_PROJ ON USERPROJ (USERPROJ_PROJ_NR);
    code, "de" or "en". */
 CREATE TABLE USERS (
   USER_NR               INTEGER NOT NULL,
-  USER_NAME             VARCHAR(30),
-  USER_NAME_FULL        VARCHAR(60),
+  USER_NAME             VARCHAR(30) COLLATE HX_NAME,
+  USER_NAME_FULL        VARCHAR(60) COLLATE HX_NAME,
   USER_PASS             VARCHAR(120),
   USER_GROUP            INTEGER,
   USER_ACTIVE           CHAR(1) DEFAULT 'N',
@@ -183,7 +196,7 @@ CREATE TABLE USERCOLORS (
    a failing insert as a duplicate. */
 CREATE TABLE GROUPS (
   GROUP_NR    INTEGER NOT NULL,
-  GROUP_NAME  VARCHAR(60),
+  GROUP_NAME  VARCHAR(60) COLLATE HX_NAME,
   CONSTRAINT PK_GROUPS PRIMARY KEY (GROUP_NR),
   CONSTRAINT UQ_GROUPS_NAME UNIQUE (GROUP_NAME)
 );
@@ -349,7 +362,9 @@ CREATE INDEX IX_PRTODO_PROJEKT ON PROJEKTTODO (PRTODO_PROJEKT);
 /* Appointments. The columns carry no prefix because the calendar maps
    them by name. START and MESSAGE are key words and are written in
    double quotes. RECURRENCEINFO, RESOURCEID and REMINDERRESOURCES hold
-   upper-case hex text, two digits per byte. EVENTTYPE: 0 plain, 1
+   upper-case hex text, two digits per byte (ASCII: in UTF8 the two
+   long ones would take four bytes a character and the row would exceed
+   Firebird's 64 KB). EVENTTYPE: 0 plain, 1
    series, 3 removed and 4 changed occurrence of a series (2, a computed
    occurrence, is never stored). OBJ_VERSION is the row version for the
    optimistic check, 1 on insert; every change of a row raises it (the
@@ -414,9 +429,9 @@ CREATE TABLE SCHEDULE (
   LOCATION           VARCHAR(255),
   "MESSAGE"          VARCHAR(4000),
   RECURRENCEINDEX    INTEGER,
-  RECURRENCEINFO     VARCHAR(200),
-  RESOURCEID         VARCHAR(8000),
-  REMINDERRESOURCES  VARCHAR(8000),
+  RECURRENCEINFO     VARCHAR(200) CHARACTER SET ASCII,
+  RESOURCEID         VARCHAR(8000) CHARACTER SET ASCII,
+  REMINDERRESOURCES  VARCHAR(8000) CHARACTER SET ASCII,
   REMINDERDATE       TIMESTAMP,
   REMINDERMINUTES    INTEGER,
   LABELCOLOR         INTEGER,
@@ -796,8 +811,8 @@ CREATE PROCEDURE PROZ_DAY_STAT (
   DATUM  DATE,
   PAUSE  CHAR(1))
 RETURNS (
-  USER_NAME         VARCHAR(30),
-  USER_NAMEFULL     VARCHAR(60),
+  USER_NAME         VARCHAR(30) COLLATE HX_NAME,
+  USER_NAMEFULL     VARCHAR(60) COLLATE HX_NAME,
   STUNDEN           NUMERIC(18,2),
   OUT_KOSTEN        NUMERIC(18,2),
   OUT_PAUSETAG      NUMERIC(18,2),
@@ -846,7 +861,7 @@ CREATE PROCEDURE PROZ_PROJ_STAT (
   DATUM  DATE,
   PAUSE  CHAR(1))
 RETURNS (
-  PROJ_NAME   VARCHAR(40),
+  PROJ_NAME   VARCHAR(40) COLLATE HX_NAME,
   STUNDEN     NUMERIC(18,2),
   OUT_KOSTEN  NUMERIC(18,2),
   OUT_TOTAL   NUMERIC(18,2))
@@ -889,8 +904,8 @@ CREATE PROCEDURE PROZ_PERIOD_STAT (
   BIS    DATE,
   PAUSE  CHAR(1))
 RETURNS (
-  USER_NAME         VARCHAR(30),
-  USER_NAMEFULL     VARCHAR(60),
+  USER_NAME         VARCHAR(30) COLLATE HX_NAME,
+  USER_NAMEFULL     VARCHAR(60) COLLATE HX_NAME,
   STUNDEN           NUMERIC(18,2),
   OUT_TOTAL         NUMERIC(18,2),
   OUT_KOSTEN        NUMERIC(18,2),
@@ -1126,7 +1141,7 @@ CREATE PROCEDURE PROZ_GROUP_STAT (
   GRUPPE    INTEGER)
 RETURNS (
   USER_NR          INTEGER,
-  USER_NAME        VARCHAR(30),
+  USER_NAME        VARCHAR(30) COLLATE HX_NAME,
   DATA_DATE_VON    DATE,
   STUNDEN          NUMERIC(18,2),
   PAUSE            NUMERIC(18,2),
@@ -1242,7 +1257,7 @@ CREATE PROCEDURE PROZGROUPS (
   NR  INTEGER)
 RETURNS (
   GRVS_N_NR   INTEGER,
-  GROUP_NAME  VARCHAR(60))
+  GROUP_NAME  VARCHAR(60) COLLATE HX_NAME)
 AS
 DECLARE VARIABLE LISTE VARCHAR(8000);
 BEGIN

@@ -106,20 +106,42 @@ TEST_F(AccessLayer, DecimalsStayExact) {
     EXPECT_FALSE(Decimal::parse("12a").has_value());
 }
 
-TEST_F(AccessLayer, TextOutsideLatin1IsRefusedNotChanged) {
+TEST_F(AccessLayer, TextBeyondLatin1RoundTripsAndALoneSurrogateIsRefusedNotChanged) {
     Transaction& tr = dm->IBTransMain;
-    Statement insert(tr, "insert into T (S) values (:s)");
-    insert.set("s", QString::fromUtf8("Preis in €"));
+    // Characters of every plane in a column, a CHAR and a text blob, lengths counted in characters.
+    QString text = QString::fromUtf8("Preis 50 € – Łukasz 日本 😀");
+    while (characterCount(text) < 40)
+        text += QString::fromUtf8("😀");
+    ASSERT_EQ(characterCount(text), 40);
+    Statement insert(tr, "insert into T (I, S, C, B) values (1, :s, :c, :b)");
+    insert.set("s", text).set("c", QString::fromUtf8("日😀ş")).set("b", text.repeated(1000));
+    insert.execute();
+    tr.commit();
+    Statement q(tr, "select S, C, B, char_length(S) from T where S = :s");
+    q.set("s", text);
+    ASSERT_TRUE(q.open());
+    EXPECT_EQ(q.field("S").toString(), text);
+    EXPECT_EQ(q.field("C").toString(), QString::fromUtf8("日😀ş"));
+    EXPECT_EQ(q.field("B").toString(), text.repeated(1000));
+    EXPECT_EQ(q.field(3).toInt(), 40);
+    q.close();
+    tr.commit();
+
+    Statement lone(tr, "insert into T (S) values (:s)");
+    lone.set("s", QString(QChar(0xDE00)) + QStringLiteral("abc"));
     try {
-        insert.execute();
+        lone.execute();
         FAIL() << "expected a refusal";
     } catch (const DbError& e) {
         EXPECT_TRUE(e.clientSide());
         EXPECT_EQ(e.code(), kClientUnencodableText);
-        EXPECT_TRUE(e.text().contains(QString::fromUtf8("€")));
     }
     tr.rollback();
-    EXPECT_EQ(database->scalar("select count(*) from T").toInt(), 0);
+    EXPECT_EQ(database->scalar("select count(*) from T").toInt(), 1);
+    EXPECT_EQ(leftCharacters(QString::fromUtf8("a😀b"), 2), QString::fromUtf8("a😀"));
+    EXPECT_FALSE(storableText(QString(QChar(0xD83D))));
+    EXPECT_TRUE(printableText(QString::fromUtf8("Ärger 😀")));
+    EXPECT_FALSE(printableText(QStringLiteral("a\tb")));
 }
 
 TEST_F(AccessLayer, IsolationOfTransactionObjectsDiffersVisibly) {

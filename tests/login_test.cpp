@@ -210,7 +210,8 @@ TEST_F(Login, NamesTheUserColumnCannotHoldFailLikeAnUnknownName) {
         {QString::fromUtf8("anna€"), false, false},
         {QString::fromUtf8("😀"), false, false},
         {thirty + u'a', true, false},
-        {QString::fromUtf8("Łukasz"), true, false},
+        {QString(29, u'a') + QString::fromUtf8("😀😀"), true, false}, // 31 characters
+        {QString(QChar(0xD83D)) + u'a', true, false},               // no character at all
     };
     for (const Case& c : cases) {
         messages.clear();

@@ -395,16 +395,58 @@ TEST_F(Schema, EveryNameTheProgramsUseExists) {
     }
 }
 
-TEST_F(Schema, ConfigurationIsOneRowOfVersion3201) {
+TEST_F(Schema, ConfigurationIsOneRowOfVersion3202) {
     const auto konf = rows("select KONF_A_INDEX, KONF_VERSION from KONF");
     ASSERT_EQ(konf.size(), 1u);
     EXPECT_EQ(konf[0][0].toInt(), 1);
-    EXPECT_EQ(konf[0][1].toInt(), 3201);
+    EXPECT_EQ(konf[0][1].toInt(), 3202);
     // The one-row forms some queries use.
     EXPECT_EQ(rows("SELECT FIRST 1 * FROM KONF").size(), 1u);
     EXPECT_EQ(rows("select CURRENT_DATE from KONF").size(), 1u);
     // The key refuses a second configuration row.
     EXPECT_THROW(Statement(*tr, "insert into KONF (KONF_A_INDEX) values (1)").execute(), DbError);
+}
+
+TEST_F(Schema, TextIsUtf8WithLengthsInCharactersAndNamesInGermanOrder) {
+    EXPECT_EQ(rows("select trim(RDB$CHARACTER_SET_NAME) from RDB$DATABASE")[0][0].toString(), "UTF8");
+    // Every text column of a table: its character set, collation and length in characters.
+    std::map<QString, QString> found;
+    for (const auto& row :
+         rows("select trim(rf.RDB$RELATION_NAME) || '.' || trim(rf.RDB$FIELD_NAME), "
+              "trim(cs.RDB$CHARACTER_SET_NAME), "
+              "trim(co.RDB$COLLATION_NAME), f.RDB$CHARACTER_LENGTH from RDB$RELATION_FIELDS rf "
+              "join RDB$RELATIONS r on r.RDB$RELATION_NAME = rf.RDB$RELATION_NAME "
+              "join RDB$FIELDS f on f.RDB$FIELD_NAME = rf.RDB$FIELD_SOURCE "
+              "join RDB$CHARACTER_SETS cs on cs.RDB$CHARACTER_SET_ID = f.RDB$CHARACTER_SET_ID "
+              "join RDB$COLLATIONS co on co.RDB$CHARACTER_SET_ID = f.RDB$CHARACTER_SET_ID "
+              " and co.RDB$COLLATION_ID = coalesce(rf.RDB$COLLATION_ID, f.RDB$COLLATION_ID, 0) "
+              "where coalesce(r.RDB$SYSTEM_FLAG, 0) = 0 and f.RDB$FIELD_TYPE in (14, 37, 261)"))
+        found[row[0].toString()] = row[1].toString() + ' ' + row[2].toString() + ' ' + row[3].toString();
+    ASSERT_GT(found.size(), 40u);
+    const std::map<QString, QString> special{{"USERS.USER_NAME", "UTF8 HX_NAME 30"},
+                                             {"USERS.USER_NAME_FULL", "UTF8 HX_NAME 60"},
+                                             {"PROJ.PROJ_NAME", "UTF8 HX_NAME 40"},
+                                             {"GROUPS.GROUP_NAME", "UTF8 HX_NAME 60"},
+                                             {"SCHEDULE.RESOURCEID", "ASCII ASCII 8000"},
+                                             {"SCHEDULE.REMINDERRESOURCES", "ASCII ASCII 8000"},
+                                             {"SCHEDULE.RECURRENCEINFO", "ASCII ASCII 200"},
+                                             {"DATA.DATA_TEXT", "UTF8 UTF8 250"},
+                                             {"MAILS.MAILS_BLOB", "UTF8 UTF8 "}};
+    for (const auto& [column, kind] : found) {
+        const auto it = special.find(column);
+        if (it != special.end())
+            EXPECT_EQ(kind, it->second) << column.toStdString();
+        else
+            EXPECT_TRUE(kind.startsWith("UTF8 UTF8 ")) << column.toStdString() << ": " << kind.toStdString();
+    }
+    // Names compare regardless of case in every script: a group name is unique that way.
+    Statement(*tr, QString::fromUtf8("insert into GROUPS (GROUP_NR, GROUP_NAME) values (1, 'Łukasz Şahin')"))
+        .execute();
+    EXPECT_THROW(Statement(*tr, QString::fromUtf8(
+                                    "insert into GROUPS (GROUP_NR, GROUP_NAME) values (2, 'ŁUKASZ ŞAHIN')"))
+                     .execute(),
+                 DbError);
+    tr->rollback();
 }
 
 TEST_F(Schema, EveryFlagDefaultsToN) {

@@ -182,6 +182,15 @@ TEST_F(StartupOnDatabase, GarbledCredentialsFileEndsTheClient) {
         << r.errors.toStdString();
 }
 
+// What both programs add for a database of the previous version.
+QString upgradeHint(const QString& path) {
+    return QString::fromUtf8(
+               "\r\n\r\nDie Datenbank der Version 3.2.01 stellt der Befehl\r\nhoravia-setup upgrade "
+               "%1\r\nauf die Version 3.2.02 um (vorher Horavia auf allen Arbeitsplätzen beenden; "
+               "die alte Datei bleibt als Sicherung erhalten).")
+        .arg(path);
+}
+
 TEST_F(StartupOnDatabase, OtherSchemaVersionsEndBothProgramsWithoutChanges) {
     const QString older =
         shown("Ihre Horavia-Version ist neuer als Ihre Datenbank!\r\nInstallieren Sie bitte die "
@@ -200,7 +209,10 @@ TEST_F(StartupOnDatabase, OtherSchemaVersionsEndBothProgramsWithoutChanges) {
         int version;
         QString message;
         bool othersActive;
-    } cases[] = {{3200, older, false}, {3300, newer, false}, {3200, older, true}};
+    } cases[] = {{3200, older, false},
+                 {3300, newer, false},
+                 {3200, older, true},
+                 {3201, older + upgradeHint(database->path()), false}};
     for (const Case& c : cases) {
         database->exec(QString("update KONF set KONF_VERSION = %1").arg(c.version));
         database->exec(QString("update USERS set USER_ACTIVE = '%1' where USER_NR <> 1")
@@ -222,14 +234,22 @@ TEST_F(StartupOnDatabase, OtherSchemaVersionsEndBothProgramsWithoutChanges) {
         EXPECT_EQ(database->scalar("select count(*) from USERS where USER_ACTIVE = 'Y'").toInt(),
                   c.othersActive ? 4 : 0); // with the fixture's two administrators
     }
-    const Result admin = run(kAdmin, {database->path(), "admin", "admin"}, database.get());
+    Result admin = run(kAdmin, {database->path(), "admin", "admin"}, database.get());
     ASSERT_TRUE(admin.finished);
     EXPECT_NE(admin.exitCode, 0);
-    EXPECT_TRUE(
-        admin.errors.contains(shown("Datenbank-Version ist älter als Horavia-Admin!\r\nBitte verwenden Sie "
-                                    "HRX-Admin in der Version 3.2.00.\r\n\r\nStarten Sie Horavia-Client, "
-                                    "um ein internes Datenbank-Update durchzuführen.")))
+    const QString adminText = "Datenbank-Version ist älter als Horavia-Admin!\r\nBitte verwenden Sie "
+                              "HRX-Admin in der Version %1.\r\n\r\nStarten Sie Horavia-Client, "
+                              "um ein internes Datenbank-Update durchzuführen.";
+    EXPECT_TRUE(admin.errors.contains(shown(adminText.arg("3.2.00")))) << admin.errors.toStdString();
+    EXPECT_FALSE(admin.errors.contains("horavia-setup upgrade")) << "no command converts that version";
+    // A database of the previous version: the command that converts it is named.
+    database->exec("update KONF set KONF_VERSION = 3201");
+    admin = run(kAdmin, {database->path(), "admin", "admin"}, database.get());
+    ASSERT_TRUE(admin.finished);
+    EXPECT_NE(admin.exitCode, 0);
+    EXPECT_TRUE(admin.errors.contains(shown(adminText.arg("3.2.01") + upgradeHint(database->path()))))
         << admin.errors.toStdString();
+    EXPECT_EQ(database->scalar("select KONF_VERSION from KONF").toInt(), 3201) << "nothing converted";
 }
 
 TEST_F(StartupOnDatabase, ReadOnlyDatabasesEndBothProgramsWithTheirReason) {

@@ -2,12 +2,14 @@
 // of a workstation.
 #include "Clock.h"
 #include "DatabaseSetup.h"
+#include "DatabaseUpgrade.h"
 #include "DemoData.h"
 #include "DesktopEntries.h"
 #include "ProgramFiles.h"
 #include "ProgramInfo.h"
 #include "ServerAccount.h"
 #include "Startup.h"
+#include "VersionCheck.h"
 #include "db/Connection.h"
 #include "db/DbError.h"
 
@@ -26,6 +28,9 @@ const char* const kUsage =
     "Aufruf:\n"
     "  horavia-setup create DB          leere Datenbank mit Konfiguration anlegen\n"
     "  horavia-setup demo DB            Datenbank mit Demo-Firma anlegen\n"
+    "  horavia-setup upgrade DB         Datenbank der Version 3.2.01 auf die Version dieser\n"
+    "                                   Programme umstellen (nur als Dateipfad; alle Programme\n"
+    "                                   vorher beenden; die alte Datei bleibt als DB.bak-3201)\n"
     "  horavia-setup credentials USER PASSWORT [--dir ORDNER]\n"
     "                                   hrx.pss schreiben (Standard: /etc/horavia bei einer\n"
     "                                   Installation, sonst der Programmordner)\n"
@@ -144,6 +149,20 @@ int main(int argc, char** argv) {
             if (command == QLatin1String("demo")) hx::tools::CreateDemoData(database, hx::Clock::today());
             database.disconnect();
             print(QStringLiteral("Datenbank angelegt: %1").arg(path));
+            return 0;
+        }
+        if (command == QLatin1String("upgrade") && args.size() == 2) {
+            const QString path = databaseArgument(args[1]);
+            const hx::database::UpgradeReport report =
+                hx::database::UpgradeDatabase(path, hx::defaultCredentials());
+            print(QStringLiteral("Datenbank umgestellt auf die Version %1: %2 (%3 Tabellen, %4 Zeilen "
+                                 "übernommen und verglichen).\nDie alte Datei bleibt als %5 erhalten; sie "
+                                 "kann gelöscht werden, sobald die Programme mit der neuen arbeiten.")
+                      .arg(hx::VersionText(hx::kSchemaVersion), path)
+                      .arg(report.tables)
+                      .arg(report.rows)
+                      .arg(report.backupPath));
+            if (!report.remarks.isEmpty()) print(report.remarks);
             return 0;
         }
         if (command == QLatin1String("credentials") &&

@@ -4,6 +4,7 @@
 #include "Messages.h"
 #include "Operation.h"
 #include "WorkTimes.h"
+#include "db/Connection.h"
 #include "db/DbError.h"
 
 #include <QDir>
@@ -142,14 +143,14 @@ QString Configuration::Refusal(const KonfRecord& r) {
     if (!country.trimmed().isEmpty() && !letters.match(country).hasMatch())
         return QStringLiteral("Das Land bitte mit zwei Buchstaben angeben!");
     for (std::size_t i = 0; i < kCompanyColumns.size(); ++i)
-        if (r.company[i].size() > kCompanyColumns[i].length)
+        if (db::characterCount(r.company[i]) > kCompanyColumns[i].length)
             return QStringLiteral("Ein Feld der Firmendaten ist zu lang (höchstens %1 Zeichen)!")
                 .arg(kCompanyColumns[i].length);
     const QString folder = r.faxFolder.trimmed();
     if (r.fax && folder.isEmpty()) return QStringLiteral("Bitte das Verzeichnis für den Faxempfang angeben!");
     if (!folder.isEmpty()) {
         const QFileInfo info(folder);
-        if (folder.size() > kFaxFolderLength || !QDir::isAbsolutePath(folder) ||
+        if (db::characterCount(folder) > kFaxFolderLength || !QDir::isAbsolutePath(folder) ||
             (info.exists() && !info.isDir()))
             return QStringLiteral(
                 "Das Fax-Verzeichnis muss der vollständige Pfad eines Verzeichnisses sein!");

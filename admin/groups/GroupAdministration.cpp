@@ -2,6 +2,7 @@
 
 #include "Messages.h"
 #include "Operation.h"
+#include "db/Connection.h"
 #include "db/DbError.h"
 
 #include <algorithm>
@@ -20,7 +21,7 @@ const QString kLoadFailed = QStringLiteral("Gruppen-Sichtbarkeiten können nicht
 const QString kSaveFailed = QStringLiteral("Datensatz kann nicht gespeichert werden!");
 
 bool storable(const QString& text) {
-    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() <= 0xFF && c.isPrint(); });
+    return db::printableText(text);
 }
 
 } // namespace
@@ -48,7 +49,7 @@ int GroupAdministration::InsertGroup(const QString& typed) {
         Messages::warn(kNameMissing);
         return 0;
     }
-    if (name.size() > kNameLength || !storable(name)) {
+    if (db::characterCount(name) > kNameLength || !storable(name)) {
         Messages::warn(QStringLiteral("Der Gruppenname darf höchstens %1 Zeichen ohne Sonderzeichen haben!")
                            .arg(kNameLength));
         return 0;

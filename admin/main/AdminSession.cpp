@@ -8,6 +8,7 @@
 #include "Startup.h"
 #include "TerminationSignals.h"
 #include "VersionCheck.h"
+#include "db/Connection.h"
 #include "db/DbError.h"
 
 #include <algorithm>
@@ -25,12 +26,11 @@ QString rightsMessage(const QString& name) {
         .arg(name);
 }
 
-// A name the USER_NAME column cannot hold (30 characters of ISO 8859-1) belongs to nobody.
+// A name the USER_NAME column cannot hold (30 characters) belongs to nobody.
 bool storableUserName(QString name) {
     while (name.endsWith(u' '))
         name.chop(1);
-    return name.size() <= 30 &&
-           std::none_of(name.cbegin(), name.cend(), [](QChar c) { return c.unicode() > 0xff; });
+    return db::characterCount(name) <= 30 && db::storableText(name);
 }
 
 } // namespace
@@ -158,7 +158,7 @@ bool AdminSession::ReadAdminSettings() {
             PersonnelCostsOn = YNToBool(q.field(QStringLiteral("KONF_USER_PERSKOSTEN")));
             q.close();
         });
-    if (!read || !CheckSchemaVersionAdmin(version)) return false;
+    if (!read || !CheckSchemaVersionAdmin(version, IBDatabase1.path())) return false;
     SyncActive = false;
     bool active = false;
     const bool sync = runOperation(IBTransaction1, Failure::quiet(), [&] {

@@ -5,6 +5,7 @@
 #include "Operation.h"
 #include "PasswordHash.h"
 #include "WorkTimes.h"
+#include "db/Connection.h"
 #include "db/DbError.h"
 
 #include <algorithm>
@@ -33,7 +34,7 @@ const QString kLastAdminChange = QStringLiteral(
 const QString kLoggedIn = QStringLiteral("Der User ist angemeldet! Löschen ist nicht zulässig!");
 
 bool storable(const QString& text) {
-    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() <= 0xFF; });
+    return db::storableText(text);
 }
 
 bool hasStoredPassword(const db::Value& pass) {
@@ -91,7 +92,7 @@ bool UserAdministration::validName(const QString& name, int exceptNr) {
         Messages::warn(QStringLiteral("Bitte einen Usernamen angeben!"));
         return false;
     }
-    if (name.size() > kNameLength || !storable(name)) {
+    if (db::characterCount(name) > kNameLength || !storable(name)) {
         Messages::warn(QStringLiteral("Der Username darf höchstens %1 Zeichen ohne Sonderzeichen haben!")
                            .arg(kNameLength));
         return false;
@@ -131,7 +132,7 @@ int UserAdministration::AddUser(const QString& typedName, const QString& passwor
         Messages::warn(kNameAndPassword);
         return 0;
     }
-    if (password.size() > kPasswordLength) {
+    if (db::characterCount(password) > kPasswordLength) {
         Messages::warn(QStringLiteral("Das Passwort darf höchstens %1 Zeichen haben!").arg(kPasswordLength));
         return 0;
     }
@@ -334,12 +335,12 @@ bool UserAdministration::SaveUser() {
     UserRecord r = current_;
     r.name = r.name.trimmed();
     if (!validName(r.name, r.nr)) return false;
-    if (r.newPassword.size() > kPasswordLength || !storable(r.newPassword)) {
+    if (db::characterCount(r.newPassword) > kPasswordLength || !storable(r.newPassword)) {
         Messages::warn(QStringLiteral("Das Passwort darf höchstens %1 Zeichen ohne Sonderzeichen haben!")
                            .arg(kPasswordLength));
         return false;
     }
-    if (r.fullName.size() > kFullNameLength || !storable(r.fullName)) {
+    if (db::characterCount(r.fullName) > kFullNameLength || !storable(r.fullName)) {
         Messages::warn(QStringLiteral("Der Name darf höchstens %1 Zeichen ohne Sonderzeichen haben!")
                            .arg(kFullNameLength));
         return false;

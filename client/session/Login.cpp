@@ -7,6 +7,7 @@
 #include "Messages.h"
 #include "Operation.h"
 #include "PasswordHash.h"
+#include "db/Connection.h"
 #include "db/DbError.h"
 
 #include <QHash>
@@ -161,13 +162,12 @@ bool LoginUser(TDM1& dm, const StartOptions& options, UserSession& session, cons
     session.userName = options.userName;
     session.password = options.password;
     session.autoLogin = options.autoLogin;
-    // A name the USER_NAME column cannot hold (30 characters of ISO 8859-1; blanks beyond them are
-    // ignored there) belongs to nobody.
+    // A name the USER_NAME column cannot hold (30 characters; blanks beyond them are ignored
+    // there) belongs to nobody.
     QString name = options.userName;
     while (name.endsWith(u' '))
         name.chop(1);
-    if (name.size() > 30 ||
-        std::any_of(name.cbegin(), name.cend(), [](QChar c) { return c.unicode() > 0xff; })) {
+    if (db::characterCount(name) > 30 || !db::storableText(name)) {
         Messages::error(kLoginFailed);
         return false;
     }

@@ -15,10 +15,10 @@ namespace hx::db {
 namespace {
 
 constexpr unsigned kDialect = 3;
-constexpr unsigned kCharsetIso8859_1 = 21;
+constexpr unsigned kCharsetUtf8 = 4;
 
-QString fromLatin1(const char* data, qsizetype size) {
-    return QString::fromLatin1(data, size);
+QString fromUtf8(const char* data, qsizetype size) {
+    return QString::fromUtf8(data, size);
 }
 
 // Replaces ":name" placeholders by "?" outside string literals, quoted names and comments.
@@ -70,15 +70,44 @@ template <class T> T* releaseRef(T* p) {
 
 } // namespace
 
-QByteArray encodeLatin1(const QString& text) {
-    for (QChar c : text)
-        if (c.unicode() > 0xFF)
-            throwClientError(
-                kClientUnencodableText,
-                QStringLiteral("Das Zeichen \"%1\" kann in der Datenbank nicht gespeichert werden "
-                               "(Zeichensatz ISO8859_1).")
-                    .arg(c));
-    return text.toLatin1();
+bool storableText(const QString& text) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            ++i;
+        else if (c.isSurrogate())
+            return false;
+    }
+    return true;
+}
+
+bool printableText(const QString& text) {
+    if (!storableText(text)) return false;
+    for (const char32_t c : text.toUcs4())
+        if (!QChar::isPrint(c)) return false;
+    return true;
+}
+
+qsizetype characterCount(const QString& text) {
+    qsizetype count = text.size();
+    for (qsizetype i = 0; i + 1 < text.size(); ++i)
+        if (text[i].isHighSurrogate() && text[i + 1].isLowSurrogate()) --count;
+    return count;
+}
+
+QString leftCharacters(const QString& text, qsizetype count) {
+    qsizetype end = 0;
+    for (qsizetype n = 0; n < count && end < text.size(); ++n)
+        end += text[end].isHighSurrogate() && end + 1 < text.size() && text[end + 1].isLowSurrogate() ? 2 : 1;
+    return text.left(end);
+}
+
+QByteArray encodeText(const QString& text) {
+    if (!storableText(text))
+        throwClientError(kClientUnencodableText,
+                         QStringLiteral("Der Text enthält ein ungültiges Zeichen (eine halbe UTF-16-Folge) "
+                                        "und kann in der Datenbank nicht gespeichert werden."));
+    return text.toUtf8();
 }
 
 // ---------------------------------------------------------------- Attachment
@@ -152,31 +181,33 @@ IAttachment* Attachment::handle() const {
 }
 
 void Attachment::connect(const QString& path, const QString& user, const QString& password) {
-    attach(path, user, password, false);
+    attach(path, user, password, false, {});
 }
 
-void Attachment::create(const QString& path, const QString& user, const QString& password) {
-    attach(path, user, password, true);
+void Attachment::create(const QString& path, const QString& user, const QString& password,
+                        const QString& defaultCharset) {
+    attach(path, user, password, true, defaultCharset);
 }
 
-void Attachment::attach(const QString& path, const QString& user, const QString& password, bool create) {
+void Attachment::attach(const QString& path, const QString& user, const QString& password, bool create,
+                        const QString& defaultCharset) {
     disconnect();
     IMaster* master = FbClient::master();
     Status status;
     IXpbBuilder* dpb = master->getUtilInterface()->getXpbBuilder(&status, IXpbBuilder::DPB, nullptr, 0);
     status.check();
     try {
-        dpb->insertString(&status, isc_dpb_user_name, encodeLatin1(user).constData());
-        dpb->insertString(&status, isc_dpb_password, encodeLatin1(password).constData());
-        dpb->insertString(&status, isc_dpb_lc_ctype, "ISO8859_1");
+        dpb->insertString(&status, isc_dpb_user_name, encodeText(user).constData());
+        dpb->insertString(&status, isc_dpb_password, encodeText(password).constData());
+        dpb->insertString(&status, isc_dpb_lc_ctype, "UTF8");
         dpb->insertInt(&status, isc_dpb_sql_dialect, kDialect);
         // A plain path must be opened by the engine in this process, never through a server.
         const bool embedded = !isServerPath(path);
         dpb->insertString(&status, isc_dpb_config, embedded ? "Providers=Engine12" : "Providers=Remote");
-        // File names travel as UTF-8, whatever the connection's character set.
+        // File names (and the account's strings) travel as UTF-8.
         dpb->insertTag(&status, isc_dpb_utf8_filename);
         if (create) {
-            dpb->insertString(&status, isc_dpb_set_db_charset, "ISO8859_1");
+            dpb->insertString(&status, isc_dpb_set_db_charset, defaultCharset.toLatin1().constData());
             dpb->insertInt(&status, isc_dpb_page_size, 8192);
         }
         status.check();
@@ -223,7 +254,7 @@ void Attachment::executeImmediate(Transaction& transaction, const QString& sql) 
     freeKeptStatements();
     transaction.start();
     Status status;
-    handle()->execute(&status, transaction.handle(), 0, encodeLatin1(sql).constData(), kDialect, nullptr,
+    handle()->execute(&status, transaction.handle(), 0, encodeText(sql).constData(), kDialect, nullptr,
                       nullptr, nullptr, nullptr);
     status.check();
 }
@@ -370,7 +401,7 @@ void Statement::setSql(const QString& sql) {
     sql_ = sql;
     paramNames_.clear();
     paramSlots_.clear();
-    text_ = encodeLatin1(translatePlaceholders(sql_, paramNames_, paramSlots_));
+    text_ = encodeText(translatePlaceholders(sql_, paramNames_, paramSlots_));
     paramValues_.assign(paramNames_.size(), Value());
 }
 
@@ -417,7 +448,7 @@ void Statement::prepare() {
     status.check();
     const unsigned count = p->outMeta->getCount(&status);
     for (unsigned i = 0; i < count; ++i) {
-        const QString alias = QString::fromLatin1(p->outMeta->getAlias(&status, i)).toUpper();
+        const QString alias = QString::fromUtf8(p->outMeta->getAlias(&status, i)).toUpper();
         p->fieldNames.push_back(alias);
         if (!p->fieldIndex.contains(alias)) p->fieldIndex.insert(alias, int(i));
         p->fields.push_back({p->outMeta->getOffset(&status, i), p->outMeta->getNullOffset(&status, i),
@@ -432,6 +463,11 @@ void Statement::prepare() {
 void Statement::bindInput() {
     Prepared& p = *prepared_;
     p.inMeta = releaseRef(p.inMeta);
+    // Text parameters as sent (UTF-8), encoded once for their length and their data.
+    std::vector<QByteArray> texts(paramSlots_.size());
+    for (std::size_t i = 0; i < paramSlots_.size(); ++i)
+        if (const auto* text = std::get_if<QString>(&paramValues_[paramSlots_[i]].data()))
+            texts[i] = encodeText(*text);
     Status status;
     IMessageMetadata* described = p.statement->getInputMetadata(&status);
     status.check();
@@ -468,8 +504,9 @@ void Statement::bindInput() {
                 else if constexpr (std::is_same_v<T, QString>) {
                     if (describedType != SQL_BLOB) {
                         builder->setType(&status, i, SQL_VARYING | 1);
-                        builder->setLength(&status, i, unsigned(std::max<qsizetype>(1, x.size())));
-                        builder->setCharSet(&status, i, kCharsetIso8859_1);
+                        // The length in bytes of the UTF-8 text; the column checks characters.
+                        builder->setLength(&status, i, unsigned(std::max<qsizetype>(1, texts[i].size())));
+                        builder->setCharSet(&status, i, kCharsetUtf8);
                     }
                 } else {
                     builder->setType(&status, i, describedType | 1);
@@ -514,7 +551,7 @@ void Statement::bindInput() {
                                                          x.time().second(), x.time().msec() * 10);
                     std::memcpy(data, &ts, 8);
                 } else if constexpr (std::is_same_v<T, QString>) {
-                    const QByteArray bytes = encodeLatin1(x);
+                    const QByteArray& bytes = texts[i];
                     if (type == SQL_BLOB) {
                         ISC_QUAD id;
                         IBlob* blob = transaction_.attachment().handle()->createBlob(
@@ -618,7 +655,7 @@ void Statement::fetchRow() {
         auto integer = [&](std::int64_t v) { row_[i] = scale < 0 ? Value(Decimal(v, -scale)) : Value(v); };
         switch (type) {
         case SQL_TEXT: {
-            QString s = fromLatin1(reinterpret_cast<const char*>(data), f.length);
+            QString s = fromUtf8(reinterpret_cast<const char*>(data), f.length);
             while (s.endsWith(u' '))
                 s.chop(1);
             row_[i] = s;
@@ -627,7 +664,7 @@ void Statement::fetchRow() {
         case SQL_VARYING: {
             unsigned short length;
             std::memcpy(&length, data, 2);
-            row_[i] = fromLatin1(reinterpret_cast<const char*>(data + 2), length);
+            row_[i] = fromUtf8(reinterpret_cast<const char*>(data + 2), length);
             break;
         }
         case SQL_SHORT:
@@ -688,7 +725,7 @@ void Statement::fetchRow() {
             else
                 blob->close(&status);
             status.check();
-            row_[i] = QString::fromLatin1(bytes);
+            row_[i] = QString::fromUtf8(bytes);
             break;
         }
         default:

@@ -23,8 +23,10 @@ public:
     Attachment& operator=(const Attachment&) = delete;
 
     void connect(const QString& path, const QString& user, const QString& password);
-    // Creates a new database (character set ISO8859_1, dialect 3) and stays connected to it.
-    void create(const QString& path, const QString& user, const QString& password);
+    // Creates a new database (default character set UTF8 unless given, dialect 3, pages of 8 KB)
+    // and stays connected to it. The connection's character set is always UTF8.
+    void create(const QString& path, const QString& user, const QString& password,
+                const QString& defaultCharset = QStringLiteral("UTF8"));
     // Rolls back open transactions, frees statements and detaches; never throws.
     void disconnect();
     // Drops the connected database file.
@@ -53,7 +55,8 @@ private:
     friend class Transaction;
     friend class Statement;
     struct Kept;
-    void attach(const QString& path, const QString& user, const QString& password, bool create);
+    void attach(const QString& path, const QString& user, const QString& password, bool create,
+                const QString& defaultCharset);
     void releaseDependents();
 
     Firebird::IAttachment* handle_ = nullptr;
@@ -171,7 +174,16 @@ private:
     bool executed_ = false;
 };
 
-// Encodes text for the connection character set ISO8859_1; refuses characters outside it.
-QByteArray encodeLatin1(const QString& text);
+// Text as the connection sends it (UTF-8); refuses a text that is no valid UTF-16 (a lone
+// surrogate), which no character set holds.
+QByteArray encodeText(const QString& text);
+// Whether the database can hold the text (every character of Unicode, but no lone surrogate).
+bool storableText(const QString& text);
+// Storable, and no control or other unprintable character.
+bool printableText(const QString& text);
+// Characters as the database counts them in a column's length (a pair of surrogates is one).
+qsizetype characterCount(const QString& text);
+// The first `count` characters of the text, never half a pair of surrogates.
+QString leftCharacters(const QString& text, qsizetype count);
 
 } // namespace hx::db

@@ -226,7 +226,7 @@ std::optional<int> BookingEditor::auswert_einfuegen(const NewBooking& booking) c
         q.set(QStringLiteral("DATE_bis"), booking.day);
         q.set(QStringLiteral("TIME_bis"), to);
         q.set(QStringLiteral("DATA_MANUELL"), QStringLiteral("I"));
-        q.set(QStringLiteral("DATA_TEXT"), booking.text.left(kNoteLength));
+        q.set(QStringLiteral("DATA_TEXT"), db::leftCharacters(booking.text, kNoteLength));
         if (admin) q.set(QStringLiteral("DATA_CHANGEUSER"), adminUserNr_);
         q.execute();
     });

@@ -33,7 +33,7 @@ NoteSave notiz_speichern(db::Transaction& transaction, int dataNr, const QString
             line.replace(QStringLiteral("\r\n"), QStringLiteral(" "))
                 .replace(u'\n', u' ')
                 .replace(u'\r', u' ');
-            q.set(QStringLiteral("DATA_TEXT"), line.left(kNoteLength));
+            q.set(QStringLiteral("DATA_TEXT"), db::leftCharacters(line, kNoteLength));
             q.set(QStringLiteral("OLD_DATA_NR"), dataNr);
             q.execute();
             changed = q.rowsAffected();

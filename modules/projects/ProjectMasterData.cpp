@@ -3,6 +3,7 @@
 #include "Funktionen.h"
 #include "Messages.h"
 #include "Operation.h"
+#include "db/Connection.h"
 #include "db/DbError.h"
 
 #include <algorithm>
@@ -34,9 +35,9 @@ ProjectRecord readRecord(const db::Statement& q) {
     return r;
 }
 
-// Stored texts are ISO8859_1: a text with other characters is part of none of them.
+// A text the database cannot hold (a lone surrogate) is part of none of its texts.
 bool storable(const QString& text) {
-    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() <= 0xFF; });
+    return db::storableText(text);
 }
 
 bool inRange(int value, int low, int high) {
@@ -160,12 +161,13 @@ int ProjectMasterData::ProjectNameExists(const QString& name) {
 bool ProjectMasterData::acceptable(const ProjectRecord& r, bool copy) const {
     // Texts longer than the fields allow come only from copies and other programs; they may stay.
     const bool fromStored = stored_.nr != 0 && (copy || r.nr == stored_.nr);
-    if (!copy && r.name.size() > kNameLength && !(fromStored && r.name == stored_.name.trimmed())) {
+    if (!copy && db::characterCount(r.name) > kNameLength &&
+        !(fromStored && r.name == stored_.name.trimmed())) {
         Messages::show(
             QStringLiteral("Der Projekt-Name darf höchstens %1 Zeichen lang sein!").arg(kNameLength));
         return false;
     }
-    if (r.beschr.size() > kBeschrLength && !(fromStored && r.beschr == stored_.beschr)) {
+    if (db::characterCount(r.beschr) > kBeschrLength && !(fromStored && r.beschr == stored_.beschr)) {
         Messages::show(
             QStringLiteral("Die Beschreibung darf höchstens %1 Zeichen lang sein!").arg(kBeschrLength));
         return false;
@@ -276,7 +278,7 @@ int ProjectMasterData::CopyProject() {
     ProjectRecord copy = current_;
     copy.nr = 0;
     copy.name = copy.name.trimmed() + QStringLiteral(" - Kopie");
-    if (copy.name.size() > kNameColumnLength) {
+    if (db::characterCount(copy.name) > kNameColumnLength) {
         Messages::show(
             QStringLiteral("Die Kopie kann nicht angelegt werden: Der Name \"%1\" wäre länger als %2 "
                            "Zeichen. Bitte den Projekt-Namen kürzen.")
