@@ -151,7 +151,7 @@ TEST(ExportFiles, AWriteThatFailsMidwayLeavesNoPartialFile) {
         }
     };
     const QByteArray old = "alter Inhalt\r\n";
-    for (const char* kind : {"txt", "xlsx", "ods"}) {
+    for (const char* kind : {"txt", "ods", "xlsx"}) {
         SCOPED_TRACE(kind);
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("export.") + QLatin1String(kind));
