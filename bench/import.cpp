@@ -57,8 +57,9 @@ int main(int argc, char** argv) {
         db::Transaction transaction(database, db::TransactionParams::readCommittedNowait(), "IBTransaction1");
         say("Projektimport: eingebettete Datenbank %s", qPrintable(path));
         say("%-44s %10s %10s %12s %12s", "Datei", "Zeilen", "Sekunden", "Zeilen/s", "Projekte");
+        using O = ImportResult::Outcome;
         const auto run = [&](const char* what, const QString& prefix, int lines, const ImportProgress& progress,
-                             ImportResult::Outcome expected, int expectedImported) {
+                             O expected, int expectedImported) {
             const QString file = writeFile(dir.filePath(prefix + QStringLiteral(".dat")), prefix, lines);
             const double start = NowMs();
             const ImportResult r = ImportProjects(transaction, file, progress);
@@ -67,7 +68,6 @@ int main(int argc, char** argv) {
             if (r.outcome != expected || r.imported != expectedImported)
                 throw std::runtime_error("unerwartetes Ergebnis des Imports");
         };
-        using O = ImportResult::Outcome;
         run("neue Namen", QStringLiteral("A"), 2000, {}, O::Imported, 2000);
         run("neue Namen", QStringLiteral("B"), 10000, {}, O::Imported, 10000);
         run("neue Namen, Tabelle mit 12.000 Projekten", QStringLiteral("C"), 100000, {}, O::Imported, 100000);
