@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 
 using namespace hx;
+using namespace hx::admin;
 using bench::NowMs;
 using bench::say;
 
