@@ -78,6 +78,7 @@ protected:
             // A spreadsheet without a file name takes the name proposed in the exports folder.
             test::whenShown<QFileDialog>([&](QFileDialog* files) {
                 EXPECT_EQ(files->windowTitle(), QStringLiteral("Horavia Export"));
+                proposedFolder = files->directory().absolutePath();
                 if (fileName.isEmpty() && output == ExportOutput::Textdatei) {
                     files->reject();
                     return;
@@ -86,7 +87,6 @@ protected:
                     files->selectFile(fileName);
                     if (auto* name = qobject_cast<QLineEdit*>(files->focusWidget())) name->setText(fileName);
                 }
-                proposedFolder = files->directory().absolutePath();
                 static_cast<QDialog*>(files)->accept(); // QFileDialog::accept takes the chosen name
             });
             dialog->bWeiter->click();
