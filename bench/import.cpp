@@ -59,8 +59,8 @@ int main(int argc, char** argv) {
         say("Projektimport: eingebettete Datenbank %s", qPrintable(path));
         say("%-44s %10s %10s %12s %12s", "Datei", "Zeilen", "Sekunden", "Zeilen/s", "Projekte");
         using O = ImportResult::Outcome;
-        const auto run = [&](const char* what, const QString& prefix, int lines, const ImportProgress& progress,
-                             O expected, int expectedImported) {
+        const auto run = [&](const char* what, const QString& prefix, int lines,
+                             const ImportProgress& progress, O expected, int expectedImported) {
             const QString file = writeFile(dir.filePath(prefix + QStringLiteral(".dat")), prefix, lines);
             const double start = NowMs();
             const ImportResult r = ImportProjects(transaction, file, progress);
@@ -73,7 +73,8 @@ int main(int argc, char** argv) {
         run("neue Namen", QStringLiteral("B"), 10000, {}, O::Imported, 10000);
         run("neue Namen, Tabelle mit 12.000 Projekten", QStringLiteral("C"), 100000, {}, O::Imported, 100000);
         run("alle Namen vorhanden", QStringLiteral("C"), 100000, {}, O::Imported, 0);
-        run("Abbruch bei der Hälfte (nichts bleibt)", QStringLiteral("D"), 100000,
+        run(
+            "Abbruch bei der Hälfte (nichts bleibt)", QStringLiteral("D"), 100000,
             [](int done, int total) { return done < total / 2; }, O::Cancelled, 0);
         if (projects(database) != 112000) throw std::runtime_error("der Abbruch hat Projekte hinterlassen");
         database.dropDatabase();

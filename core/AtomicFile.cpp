@@ -31,7 +31,9 @@ QString AtomicFile::describe(int error) {
     case EIO:
         return QStringLiteral("Ein Ein-/Ausgabefehler des Datenträgers.");
     default:
-        return QStringLiteral("Systemfehler %1 (%2).").arg(error).arg(QString::fromLocal8Bit(std::strerror(error)));
+        return QStringLiteral("Systemfehler %1 (%2).")
+            .arg(error)
+            .arg(QString::fromLocal8Bit(std::strerror(error)));
     }
 }
 
@@ -57,8 +59,8 @@ bool AtomicFile::fail(int error) {
 
 bool AtomicFile::open() {
     const QFileInfo target(target_);
-    QByteArray name =
-        QFile::encodeName(target.absolutePath() + QStringLiteral("/.") + target.fileName() + QStringLiteral(".XXXXXX"));
+    QByteArray name = QFile::encodeName(target.absolutePath() + QStringLiteral("/.") + target.fileName() +
+                                        QStringLiteral(".XXXXXX"));
     fd_ = ::mkostemp(name.data(), O_CLOEXEC);
     if (fd_ < 0) return fail(errno);
     partName_ = name;

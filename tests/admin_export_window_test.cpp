@@ -5,12 +5,12 @@
 #include "AdminEvaluationFixture.h"
 #include "AdminSession.h"
 #include "Clock.h"
+#include "DesktopOpener.h"
 #include "Messages.h"
 #include "TFormAuswertung2.h"
 #include "TFormAuswertung_ProjUserDetail.h"
 #include "TFormAuswertung_UserProjDetail.h"
 #include "TFormAuswertung_UserTageDetail.h"
-#include "DesktopOpener.h"
 #include "TFormExport.h"
 #include "TTabellenKalkulation.h"
 #include "TextExport.h"
@@ -21,8 +21,8 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QProgressDialog>
 #include <QLineEdit>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -235,7 +235,8 @@ private:
 // dialog (starting in the exports folder) says, and its place is told once the progress is closed.
 TEST_F(ExportWindow, WithoutApplicationTheSpreadsheetIsWrittenAndItsPlaceTold) {
     QTemporaryDir empty;
-    const QByteArray home = qgetenv("HOME"), dataHome = qgetenv("XDG_DATA_HOME"), dirs = qgetenv("XDG_DATA_DIRS");
+    const QByteArray home = qgetenv("HOME"), dataHome = qgetenv("XDG_DATA_HOME"),
+                     dirs = qgetenv("XDG_DATA_DIRS");
     qputenv("HOME", QFile::encodeName(empty.path()));
     qputenv("XDG_DATA_HOME", QFile::encodeName(empty.path()));
     qputenv("XDG_DATA_DIRS", QFile::encodeName(empty.path()));
@@ -252,13 +253,15 @@ TEST_F(ExportWindow, WithoutApplicationTheSpreadsheetIsWrittenAndItsPlaceTold) {
                                [](TFormExport* dialog) { dialog->progressAfterMs = 0; }));
         EXPECT_EQ(proposedFolder, QDir(empty.path()).filePath(QStringLiteral("Documents/Horavia-Exporte")));
         const QString written =
-            c.file.isEmpty() ? QDir(proposedFolder).entryInfoList({QStringLiteral("*.ods")}).value(0).filePath()
-                             : c.file;
+            c.file.isEmpty()
+                ? QDir(proposedFolder).entryInfoList({QStringLiteral("*.ods")}).value(0).filePath()
+                : c.file;
         ASSERT_FALSE(written.isEmpty());
         EXPECT_GT(QFileInfo(written).size(), 0);
-        EXPECT_EQ(shown.texts, std::vector<QString>{QStringLiteral("Die Tabelle wurde unter \"%1\" gespeichert, "
-                                                                   "kann aber nicht geöffnet werden.")
-                                                        .arg(written)});
+        EXPECT_EQ(shown.texts,
+                  std::vector<QString>{QStringLiteral("Die Tabelle wurde unter \"%1\" gespeichert, "
+                                                      "kann aber nicht geöffnet werden.")
+                                           .arg(written)});
         EXPECT_FALSE(shown.behindProgress) << "the progress closes before any message";
     }
     reports::setDocumentOpener({});

@@ -261,9 +261,13 @@ TEST_F(ImportOnDatabase, Utf8WhenValidElseWindows1252) {
         const char* name;
         QByteArray bytes;
     } cases[] = {
-        {"UTF-8", "B\xc3\xbcro S\xc3\xbc" "d\tHalle\r\n\xc3\x84rger\tx\tS\t1\r\n"},
-        {"UTF-8 mit BOM", "\xef\xbb\xbf" "B\xc3\xbcro S\xc3\xbc" "d\tHalle\r\n\xc3\x84rger\tx\tS\t1\r\n"},
-        {"Windows-1252", "B\xfcro S\xfc" "d\tHalle\r\n\xc4rger\tx\tS\t1\r\n"},
+        {"UTF-8", "B\xc3\xbcro S\xc3\xbc"
+                  "d\tHalle\r\n\xc3\x84rger\tx\tS\t1\r\n"},
+        {"UTF-8 mit BOM", "\xef\xbb\xbf"
+                          "B\xc3\xbcro S\xc3\xbc"
+                          "d\tHalle\r\n\xc3\x84rger\tx\tS\t1\r\n"},
+        {"Windows-1252", "B\xfcro S\xfc"
+                         "d\tHalle\r\n\xc4rger\tx\tS\t1\r\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -272,9 +276,10 @@ TEST_F(ImportOnDatabase, Utf8WhenValidElseWindows1252) {
         EXPECT_EQ(r.outcome, ImportResult::Outcome::Imported);
         EXPECT_EQ(r.imported, 2);
         EXPECT_TRUE(r.refusedLines.isEmpty());
-        EXPECT_EQ(database->scalar("select list(PROJ_NAME, '|') from (select PROJ_NAME from PROJ order by PROJ_NR)")
-                      .toString(),
-                  QString::fromUtf8("Büro Süd|Ärger"));
+        EXPECT_EQ(
+            database->scalar("select list(PROJ_NAME, '|') from (select PROJ_NAME from PROJ order by PROJ_NR)")
+                .toString(),
+            QString::fromUtf8("Büro Süd|Ärger"));
     }
 }
 
@@ -316,11 +321,12 @@ TEST_F(ImportOnDatabase, CancelOrErrorLeavesNothingOfTheFile) {
     for (int i = 0; i < 1200; ++i)
         lines += "Projekt " + QByteArray::number(i) + "\n";
     int calls = 0;
-    const ImportResult cancelled = ImportProjects(admin.IBTransaction1, write(lines), [&](int done, int total) {
-        ++calls;
-        EXPECT_EQ(total, 1200);
-        return done < 1000;
-    });
+    const ImportResult cancelled =
+        ImportProjects(admin.IBTransaction1, write(lines), [&](int done, int total) {
+            ++calls;
+            EXPECT_EQ(total, 1200);
+            return done < 1000;
+        });
     EXPECT_EQ(cancelled.outcome, ImportResult::Outcome::Cancelled);
     EXPECT_EQ(calls, 3) << "at 0, 500 and 1000 lines";
     EXPECT_EQ(database->scalar("select count(*) from PROJ").toInt(), before);
@@ -352,9 +358,11 @@ TEST_F(ImportOnDatabase, DevicesPipesAndHugeFilesAreRefused) {
                  {huge, "ist größer als 64 MB"}};
     for (const auto& c : cases) {
         messages.clear();
-        EXPECT_EQ(ImportProjects(admin.IBTransaction1, c.path).outcome, ImportResult::Outcome::FileUnreadable);
+        EXPECT_EQ(ImportProjects(admin.IBTransaction1, c.path).outcome,
+                  ImportResult::Outcome::FileUnreadable);
         ASSERT_EQ(messages.texts().size(), 1u);
-        EXPECT_TRUE(messages.texts().front().startsWith("Die Importdatei " + c.path + " " + QString::fromUtf8(c.fault)))
+        EXPECT_TRUE(messages.texts().front().startsWith("Die Importdatei " + c.path + " " +
+                                                        QString::fromUtf8(c.fault)))
             << messages.texts().front().toStdString();
     }
 }

@@ -903,10 +903,11 @@ TEST_F(ProjectTimeTest, ExportThatDoesNotRunLeavesNoFile) {
             EXPECT_TRUE(exportFromOverview(overview, ProjectExportChoice::ProjectTotals, output, {}));
             ASSERT_EQ(desktop.exportFiles().size(), 1u);
             const QString file = QDir(desktop.exportsFolder()).filePath(desktop.exportFiles().front());
-            EXPECT_EQ(messages.texts(),
-                      std::vector<QString>{QStringLiteral("Die Tabelle wurde unter \"%1\" gespeichert, kann aber "
-                                                          "nicht geöffnet werden.")
-                                               .arg(file)});
+            EXPECT_EQ(
+                messages.texts(),
+                std::vector<QString>{QStringLiteral("Die Tabelle wurde unter \"%1\" gespeichert, kann aber "
+                                                    "nicht geöffnet werden.")
+                                         .arg(file)});
             QFile::remove(file);
         }
         reports::setDocumentOpener({});

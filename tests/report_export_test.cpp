@@ -13,9 +13,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 #include <csignal>
 #include <functional>
+#include <gtest/gtest.h>
 #include <sys/resource.h>
 
 static void PrintTo(const QString& text, std::ostream* os) {
@@ -117,9 +117,10 @@ TEST(TextExport, CharactersOutsideTheCodePageBecomeQuestionMarksAndAreReported) 
     text.addRawLine(QStringLiteral("Projekt: Ω"));
     EXPECT_TRUE(text.replacedCharacters());
     EXPECT_EQ(text.replacedCount(), 4);
-    EXPECT_EQ(TextExport::replacedMessage(text.replacedCount()),
-              QStringLiteral("4 Zeichen konnten in der Textdatei nicht dargestellt werden und wurden durch „?“ "
-                             "ersetzt."));
+    EXPECT_EQ(
+        TextExport::replacedMessage(text.replacedCount()),
+        QStringLiteral("4 Zeichen konnten in der Textdatei nicht dargestellt werden und wurden durch „?“ "
+                       "ersetzt."));
     EXPECT_EQ(text.bytes(), QByteArray("\"ok\";\"?? ?\"\r\nProjekt: ?\r\n"));
 }
 
@@ -178,7 +179,7 @@ TEST(ExportFiles, AWriteThatFailsMidwayLeavesNoPartialFile) {
                     sheet.zelle_schreiben(row, 1, kAllEdges, -1, QStringLiteral("000"), QString(), 10, 0, 0,
                                           QStringLiteral("Zeile %1 mit Text, der sich kaum packen lässt: %2")
                                               .arg(row)
-                                              .arg(std::hash<int>{}(row) * 2654435761u));
+                                              .arg(std::hash<int>{}(row)*2654435761u));
                 written = written && sheet.abschliessen();
             }
         }
@@ -187,7 +188,8 @@ TEST(ExportFiles, AWriteThatFailsMidwayLeavesNoPartialFile) {
         EXPECT_FALSE(opened);
         ASSERT_EQ(messages.entries().size(), 1u);
         const QString text = messages.texts()[0];
-        EXPECT_TRUE(text.contains(QStringLiteral("export.")) || text.startsWith(kFailed)) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("export.")) || text.startsWith(kFailed))
+            << text.toStdString();
         if (QLatin1String(kind) == QLatin1String("txt"))
             EXPECT_EQ(text, QStringLiteral("Die Datei \"%1\" kann nicht geschrieben werden.\r\n\r\n"
                                            "Die Datei würde größer, als das System erlaubt.\r\n"

@@ -71,7 +71,8 @@ void TFormExport::bWeiterClick() {
         reject();
         return;
     }
-    static const QString extensions[3] = {QStringLiteral("txt"), QStringLiteral("xlsx"), QStringLiteral("ods")};
+    static const QString extensions[3] = {QStringLiteral("txt"), QStringLiteral("xlsx"),
+                                          QStringLiteral("ods")};
     const QString fileName = ui::ChooseExportFile(this, extensions[int(out)]);
     if (fileName.isEmpty()) {
         reject();

@@ -5,8 +5,8 @@
 #include "Operation.h"
 #include "TextEncoding.h"
 
-#include <QSet>
 #include <QRegularExpression>
+#include <QSet>
 #include <QStringList>
 #include <vector>
 
@@ -116,18 +116,20 @@ ImportResult ImportProjects(db::Transaction& transaction, const QString& path,
     const auto body = [&] {
         imported = existing = 0;
         QSet<QString> taken;
-        db::Statement names(transaction, QStringLiteral("select PROJ_NAME from PROJ where PROJ_DELETED = 'N'"));
+        db::Statement names(transaction,
+                            QStringLiteral("select PROJ_NAME from PROJ where PROJ_DELETED = 'N'"));
         for (bool row = names.open(); row; row = names.next())
             taken.insert(nameKey(names.field(0).toString()));
         names.close();
         db::Statement last(transaction, QStringLiteral("select max(PROJ_NR) from PROJ"));
         int number = last.open() && !last.field(0).isNull() ? last.field(0).toInt() : 0;
         last.close();
-        db::Statement ins(transaction, QStringLiteral("INSERT INTO PROJ (PROJ_NR, PROJ_NAME, PROJ_BESCHR, "
-                                                      "PROJ_DELETED, PROJ_TIME_MONTH, PROJ_TIME_ALL, PROJ_INACTIV, "
-                                                      "PROJ_AUSBLEND, PROJ_PREIS, PROJ_PREISTYP)"
-                                                      " VALUES (:PROJ_NR, :PROJ_NAME, :PROJ_BESCHR,"
-                                                      " 'N', 0, 0, 'N', 'N', :PREIS, :PROJ_PREISTYP)"));
+        db::Statement ins(transaction,
+                          QStringLiteral("INSERT INTO PROJ (PROJ_NR, PROJ_NAME, PROJ_BESCHR, "
+                                         "PROJ_DELETED, PROJ_TIME_MONTH, PROJ_TIME_ALL, PROJ_INACTIV, "
+                                         "PROJ_AUSBLEND, PROJ_PREIS, PROJ_PREISTYP)"
+                                         " VALUES (:PROJ_NR, :PROJ_NAME, :PROJ_BESCHR,"
+                                         " 'N', 0, 0, 'N', 'N', :PREIS, :PROJ_PREISTYP)"));
         const int total = int(projects.size());
         for (int i = 0; i < total; ++i) {
             if (progress && i % kProgressLines == 0 && !progress(i, total)) throw Cancelled{};
@@ -143,9 +145,10 @@ ImportResult ImportProjects(db::Transaction& transaction, const QString& path,
         if (progress && !progress(total, total)) throw Cancelled{};
     };
     try {
-        if (!runOperation(transaction,
-                          Failure::report(QStringLiteral("Fehler beim importieren!\r\n\r\nUngültiges Datenformat!")),
-                          body)) {
+        if (!runOperation(
+                transaction,
+                Failure::report(QStringLiteral("Fehler beim importieren!\r\n\r\nUngültiges Datenformat!")),
+                body)) {
             result.outcome = ImportResult::Outcome::Failed;
             return result;
         }

@@ -175,8 +175,8 @@ void TFormAdminMain::runImport() {
         return;
     }
     // "Abbrechen" or a termination signal stop the import; nothing of it then stays.
-    QProgressDialog progress(QStringLiteral("Die Projekte werden importiert ..."), QStringLiteral("Abbrechen"), 0,
-                             1, this);
+    QProgressDialog progress(QStringLiteral("Die Projekte werden importiert ..."),
+                             QStringLiteral("Abbrechen"), 0, 1, this);
     progress.setObjectName(QStringLiteral("ImportProgress"));
     progress.setWindowTitle(windowTitle());
     progress.setWindowModality(Qt::WindowModal);
@@ -184,18 +184,20 @@ void TFormAdminMain::runImport() {
     progress.setAutoClose(false);
     progress.setAutoReset(false);
     bool terminated = false;
-    const QMetaObject::Connection onSignal = connect(&TerminationSignals::instance(), &TerminationSignals::received,
-                                                     &progress, [&terminated] { terminated = true; });
-    const ImportResult result =
-        ImportProjects(session_.IBTransaction1, session_.importFile(ProgramFolder()), [&](int done, int total) {
-            progress.setMaximum(std::max(1, total));
-            progress.setValue(done);
-            return !progress.wasCanceled() && !terminated;
-        });
+    const QMetaObject::Connection onSignal =
+        connect(&TerminationSignals::instance(), &TerminationSignals::received, &progress,
+                [&terminated] { terminated = true; });
+    const ImportResult result = ImportProjects(session_.IBTransaction1, session_.importFile(ProgramFolder()),
+                                               [&](int done, int total) {
+                                                   progress.setMaximum(std::max(1, total));
+                                                   progress.setValue(done);
+                                                   return !progress.wasCanceled() && !terminated;
+                                               });
     disconnect(onSignal);
     progress.reset();
     const bool imported = result.outcome == ImportResult::Outcome::Imported;
-    if (imported) Messages::show(ImportSummary(result));
+    if (imported)
+        Messages::show(ImportSummary(result));
     else if (result.outcome == ImportResult::Outcome::Cancelled && !terminated)
         Messages::show(QStringLiteral("Der Import wurde abgebrochen; es wurden keine Projekte importiert."));
     session_.IBDatabase1.disconnect();

@@ -64,7 +64,8 @@ void TForm_Auswertung_Proj_Export::bWeiterClick() {
         ProjectExportContent(dm_, userNr_, choice(), overview_, project_);
     if (!table) return;
 
-    static const QString extensions[3] = {QStringLiteral("txt"), QStringLiteral("xlsx"), QStringLiteral("ods")};
+    static const QString extensions[3] = {QStringLiteral("txt"), QStringLiteral("xlsx"),
+                                          QStringLiteral("ods")};
     const QString fileName = ui::ChooseExportFile(this, extensions[int(out)]);
     if (fileName.isEmpty()) return;
 

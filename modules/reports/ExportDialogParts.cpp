@@ -5,8 +5,8 @@
 
 #include <QButtonGroup>
 #include <QDir>
-#include <QFileInfo>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QProgressDialog>
@@ -52,8 +52,9 @@ QString ChooseExportFile(QWidget* parent, const QString& extension) {
     if (extension == QLatin1String("txt")) {
         dialog.setNameFilter(QStringLiteral("Textdateien (*.txt)"));
     } else {
-        dialog.setNameFilter(extension == QLatin1String("ods") ? QStringLiteral("OpenDocument-Tabellen (*.ods)")
-                                                               : QStringLiteral("Excel-Tabellen (*.xlsx)"));
+        dialog.setNameFilter(extension == QLatin1String("ods")
+                                 ? QStringLiteral("OpenDocument-Tabellen (*.ods)")
+                                 : QStringLiteral("Excel-Tabellen (*.xlsx)"));
         const QString proposed = reports::newExportFileName(extension);
         QDir().mkpath(QFileInfo(proposed).absolutePath());
         dialog.setDirectory(QFileInfo(proposed).absolutePath());
@@ -89,11 +90,12 @@ private:
 
 } // namespace
 
-void RunExportWithProgress(QWidget* parent, int minimumMs, const std::function<void(const ExportStep&)>& work) {
+void RunExportWithProgress(QWidget* parent, int minimumMs,
+                           const std::function<void(const ExportStep&)>& work) {
     HeldMessages messages;
     {
-        QProgressDialog progress(QStringLiteral("Die Daten werden exportiert ..."), QStringLiteral("Abbrechen"), 0,
-                                 1, parent);
+        QProgressDialog progress(QStringLiteral("Die Daten werden exportiert ..."),
+                                 QStringLiteral("Abbrechen"), 0, 1, parent);
         progress.setObjectName(QStringLiteral("ExportProgress"));
         progress.setWindowTitle(parent->windowTitle());
         progress.setWindowModality(Qt::WindowModal);

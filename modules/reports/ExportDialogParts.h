@@ -40,6 +40,7 @@ using ExportStep = std::function<bool(int done, int total)>;
 // Runs an export under "Die Daten werden exportiert ..." with "Abbrechen", shown once it takes
 // longer than minimumMs. The messages the export gives are held back until the progress is closed,
 // so that none waits behind it.
-void RunExportWithProgress(QWidget* parent, int minimumMs, const std::function<void(const ExportStep&)>& work);
+void RunExportWithProgress(QWidget* parent, int minimumMs,
+                           const std::function<void(const ExportStep&)>& work);
 
 } // namespace hx::ui

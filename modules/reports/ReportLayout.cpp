@@ -153,12 +153,13 @@ std::optional<ReportLayout> ReportLayout::load(const QString& fileName, QString*
     const BoundedRead file = ReadBoundedFile(fileName, kReportLayoutLimit);
     if (!file.ok()) {
         if (error)
-            *error = file.fault == BoundedRead::Fault::Missing || file.fault == BoundedRead::Fault::NoPermission
-                         ? QStringLiteral("Die Berichtsvorlage \"%1\" wurde nicht gefunden oder kann nicht "
-                                          "gelesen werden.")
-                               .arg(QDir::toNativeSeparators(fileName))
-                         : QStringLiteral("Die Berichtsvorlage \"%1\" %2")
-                               .arg(QDir::toNativeSeparators(fileName), file.faultText());
+            *error =
+                file.fault == BoundedRead::Fault::Missing || file.fault == BoundedRead::Fault::NoPermission
+                    ? QStringLiteral("Die Berichtsvorlage \"%1\" wurde nicht gefunden oder kann nicht "
+                                     "gelesen werden.")
+                          .arg(QDir::toNativeSeparators(fileName))
+                    : QStringLiteral("Die Berichtsvorlage \"%1\" %2")
+                          .arg(QDir::toNativeSeparators(fileName), file.faultText());
         return std::nullopt;
     }
     return fromJson(file.bytes, fileName, error);
