@@ -1,10 +1,11 @@
 #include "Credentials.h"
 
+#include "BoundedFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QHash>
 #include <QRandomGenerator>
-#include <cerrno>
 #include <stdexcept>
 
 namespace hx {
@@ -74,11 +75,9 @@ bool encodable(const QString& text, const KeyCoding& coding) {
 
 // The keys of one section of an INI file (read afresh every time).
 QHash<QString, QString> readSection(const QString& path, const QString& section) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        fail(path, errno == EACCES ? QStringLiteral("kann nicht gelesen werden: keine Leseberechtigung.")
-                                   : QStringLiteral("kann nicht gelesen werden."));
-    const QByteArray content = file.readAll();
+    const BoundedRead read = ReadBoundedFile(path, kCredentialsFileLimit);
+    if (!read.ok()) fail(path, read.faultText());
+    const QByteArray content = read.bytes;
     if (content.trimmed().isEmpty()) fail(path, QStringLiteral("ist leer."));
     QHash<QString, QString> values;
     bool inSection = false;

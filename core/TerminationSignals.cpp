@@ -43,6 +43,8 @@ void setHandlers() {
 } // namespace
 
 void TerminationSignals::install() {
+    // A file size limit ends no program: a write beyond it fails and is reported like a full disk.
+    ::signal(SIGXFSZ, SIG_IGN);
     if (!openPair()) return;
     setHandlers();
     installed = true;

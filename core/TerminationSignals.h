@@ -13,6 +13,7 @@ namespace hx {
 class TerminationSignals : public QObject {
     Q_OBJECT
 public:
+    // Also ignores SIGXFSZ: a write beyond a file size limit then fails and is reported.
     static void install();
     // The Firebird client library puts its own SIGTERM and SIGINT handlers in place at the first
     // attach of a process (they shut the connections down and leave the process running): called

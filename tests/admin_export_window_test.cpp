@@ -5,6 +5,7 @@
 #include "AdminEvaluationFixture.h"
 #include "AdminSession.h"
 #include "Clock.h"
+#include "DesktopOpener.h"
 #include "Messages.h"
 #include "TFormAuswertung2.h"
 #include "TFormAuswertung_ProjUserDetail.h"
@@ -19,7 +20,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLineEdit>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -59,28 +62,33 @@ protected:
     }
 
     // Presses button, and in the export window that opens: checks the preselected output, picks
-    // output, answers the save dialog of a text file with fileName (cancels it when empty) and
+    // output, answers the save dialog with fileName (a text file's is cancelled when empty, a
+    // spreadsheet's takes the proposed name) and
     // presses "&Weiter". Gives whether the export window closed itself; a window left open is
     // closed with "A&bbruch".
     bool exportWith(QPushButton* button, ExportOutput preselected, ExportOutput output,
-                    const QString& fileName) {
+                    const QString& fileName, const std::function<void(TFormExport*)>& prepare = {}) {
         bool shown = false, closed = false;
         test::whenShown<TFormExport>([&](TFormExport* dialog) {
             shown = true;
             EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Projektdaten Exportieren"));
             EXPECT_TRUE(dialog->Ausgabe[int(preselected)]->isChecked());
             dialog->Ausgabe[int(output)]->click();
-            if (output == ExportOutput::Textdatei)
-                test::whenShown<QFileDialog>([&](QFileDialog* files) {
-                    EXPECT_EQ(files->windowTitle(), QStringLiteral("Horavia Export"));
-                    if (fileName.isEmpty()) {
-                        files->reject();
-                        return;
-                    }
+            if (prepare) prepare(dialog);
+            // A spreadsheet without a file name takes the name proposed in the exports folder.
+            test::whenShown<QFileDialog>([&](QFileDialog* files) {
+                EXPECT_EQ(files->windowTitle(), QStringLiteral("Horavia Export"));
+                proposedFolder = files->directory().absolutePath();
+                if (fileName.isEmpty() && output == ExportOutput::Textdatei) {
+                    files->reject();
+                    return;
+                }
+                if (!fileName.isEmpty()) {
                     files->selectFile(fileName);
                     if (auto* name = qobject_cast<QLineEdit*>(files->focusWidget())) name->setText(fileName);
-                    static_cast<QDialog*>(files)->accept(); // QFileDialog::accept takes the chosen name
-                });
+                }
+                static_cast<QDialog*>(files)->accept(); // QFileDialog::accept takes the chosen name
+            });
             dialog->bWeiter->click();
             closed = !dialog->isVisible();
             if (!closed) dialog->bAbbruch->click();
@@ -100,6 +108,7 @@ protected:
 
     ScriptedMessages messages;
     QTemporaryDir folder;
+    QString proposedFolder; // where the last save dialog started
     std::unique_ptr<test::TestDatabase> database;
     AdminSession session;
     std::unique_ptr<TFormAuswertung2> window;
@@ -204,16 +213,61 @@ TEST_F(ExportWindow, DetailWindowsExportTheirListsAsLoaded) {
     EXPECT_TRUE(messages.texts().empty());
 }
 
-TEST_F(ExportWindow, MissingApplicationKeepsTheWindowOpenAndCancelledFileWritesNothing) {
+// Records each message with whether a progress window was still on screen when it came.
+class MessagesAfterProgress : public MessagePresenter {
+public:
+    MessagesAfterProgress() : previous_(Messages::presenter()) { Messages::setPresenter(this); }
+    ~MessagesAfterProgress() override { Messages::setPresenter(previous_); }
+    void show(const QString& text, Kind) override {
+        texts.push_back(text);
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (qobject_cast<QProgressDialog*>(w) && w->isVisible()) behindProgress = true;
+    }
+    bool ask(const QString&, bool answer) override { return answer; }
+    std::vector<QString> texts;
+    bool behindProgress = false;
+
+private:
+    MessagePresenter* previous_;
+};
+
+// Without an application for .xlsx or .ods the spreadsheet is written all the same, where the save
+// dialog (starting in the exports folder) says, and its place is told once the progress is closed.
+TEST_F(ExportWindow, WithoutApplicationTheSpreadsheetIsWrittenAndItsPlaceTold) {
     QTemporaryDir empty;
-    const QByteArray home = qgetenv("XDG_DATA_HOME"), dirs = qgetenv("XDG_DATA_DIRS");
+    const QByteArray home = qgetenv("HOME"), dataHome = qgetenv("XDG_DATA_HOME"),
+                     dirs = qgetenv("XDG_DATA_DIRS");
+    qputenv("HOME", QFile::encodeName(empty.path()));
     qputenv("XDG_DATA_HOME", QFile::encodeName(empty.path()));
     qputenv("XDG_DATA_DIRS", QFile::encodeName(empty.path()));
-    EXPECT_FALSE(exportWith(window->bExport, ExportOutput::MSExcel, ExportOutput::MSExcel, {}));
-    EXPECT_FALSE(exportWith(window->bExport, ExportOutput::MSExcel, ExportOutput::OpenOffice, {}));
-    qputenv("XDG_DATA_HOME", home);
+    ui::installDesktopOpener();
+    const struct {
+        ExportOutput output;
+        QString file; // empty: the proposed name
+    } cases[] = {{ExportOutput::MSExcel, folder.filePath(QStringLiteral("gesamt.xlsx"))},
+                 {ExportOutput::OpenOffice, {}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.output));
+        MessagesAfterProgress shown;
+        EXPECT_TRUE(exportWith(window->bExport, ExportOutput(session.ExportChoice), c.output, c.file,
+                               [](TFormExport* dialog) { dialog->progressAfterMs = 0; }));
+        EXPECT_EQ(proposedFolder, QDir(empty.path()).filePath(QStringLiteral("Documents/Horavia-Exporte")));
+        const QString written =
+            c.file.isEmpty()
+                ? QDir(proposedFolder).entryInfoList({QStringLiteral("*.ods")}).value(0).filePath()
+                : c.file;
+        ASSERT_FALSE(written.isEmpty());
+        EXPECT_GT(QFileInfo(written).size(), 0);
+        EXPECT_EQ(shown.texts,
+                  std::vector<QString>{QStringLiteral("Die Tabelle wurde unter \"%1\" gespeichert, "
+                                                      "kann aber nicht geöffnet werden.")
+                                           .arg(written)});
+        EXPECT_FALSE(shown.behindProgress) << "the progress closes before any message";
+    }
+    reports::setDocumentOpener({});
+    qputenv("HOME", home);
+    qputenv("XDG_DATA_HOME", dataHome);
     qputenv("XDG_DATA_DIRS", dirs);
-    EXPECT_EQ(messages.texts(), (std::vector<QString>{reports::kExcelFehlt, reports::kOpenOfficeFehlt}));
     EXPECT_EQ(session.ExportChoice, 2);
 
     // A cancelled save dialog closes the window without a file.

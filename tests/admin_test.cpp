@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 #include <clocale>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace hx;
 using namespace hx::admin;
@@ -249,6 +250,121 @@ TEST_F(ImportOnDatabase, MissingOrUnreadableFileIsAnError) {
     EXPECT_TRUE(messages.contains(QStringLiteral("Die Importdatei %1 wurde nicht gefunden!").arg(missing)));
     EXPECT_EQ(ImportProjects(admin.IBTransaction1, folder.path()).outcome,
               ImportResult::Outcome::FileUnreadable);
+}
+
+// UTF-8 with or without a byte order mark, else Windows-1252; names with umlauts either way.
+TEST_F(ImportOnDatabase, Utf8WhenValidElseWindows1252) {
+    ScriptedMessages messages;
+    admin.parseArguments({database->path(), "chef", "geheim"});
+    ASSERT_TRUE(admin.connect(folder.path()));
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {
+        {"UTF-8", "B\xc3\xbcro S\xc3\xbc"
+                  "d\tHalle\r\n\xc3\x84rger\tx\tS\t1\r\n"},
+        {"UTF-8 mit BOM", "\xef\xbb\xbf"
+                          "B\xc3\xbcro S\xc3\xbc"
+                          "d\tHalle\r\n\xc3\x84rger\tx\tS\t1\r\n"},
+        {"Windows-1252", "B\xfcro S\xfc"
+                         "d\tHalle\r\n\xc4rger\tx\tS\t1\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        database->exec("delete from PROJ");
+        const ImportResult r = ImportProjects(admin.IBTransaction1, write(c.bytes));
+        EXPECT_EQ(r.outcome, ImportResult::Outcome::Imported);
+        EXPECT_EQ(r.imported, 2);
+        EXPECT_TRUE(r.refusedLines.isEmpty());
+        EXPECT_EQ(
+            database->scalar("select list(PROJ_NAME, '|') from (select PROJ_NAME from PROJ order by PROJ_NR)")
+                .toString(),
+            QString::fromUtf8("Büro Süd|Ärger"));
+    }
+}
+
+// The end tells how many lines were imported, skipped and refused, also when none was imported.
+TEST_F(ImportOnDatabase, TheSummaryCountsImportedSkippedAndRefusedLines) {
+    ScriptedMessages messages;
+    admin.parseArguments({database->path(), "chef", "geheim"});
+    ASSERT_TRUE(admin.connect(folder.path()));
+    database->exec("insert into PROJ (PROJ_NR, PROJ_NAME, PROJ_DELETED) values (57, 'Wartung', 'N')");
+    const struct {
+        QByteArray bytes;
+        const char* summary;
+    } cases[] = {
+        {"\tohne Namen\nA\tB\tQ\t1\n",
+         "Es wurden keine Projekte importiert: 0 neu, 0 übersprungen (Name schon vorhanden), 2 abgelehnt "
+         "(ungültiges Format)."},
+        {"WARTUNG\nNeu\nneu\nX\tB\tQ\n",
+         "Projekte wurden importiert: 1 neu, 2 übersprungen (Name schon vorhanden), 1 abgelehnt "
+         "(ungültiges Format)."},
+    };
+    for (const auto& c : cases) {
+        const ImportResult r = ImportProjects(admin.IBTransaction1, write(c.bytes));
+        EXPECT_EQ(r.outcome, ImportResult::Outcome::Imported);
+        EXPECT_EQ(ImportSummary(r), QString::fromUtf8(c.summary));
+    }
+}
+
+// A cancel and a database error in the middle of the file leave none of its projects.
+TEST_F(ImportOnDatabase, CancelOrErrorLeavesNothingOfTheFile) {
+    ScriptedMessages messages;
+    // Before the first insert is prepared: the connection keeps its prepared statements.
+    database->exec("create exception HX_TEST_IMPORT 'abgelehnt'");
+    database->exec("create trigger HX_TEST_IMPORT_BI for PROJ before insert as begin "
+                   "if (new.PROJ_NAME = 'Projekt 1100') then exception HX_TEST_IMPORT; end");
+    admin.parseArguments({database->path(), "chef", "geheim"});
+    ASSERT_TRUE(admin.connect(folder.path()));
+    const int before = database->scalar("select count(*) from PROJ").toInt();
+    QByteArray lines;
+    for (int i = 0; i < 1200; ++i)
+        lines += "Projekt " + QByteArray::number(i) + "\n";
+    int calls = 0;
+    const ImportResult cancelled =
+        ImportProjects(admin.IBTransaction1, write(lines), [&](int done, int total) {
+            ++calls;
+            EXPECT_EQ(total, 1200);
+            return done < 1000;
+        });
+    EXPECT_EQ(cancelled.outcome, ImportResult::Outcome::Cancelled);
+    EXPECT_EQ(calls, 3) << "at 0, 500 and 1000 lines";
+    EXPECT_EQ(database->scalar("select count(*) from PROJ").toInt(), before);
+
+    const ImportResult failed = ImportProjects(admin.IBTransaction1, write(lines));
+    EXPECT_EQ(failed.outcome, ImportResult::Outcome::Failed);
+    EXPECT_TRUE(messages.contains(QStringLiteral("Fehler beim importieren!\r\n\r\nUngültiges Datenformat!")));
+    EXPECT_EQ(database->scalar("select count(*) from PROJ").toInt(), before);
+}
+
+// A device, a FIFO or a huge file is refused at once, never read or waited on.
+TEST_F(ImportOnDatabase, DevicesPipesAndHugeFilesAreRefused) {
+    ScriptedMessages messages;
+    admin.parseArguments({database->path(), "chef", "geheim"});
+    ASSERT_TRUE(admin.connect(folder.path()));
+    const QString fifo = folder.filePath("fifo.dat");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString huge = folder.filePath("gross.dat");
+    {
+        QFile f(huge);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.resize(64LL * 1024 * 1024 + 1));
+    }
+    const struct {
+        QString path;
+        const char* fault;
+    } cases[] = {{"/dev/zero", "ist keine gewöhnliche Datei"},
+                 {fifo, "ist keine gewöhnliche Datei"},
+                 {folder.path(), "ist keine gewöhnliche Datei"},
+                 {huge, "ist größer als 64 MB"}};
+    for (const auto& c : cases) {
+        messages.clear();
+        EXPECT_EQ(ImportProjects(admin.IBTransaction1, c.path).outcome,
+                  ImportResult::Outcome::FileUnreadable);
+        ASSERT_EQ(messages.texts().size(), 1u);
+        EXPECT_TRUE(messages.texts().front().startsWith("Die Importdatei " + c.path + " " +
+                                                        QString::fromUtf8(c.fault)))
+            << messages.texts().front().toStdString();
+    }
 }
 
 TEST(ImportLine, BadLinesAreRefused) {

@@ -12,8 +12,10 @@
 #include <QRegularExpression>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 #include <linux/capability.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -115,6 +117,45 @@ TEST(Credentials, DamagedFilesAreNamedWithTheirFault) {
         writeFile(path, c.content);
         QFile::setPermissions(path, c.permissions);
         WithoutFileOverride asUser;
+        try {
+            ReadCredentialsFile(dir.path());
+            ADD_FAILURE() << c.name << ": read without complaint";
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(QString::fromUtf8(e.what()), "Die Zugangsdatei " + path + " " + c.fault) << c.name;
+        }
+    }
+}
+
+// hrx.pss as a device, a pipe or a huge file is refused at once with its fault, never read whole
+// and never waited on.
+TEST(Credentials, DevicesPipesAndHugeFilesAreRefused) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("hrx.pss");
+    const struct {
+        const char* name;
+        std::function<bool()> make;
+        QString fault;
+    } cases[] = {
+        {"link to /dev/zero", [&] { return QFile::link("/dev/zero", path); },
+         QString::fromUtf8("ist keine gewöhnliche Datei (sondern ein Ordner, ein Gerät oder eine Pipe) und "
+                           "wird nicht gelesen.")},
+        {"FIFO", [&] { return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0; },
+         QString::fromUtf8("ist keine gewöhnliche Datei (sondern ein Ordner, ein Gerät oder eine Pipe) und "
+                           "wird nicht gelesen.")},
+        {"folder", [&] { return QDir().mkdir(path); },
+         QString::fromUtf8("ist keine gewöhnliche Datei (sondern ein Ordner, ein Gerät oder eine Pipe) und "
+                           "wird nicht gelesen.")},
+        {"too large",
+         [&] {
+             QFile f(path);
+             return f.open(QIODevice::WriteOnly) && f.resize(64 * 1024 + 1);
+         },
+         QString::fromUtf8("ist größer als 64 KB und wird nicht gelesen.")},
+    };
+    for (const auto& c : cases) {
+        QFile::remove(path);
+        QDir().rmdir(path);
+        ASSERT_TRUE(c.make()) << c.name;
         try {
             ReadCredentialsFile(dir.path());
             ADD_FAILURE() << c.name << ": read without complaint";

@@ -4,6 +4,7 @@
 // files read back.
 #include "ClientDataModule.h"
 #include "Clock.h"
+#include "DesktopOpener.h"
 #include "Funktionen.h"
 #include "Messages.h"
 #include "ProjectTimeEvaluation.h"
@@ -754,7 +755,8 @@ private:
 };
 
 // Runs the export window from the overview's "Export" button: chooses content and output, answers
-// the save dialog of a text export with fileName (or cancels it when empty), then clicks "Weiter";
+// the save dialog with fileName (when empty: a text export's is cancelled, a spreadsheet takes the
+// name proposed in the exports folder), then clicks "Weiter";
 // prepare runs first. Gives whether the export window closed itself.
 bool exportFromOverview(TForm_Auswert_Projekte& overview, ProjectExportChoice choice,
                         ProjectExportOutput output, const QString& fileName,
@@ -769,12 +771,14 @@ bool exportFromOverview(TForm_Auswert_Projekte& overview, ProjectExportChoice ch
         if (prepare) prepare(window);
         OnShown<QFileDialog> save([&](QFileDialog* files) {
             EXPECT_EQ(files->windowTitle(), "Horavia Export");
-            if (fileName.isEmpty()) {
+            if (fileName.isEmpty() && output == ProjectExportOutput::Textdatei) {
                 files->reject();
                 return;
             }
-            files->selectFile(fileName);
-            if (auto* name = qobject_cast<QLineEdit*>(files->focusWidget())) name->setText(fileName);
+            if (!fileName.isEmpty()) { // else a spreadsheet takes the name proposed
+                files->selectFile(fileName);
+                if (auto* name = qobject_cast<QLineEdit*>(files->focusWidget())) name->setText(fileName);
+            }
             static_cast<QDialog*>(files)->accept();
         });
         window->bWeiter->click();
@@ -889,18 +893,25 @@ TEST_F(ProjectTimeTest, ExportThatDoesNotRunLeavesNoFile) {
         EXPECT_TRUE(messages.texts().empty());
     }
     {
-        // Without a spreadsheet application on the desktop.
+        // Without a spreadsheet application on the desktop the file is written all the same and
+        // its place told.
         ExportDesktop desktop(false);
-        const std::pair<ProjectExportOutput, QString> cases[] = {
-            {ProjectExportOutput::MSExcel, reports::kExcelFehlt},
-            {ProjectExportOutput::OpenOffice, reports::kOpenOfficeFehlt}};
-        for (const auto& [output, message] : cases) {
+        ui::installDesktopOpener();
+        for (const auto output : {ProjectExportOutput::MSExcel, ProjectExportOutput::OpenOffice}) {
+            SCOPED_TRACE(int(output));
             messages.clear();
-            EXPECT_FALSE(exportFromOverview(overview, ProjectExportChoice::ProjectTotals, output, {}));
-            EXPECT_EQ(messages.texts(), std::vector<QString>{message});
-            EXPECT_TRUE(desktop.exportFiles().isEmpty());
-            EXPECT_TRUE(desktop.opened.empty());
+            EXPECT_TRUE(exportFromOverview(overview, ProjectExportChoice::ProjectTotals, output, {}));
+            ASSERT_EQ(desktop.exportFiles().size(), 1u);
+            const QString file = QDir(desktop.exportsFolder()).filePath(desktop.exportFiles().front());
+            EXPECT_EQ(
+                messages.texts(),
+                std::vector<QString>{QStringLiteral("Die Tabelle wurde unter \"%1\" gespeichert, kann aber "
+                                                    "nicht geöffnet werden.")
+                                         .arg(file)});
+            QFile::remove(file);
         }
+        reports::setDocumentOpener({});
+        messages.clear();
     }
     {
         // A list that cannot be read stops the export with its message before any file is chosen.

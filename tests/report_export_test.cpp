@@ -13,7 +13,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <csignal>
+#include <functional>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 static void PrintTo(const QString& text, std::ostream* os) {
     *os << '"' << text.toStdString() << '"';
@@ -110,10 +113,15 @@ TEST(TextExport, CharactersOutsideTheCodePageBecomeQuestionMarksAndAreReported) 
         EXPECT_EQ(replaced, c.replaced) << c.value.toStdString();
     }
     TextExport text;
-    text.addLine({QStringLiteral("ok")});
+    text.addLine({QStringLiteral("ok"), QString::fromUtf8("日本 \xf0\x9f\x98\x80")});
     text.addRawLine(QStringLiteral("Projekt: Ω"));
     EXPECT_TRUE(text.replacedCharacters());
-    EXPECT_EQ(text.bytes(), QByteArray("\"ok\"\r\nProjekt: ?\r\n"));
+    EXPECT_EQ(text.replacedCount(), 4);
+    EXPECT_EQ(
+        TextExport::replacedMessage(text.replacedCount()),
+        QStringLiteral("4 Zeichen konnten in der Textdatei nicht dargestellt werden und wurden durch „?“ "
+                       "ersetzt."));
+    EXPECT_EQ(text.bytes(), QByteArray("\"ok\";\"?? ?\"\r\nProjekt: ?\r\n"));
 }
 
 TEST(TextExport, AFileThatCannotBeWrittenIsReportedAndLeavesTheOldFile) {
@@ -124,6 +132,75 @@ TEST(TextExport, AFileThatCannotBeWrittenIsReportedAndLeavesTheOldFile) {
     EXPECT_FALSE(text.save(dir.filePath(QStringLiteral("fehlt/export.txt"))));
     ASSERT_EQ(messages.entries().size(), 1u);
     EXPECT_TRUE(messages.texts()[0].startsWith(QStringLiteral("Die Datei \"")));
+}
+
+// A file size limit stands in for a full disk: every writer reports the failure in German and
+// leaves neither a partial file under the target's name nor one beside it; an existing target
+// keeps its content.
+TEST(ExportFiles, AWriteThatFailsMidwayLeavesNoPartialFile) {
+    struct FileSizeLimit {
+        rlimit saved{};
+        explicit FileSizeLimit(rlim_t bytes) {
+            ::getrlimit(RLIMIT_FSIZE, &saved);
+            ::signal(SIGXFSZ, SIG_IGN);
+            const rlimit limited{bytes, saved.rlim_max};
+            ::setrlimit(RLIMIT_FSIZE, &limited);
+        }
+        ~FileSizeLimit() {
+            ::setrlimit(RLIMIT_FSIZE, &saved);
+            ::signal(SIGXFSZ, SIG_DFL);
+        }
+    };
+    const QByteArray old = "alter Inhalt\r\n";
+    for (const char* kind : {"txt", "ods", "xlsx"}) {
+        SCOPED_TRACE(kind);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("export.") + QLatin1String(kind));
+        {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(old);
+        }
+        ScriptedMessages messages;
+        bool opened = false;
+        setDocumentOpener([&](const QString&) { return opened = true; });
+        bool written;
+        {
+            FileSizeLimit limit(4096 * 3);
+            if (QLatin1String(kind) == QLatin1String("txt")) {
+                TextExport text;
+                for (int i = 0; i < 4000; ++i)
+                    text.addLine({QStringLiteral("Zeile %1").arg(i), QStringLiteral("Müller & Söhne")});
+                written = text.save(path);
+            } else {
+                TTabellenKalkulation sheet(QLatin1String(kind) == QLatin1String("ods") ? 0 : 1, path);
+                written = sheet.starten();
+                for (int row = 1; written && row <= 20000; ++row)
+                    sheet.zelle_schreiben(row, 1, kAllEdges, -1, QStringLiteral("000"), QString(), 10, 0, 0,
+                                          QStringLiteral("Zeile %1 mit Text, der sich kaum packen lässt: %2")
+                                              .arg(row)
+                                              .arg(std::hash<int>{}(row)*2654435761u));
+                written = written && sheet.abschliessen();
+            }
+        }
+        setDocumentOpener({});
+        EXPECT_FALSE(written);
+        EXPECT_FALSE(opened);
+        ASSERT_EQ(messages.entries().size(), 1u);
+        const QString text = messages.texts()[0];
+        EXPECT_TRUE(text.contains(QStringLiteral("export.")) || text.startsWith(kFailed))
+            << text.toStdString();
+        if (QLatin1String(kind) == QLatin1String("txt"))
+            EXPECT_EQ(text, QStringLiteral("Die Datei \"%1\" kann nicht geschrieben werden.\r\n\r\n"
+                                           "Die Datei würde größer, als das System erlaubt.\r\n"
+                                           "Die Datei wurde nicht gespeichert.")
+                                .arg(path));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), old);
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
+                  QStringList{QStringLiteral("export.") + QLatin1String(kind)});
+    }
 }
 
 TEST(SheetCells, NumberFormatsInEachNotation) {

@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace hx;
 using namespace hx::reports;
@@ -191,6 +192,8 @@ TEST(ReportLayoutTest, MissingAndFaultyLayoutsGiveTheirMessage) {
          "page: \"orientation\" muss \"portrait\" oder \"landscape\" sein"},
         {"summe", "{\"columns\": [{\"field\": \"A\"}], \"sums\": [{\"label\": \"S\"}]}",
          "sums[1]: genau eines von \"column\" und \"field\" angeben"},
+        {"nachkommastellen", "{\"columns\": [{\"field\": \"A\", \"format\": \"#0.000000000000000000\"}]}",
+         "columns[1]: \"format\" darf höchstens 6 Nachkommastellen verlangen"},
     };
     QTemporaryDir dir;
     for (const Case& c : cases) {
@@ -214,6 +217,33 @@ TEST(ReportLayoutTest, MissingAndFaultyLayoutsGiveTheirMessage) {
         EXPECT_FALSE(ui::PrintReport(dir.path(), name, levelTable(), kHeader, nullptr));
         ASSERT_EQ(messages.texts().size(), 1u);
         EXPECT_EQ(messages.texts().front(), error);
+    }
+}
+
+// A layout that is a device, a pipe or too large is refused at once, without reading it.
+TEST(ReportLayoutTest, DevicesPipesAndHugeFilesAreNoLayouts) {
+    QTemporaryDir dir;
+    const QString zero = ReportLayout::filePath(dir.path(), QStringLiteral("zero"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), zero));
+    const QString fifo = ReportLayout::filePath(dir.path(), QStringLiteral("fifo"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString huge = ReportLayout::filePath(dir.path(), QStringLiteral("gross"));
+    {
+        QFile out(huge);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(out.resize(2 * 1024 * 1024));
+    }
+    const struct {
+        QString file;
+        const char* message;
+    } cases[] = {{zero, "ist keine gewöhnliche Datei"},
+                 {fifo, "ist keine gewöhnliche Datei"},
+                 {huge, "ist größer als 1 MB"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
+        QString error;
+        EXPECT_FALSE(ReportLayout::load(c.file, &error).has_value());
+        EXPECT_TRUE(error.contains(QString::fromUtf8(c.message))) << error.toStdString();
     }
 }
 

@@ -155,7 +155,9 @@ TEST_F(StartupOnDatabase, AdminProgramImportsProjectsAfterTheLogin) {
     const Result r = run(kAdmin, {database->path(), "-IP", "admin", "admin", file}, nullptr, {}, env);
     ASSERT_TRUE(r.finished);
     EXPECT_EQ(r.exitCode, 0) << r.errors.toStdString();
-    EXPECT_TRUE(r.errors.contains("Projekte wurden importiert")) << r.errors.toStdString();
+    EXPECT_TRUE(r.errors.contains("Projekte wurden importiert: 3 neu, 0 übersprungen (Name schon vorhanden), "
+                                  "0 abgelehnt (ungültiges Format)."))
+        << r.errors.toStdString();
     EXPECT_EQ(database->scalar("select PROJ_PREIS from PROJ where PROJ_NAME = 'Wartung'").toDecimal(),
               db::Decimal(1250, 2));
     EXPECT_EQ(database->scalar("select PROJ_PREISTYP from PROJ where PROJ_NAME = 'Neubau'").toInt(), 2);

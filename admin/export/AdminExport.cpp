@@ -640,7 +640,8 @@ bool proceed(const ExportProgress& progress, int done, int total) {
 ExportOutcome writeText(const ExportDocument& doc, const QString& fileName, const ExportProgress& progress) {
     if (!proceed(progress, 1, 1)) return ExportOutcome::Cancelled;
     if (!doc.text.save(fileName)) return ExportOutcome::Failed;
-    if (doc.text.replacedCharacters()) Messages::warn(reports::TextExport::kReplacedCharacters);
+    if (doc.text.replacedCharacters())
+        Messages::warn(reports::TextExport::replacedMessage(doc.text.replacedCount()));
     return ExportOutcome::Written;
 }
 
@@ -701,13 +702,6 @@ void ExportRequest::apply(const ExportSettings& settings) {
     sumTimes = settings.sumTimes;
     hoursPerDay = settings.hoursPerDay;
     hoursPerWeek = settings.hoursPerWeek;
-}
-
-QString MissingOfficeMessage(ExportOutput output, const QString& officeFlags) {
-    const auto missing = [&](int index) { return officeFlags.size() <= index || officeFlags[index] != u'1'; };
-    if (output == ExportOutput::MSExcel && missing(1)) return reports::kExcelFehlt;
-    if (output == ExportOutput::OpenOffice && missing(3)) return reports::kOpenOfficeFehlt;
-    return {};
 }
 
 ExportDocument BuildExport(const ExportRequest& request, ExportOutput output) {

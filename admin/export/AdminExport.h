@@ -99,9 +99,6 @@ struct ExportDocument {
 // empty document.
 ExportDocument BuildExport(const ExportRequest& request, ExportOutput output);
 
-// The message when the application of an output is missing by the flags of office_verfuegbar;
-// empty when it can be written.
-QString MissingOfficeMessage(ExportOutput output, const QString& officeFlags);
 enum class ExportOutcome { Written, NoData, Cancelled, Failed };
 
 inline const QString kKeineDaten = QStringLiteral("Keine Daten gefunden!");
@@ -111,7 +108,8 @@ using ExportProgress = std::function<bool(int done, int total)>;
 
 // Writes the document, built for the same output, whole or not at all: a table without rows
 // tells "Keine Daten gefunden!" and writes nothing; a cancel or a failure (shown through the
-// messages) leaves no file. A spreadsheet is opened with the desktop's application once complete.
+// messages) leaves no file. A spreadsheet is opened with the desktop's application once complete;
+// without one its place is told.
 ExportOutcome WriteExport(const ExportDocument& document, ExportOutput output, const QString& fileName,
                           const ExportProgress& progress = {});
 

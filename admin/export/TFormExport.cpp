@@ -4,12 +4,10 @@
 #include "ExportDialogParts.h"
 #include "Messages.h"
 #include "Operation.h"
-#include "TTabellenKalkulation.h"
 
 #include <QButtonGroup>
 #include <QGroupBox>
 #include <QLabel>
-#include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
@@ -67,32 +65,23 @@ ExportOutput TFormExport::output() const {
 
 void TFormExport::bWeiterClick() {
     const ExportOutput out = output();
-    const QString missing = MissingOfficeMessage(out, reports::office_verfuegbar());
-    if (!missing.isEmpty()) {
-        Messages::warn(missing);
-        return;
-    }
     const ExportDocument document = BuildExport(request_, out);
     if (document.dataRows == 0) {
         Messages::warn(kKeineDaten);
         reject();
         return;
     }
-    QString fileName; // a spreadsheet goes to a new file of the exports folder
-    if (out == ExportOutput::Textdatei) {
-        fileName = ui::ChooseExportTextFile(this);
-        if (fileName.isEmpty()) {
-            reject();
-            return;
-        }
+    static const QString extensions[3] = {QStringLiteral("txt"), QStringLiteral("xlsx"),
+                                          QStringLiteral("ods")};
+    const QString fileName = ui::ChooseExportFile(this, extensions[int(out)]);
+    if (fileName.isEmpty()) {
+        reject();
+        return;
     }
-    const auto progress = ui::MakeExportProgress(this, progressAfterMs);
-    const ExportOutcome outcome = WriteExport(document, out, fileName, [&progress](int done, int total) {
-        progress->setMaximum(std::max(1, total));
-        progress->setValue(done);
-        return !progress->wasCanceled();
+    ExportOutcome outcome = ExportOutcome::Failed;
+    ui::RunExportWithProgress(this, progressAfterMs, [&](const ui::ExportStep& step) {
+        outcome = WriteExport(document, out, fileName, step);
     });
-    progress->reset();
     if (outcome == ExportOutcome::Written) accept();
 }
 

@@ -14,11 +14,12 @@ class AdminSession;
 
 namespace hx::admin::exporting {
 
-// "Projektdaten Exportieren": writes the request's table as a text file (the save dialog asks for
-// it) or as a spreadsheet (a new file of the exports folder, opened with the desktop's
-// application). Shown, it selects the session's last output and reads the configuration; closed,
-// it keeps the selected output. "&Weiter" closes it once the file is written; a missing
-// application, a failure or a cancel leave it open. Modal; Esc closes it.
+// "Projektdaten Exportieren": writes the request's table as a text file or a spreadsheet (opened
+// with the desktop's application, else its place is told); the save dialog asks for the file, for
+// a spreadsheet in the exports folder with a new name proposed. Shown, it selects the session's
+// last output and reads the configuration; closed, it keeps the selected output. "&Weiter" closes
+// it once the file is written; a failure or a cancel of the writing leave it open. Modal; Esc
+// closes it.
 class TFormExport : public QDialog {
     Q_OBJECT
 public:

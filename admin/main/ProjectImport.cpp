@@ -1,11 +1,14 @@
 #include "ProjectImport.h"
 
+#include "BoundedFile.h"
 #include "Messages.h"
 #include "Operation.h"
+#include "TextEncoding.h"
 
-#include <QFile>
 #include <QRegularExpression>
+#include <QSet>
 #include <QStringList>
+#include <vector>
 
 namespace hx::admin {
 
@@ -14,6 +17,23 @@ namespace {
 constexpr int kNameLength = 40;
 constexpr int kDescriptionLength = 50;
 constexpr int kIntegerDigits = 16; // NUMERIC(18,2)
+constexpr int kProgressLines = 500; // lines between two calls of the progress
+constexpr int kListedLines = 100;   // refused lines named in the warning
+
+// Names compare as the database's Upper() does, character by character.
+QString nameKey(const QString& name) {
+    QString key = name;
+    for (QChar& c : key)
+        c = c.toUpper();
+    return key;
+}
+
+// False when the name was taken already.
+bool insertOnce(QSet<QString>& taken, const QString& name) {
+    const qsizetype before = taken.size();
+    taken.insert(nameKey(name));
+    return taken.size() != before;
+}
 
 // Printable ISO 8859-1 only: the file's bytes 0x80 to 0x9F are characters of Windows-1252 that
 // the database cannot store (read as C1 controls, they are refused here).
@@ -64,79 +84,99 @@ std::optional<ImportedProject> ParseImportLine(const QString& line) {
     return p;
 }
 
-ImportResult ImportProjects(db::Transaction& transaction, const QString& path) {
+ImportResult ImportProjects(db::Transaction& transaction, const QString& path,
+                            const ImportProgress& progress) {
     ImportResult result;
-    QFile file(path);
-    if (!file.exists()) {
+    const BoundedRead file = ReadBoundedFile(path, kImportFileLimit);
+    if (file.fault == BoundedRead::Fault::Missing) {
         Messages::error(QStringLiteral("Die Importdatei %1 wurde nicht gefunden!").arg(path));
         result.outcome = ImportResult::Outcome::FileMissing;
         return result;
     }
-    if (!file.open(QIODevice::ReadOnly)) {
-        Messages::error(QStringLiteral("Die Importdatei %1 kann nicht gelesen werden!\r\n\r\n%2")
-                            .arg(path, file.errorString()));
+    if (!file.ok()) {
+        Messages::error(QStringLiteral("Die Importdatei %1 %2").arg(path, file.faultText()));
         result.outcome = ImportResult::Outcome::FileUnreadable;
         return result;
     }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        Messages::error(QStringLiteral("Die Importdatei %1 kann nicht gelesen werden!\r\n\r\n%2")
-                            .arg(path, file.errorString()));
-        result.outcome = ImportResult::Outcome::FileUnreadable;
-        return result;
-    }
-    const QStringList lines = QString::fromLatin1(bytes).split(u'\n');
+    const QStringList lines = DecodeUtf8OrWindows1252(file.bytes).split(u'\n');
+    std::vector<ImportedProject> projects;
     for (int i = 0; i < lines.size(); ++i) {
         QString line = lines[i];
         if (line.endsWith(u'\r')) line.chop(1);
         if (line.trimmed().isEmpty()) continue;
-        const std::optional<ImportedProject> project = ParseImportLine(line);
-        if (!project) {
+        if (std::optional<ImportedProject> project = ParseImportLine(line))
+            projects.push_back(std::move(*project));
+        else
             result.refusedLines.append(i + 1);
-            continue;
+    }
+
+    // All or nothing: one transaction, the names taken read once, one prepared insert.
+    struct Cancelled {};
+    int imported = 0, existing = 0;
+    const auto body = [&] {
+        imported = existing = 0;
+        QSet<QString> taken;
+        db::Statement names(transaction,
+                            QStringLiteral("select PROJ_NAME from PROJ where PROJ_DELETED = 'N'"));
+        for (bool row = names.open(); row; row = names.next())
+            taken.insert(nameKey(names.field(0).toString()));
+        names.close();
+        db::Statement last(transaction, QStringLiteral("select max(PROJ_NR) from PROJ"));
+        int number = last.open() && !last.field(0).isNull() ? last.field(0).toInt() : 0;
+        last.close();
+        db::Statement ins(transaction,
+                          QStringLiteral("INSERT INTO PROJ (PROJ_NR, PROJ_NAME, PROJ_BESCHR, "
+                                         "PROJ_DELETED, PROJ_TIME_MONTH, PROJ_TIME_ALL, PROJ_INACTIV, "
+                                         "PROJ_AUSBLEND, PROJ_PREIS, PROJ_PREISTYP)"
+                                         " VALUES (:PROJ_NR, :PROJ_NAME, :PROJ_BESCHR,"
+                                         " 'N', 0, 0, 'N', 'N', :PREIS, :PROJ_PREISTYP)"));
+        const int total = int(projects.size());
+        for (int i = 0; i < total; ++i) {
+            if (progress && i % kProgressLines == 0 && !progress(i, total)) throw Cancelled{};
+            const ImportedProject& p = projects[i];
+            if (!insertOnce(taken, p.name)) {
+                ++existing;
+                continue;
+            }
+            ins.set(0, ++number).set(1, p.name).set(2, p.description).set(3, p.price).set(4, p.priceType);
+            ins.execute();
+            ++imported;
         }
-        bool taken = false;
-        const bool ok = runOperation(
-            transaction,
-            Failure::report(QStringLiteral("Fehler beim importieren!\r\n\r\nUngültiges Datenformat!")), [&] {
-                db::Statement name(transaction,
-                                   QStringLiteral("select PROJ_NR from PROJ where Upper(PROJ_NAME) = "
-                                                  "Upper(:PROJ_NAME) and PROJ_DELETED = 'N'"));
-                name.set(QStringLiteral("PROJ_NAME"), project->name);
-                taken = name.open();
-                name.close();
-                if (taken) return;
-                db::Statement last(transaction,
-                                   QStringLiteral("select first 1 PROJ_NR from PROJ order by PROJ_NR desc"));
-                const int number = last.open() ? last.field(0).toInt() + 1 : 1;
-                last.close();
-                db::Statement ins(
-                    transaction, QStringLiteral("INSERT INTO PROJ (PROJ_NR, PROJ_NAME, PROJ_BESCHR, "
-                                                "PROJ_DELETED, PROJ_TIME_MONTH, PROJ_TIME_ALL, PROJ_INACTIV, "
-                                                "PROJ_AUSBLEND, PROJ_PREIS, PROJ_PREISTYP)"
-                                                " VALUES (:PROJ_NR, :PROJ_NAME, :PROJ_BESCHR,"
-                                                " 'N', 0, 0, 'N', 'N', :PREIS, :PROJ_PREISTYP)"));
-                ins.set(QStringLiteral("PROJ_NR"), number)
-                    .set(QStringLiteral("PROJ_NAME"), project->name)
-                    .set(QStringLiteral("PROJ_BESCHR"), project->description)
-                    .set(QStringLiteral("PREIS"), project->price)
-                    .set(QStringLiteral("PROJ_PREISTYP"), QString::number(project->priceType));
-                ins.execute();
-            });
-        if (!ok) {
+        if (progress && !progress(total, total)) throw Cancelled{};
+    };
+    try {
+        if (!runOperation(
+                transaction,
+                Failure::report(QStringLiteral("Fehler beim importieren!\r\n\r\nUngültiges Datenformat!")),
+                body)) {
             result.outcome = ImportResult::Outcome::Failed;
             return result;
         }
-        ++(taken ? result.existing : result.imported);
+    } catch (const Cancelled&) { // rolled back: nothing of the file stays
+        result.outcome = ImportResult::Outcome::Cancelled;
+        return result;
     }
+    result.imported = imported;
+    result.existing = existing;
     if (!result.refusedLines.isEmpty()) {
         QStringList numbers;
-        for (int n : result.refusedLines)
-            numbers.append(QString::number(n));
+        for (int k = 0; k < result.refusedLines.size() && k < kListedLines; ++k)
+            numbers.append(QString::number(result.refusedLines[k]));
+        if (result.refusedLines.size() > kListedLines) numbers.append(QStringLiteral("…"));
         Messages::warn(
             QStringLiteral("Nicht importierte Zeilen (ungültiges Format): %1").arg(numbers.join(u", ")));
     }
     return result;
+}
+
+QString ImportSummary(const ImportResult& result) {
+    const QString counts = QStringLiteral("%1 neu, %2 übersprungen (Name schon vorhanden), %3 abgelehnt "
+                                          "(ungültiges Format).")
+                               .arg(result.imported)
+                               .arg(result.existing)
+                               .arg(result.refusedLines.size());
+    return result.imported > 0 ? QStringLiteral("Projekte wurden importiert: ") + counts
+                               : QStringLiteral("Es wurden keine Projekte importiert: ") + counts;
 }
 
 } // namespace hx::admin

@@ -4,6 +4,7 @@
 #include "db/Value.h"
 
 #include <QString>
+#include <functional>
 #include <optional>
 
 namespace hx::admin {
@@ -24,17 +25,25 @@ struct ImportedProject {
 std::optional<ImportedProject> ParseImportLine(const QString& line);
 
 struct ImportResult {
-    enum class Outcome { Imported, FileMissing, FileUnreadable, Failed };
+    enum class Outcome { Imported, FileMissing, FileUnreadable, Failed, Cancelled };
     Outcome outcome = Outcome::Imported;
     int imported = 0;
     int existing = 0;        // names already taken by a project that is not deleted
     QList<int> refusedLines; // line numbers (from 1) of lines that could not be read
 };
 
-// Imports the projects of the file (Windows-1252), each new one in a transaction of its own that
-// also checks its name: a name taken by a project that is not deleted is skipped. A missing or
-// unreadable file and a database error are shown; the latter stops the import, the lines before it
-// stay. Refused lines are named in a warning at the end.
-ImportResult ImportProjects(db::Transaction& transaction, const QString& path);
+// Called now and then with the lines done and the lines in all; false cancels the import.
+using ImportProgress = std::function<bool(int done, int total)>;
+
+// Imports the projects of the file (UTF-8 when it is valid UTF-8, else Windows-1252; a regular file
+// of at most 64 MB) in one transaction: all its new projects or, on a cancel or a database
+// error, none. A name taken by a project that is not deleted (or by an earlier line) is skipped.
+// A missing or unreadable file and a database error are shown; refused lines are named in a
+// warning at the end.
+ImportResult ImportProjects(db::Transaction& transaction, const QString& path,
+                            const ImportProgress& progress = {});
+
+// What the end of an import tells: how many projects were imported, skipped and refused.
+QString ImportSummary(const ImportResult& result);
 
 } // namespace hx::admin

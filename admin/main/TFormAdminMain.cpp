@@ -15,6 +15,7 @@
 #include "TFormProjekte.h"
 #include "TFormUserKontakte.h"
 #include "TFormUsers.h"
+#include "TerminationSignals.h"
 #include "Translations.h"
 #include "UpdateCheck.h"
 #include "VersionCheck.h"
@@ -22,6 +23,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMenuBar>
+#include <QProgressDialog>
 #include <QTimer>
 
 namespace hx::admin {
@@ -167,11 +169,37 @@ void TFormAdminMain::FormShow() {
 }
 
 void TFormAdminMain::runImport() {
-    const bool imported =
-        session_.requireMasterDataRight() &&
-        ImportProjects(session_.IBTransaction1, session_.importFile(ProgramFolder())).outcome ==
-            ImportResult::Outcome::Imported;
-    if (imported) Messages::show(QStringLiteral("Projekte wurden importiert"));
+    if (!session_.requireMasterDataRight()) {
+        session_.IBDatabase1.disconnect();
+        QApplication::exit(EXIT_FAILURE);
+        return;
+    }
+    // "Abbrechen" or a termination signal stop the import; nothing of it then stays.
+    QProgressDialog progress(QStringLiteral("Die Projekte werden importiert ..."),
+                             QStringLiteral("Abbrechen"), 0, 1, this);
+    progress.setObjectName(QStringLiteral("ImportProgress"));
+    progress.setWindowTitle(windowTitle());
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(500);
+    progress.setAutoClose(false);
+    progress.setAutoReset(false);
+    bool terminated = false;
+    const QMetaObject::Connection onSignal =
+        connect(&TerminationSignals::instance(), &TerminationSignals::received, &progress,
+                [&terminated] { terminated = true; });
+    const ImportResult result = ImportProjects(session_.IBTransaction1, session_.importFile(ProgramFolder()),
+                                               [&](int done, int total) {
+                                                   progress.setMaximum(std::max(1, total));
+                                                   progress.setValue(done);
+                                                   return !progress.wasCanceled() && !terminated;
+                                               });
+    disconnect(onSignal);
+    progress.reset();
+    const bool imported = result.outcome == ImportResult::Outcome::Imported;
+    if (imported)
+        Messages::show(ImportSummary(result));
+    else if (result.outcome == ImportResult::Outcome::Cancelled && !terminated)
+        Messages::show(QStringLiteral("Der Import wurde abgebrochen; es wurden keine Projekte importiert."));
     session_.IBDatabase1.disconnect();
     QApplication::exit(imported ? EXIT_SUCCESS : EXIT_FAILURE);
 }

@@ -36,7 +36,7 @@ ExportOutcome writeText(const ExportTable& table, const QString& fileName, const
     }
     if (!proceed(progress, total, total)) return ExportOutcome::Cancelled;
     if (!text.save(fileName)) return ExportOutcome::Failed;
-    if (text.replacedCharacters()) Messages::warn(reports::TextExport::kReplacedCharacters);
+    if (text.replacedCharacters()) Messages::warn(reports::TextExport::replacedMessage(text.replacedCount()));
     return ExportOutcome::Written;
 }
 
@@ -71,19 +71,6 @@ ExportOutcome writeSheet(const ExportTable& table, int backend, const QString& f
 }
 
 } // namespace
-
-QString MissingOfficeMessage(ProjectExportOutput output, const QString& officeFlags) {
-    const auto missing = [&](int index) { return officeFlags.size() <= index || officeFlags[index] != u'1'; };
-    switch (output) {
-    case ProjectExportOutput::Textdatei:
-        return {};
-    case ProjectExportOutput::MSExcel:
-        return missing(1) ? reports::kExcelFehlt : QString();
-    case ProjectExportOutput::OpenOffice:
-        return missing(3) ? reports::kOpenOfficeFehlt : QString();
-    }
-    return {};
-}
 
 QString ExportCellText(const db::Value& value, ExportTable::Kind kind) {
     return reports::ReportCell::fromValue(value).germanText(kind == ExportTable::Kind::Decimal ? 2 : -1);

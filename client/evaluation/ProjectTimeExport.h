@@ -10,13 +10,9 @@ namespace hx::evaluation {
 // "Ausgabe" of "Projektdaten Exportieren".
 enum class ProjectExportOutput {
     Textdatei,  // semicolon text file, Windows-1252
-    MSExcel,    // .xlsx, opened with the desktop's spreadsheet application
-    OpenOffice, // .ods, opened with the desktop's spreadsheet application
+    MSExcel,    // .xlsx, opened with the desktop's spreadsheet application (else its place is told)
+    OpenOffice, // .ods, likewise
 };
-
-// The message when the application of a spreadsheet output is missing by the flags of
-// office_verfuegbar; empty when the output can be written.
-QString MissingOfficeMessage(ProjectExportOutput output, const QString& officeFlags);
 
 // A value of an export column as it is written: dates dd.mm.yyyy, times hh:mm:ss, hours and
 // minutes with two decimals and a decimal comma.

@@ -2,12 +2,10 @@
 
 #include "ExportDialogParts.h"
 #include "Messages.h"
-#include "TTabellenKalkulation.h"
 
 #include <QButtonGroup>
 #include <QGroupBox>
 #include <QLabel>
-#include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
@@ -61,31 +59,20 @@ ProjectExportOutput TForm_Auswertung_Proj_Export::output() const {
 
 void TForm_Auswertung_Proj_Export::bWeiterClick() {
     const ProjectExportOutput out = output();
-    if (out != ProjectExportOutput::Textdatei) {
-        const QString missing = MissingOfficeMessage(out, reports::office_verfuegbar());
-        if (!missing.isEmpty()) {
-            Messages::warn(missing);
-            return;
-        }
-    }
     // A list that cannot be read stops the export before any file is touched.
     const std::optional<ExportTable> table =
         ProjectExportContent(dm_, userNr_, choice(), overview_, project_);
     if (!table) return;
 
-    QString fileName; // a spreadsheet goes to a new file of the exports folder
-    if (out == ProjectExportOutput::Textdatei) {
-        fileName = ui::ChooseExportTextFile(this);
-        if (fileName.isEmpty()) return;
-    }
+    static const QString extensions[3] = {QStringLiteral("txt"), QStringLiteral("xlsx"),
+                                          QStringLiteral("ods")};
+    const QString fileName = ui::ChooseExportFile(this, extensions[int(out)]);
+    if (fileName.isEmpty()) return;
 
-    const auto progress = ui::MakeExportProgress(this, progressAfterMs);
-    progress->setMaximum(std::max(1, int(table->rows.size())));
-    const ExportOutcome outcome = WriteProjectExport(*table, out, fileName, [&progress](int done, int) {
-        progress->setValue(done);
-        return !progress->wasCanceled();
+    ExportOutcome outcome = ExportOutcome::Failed;
+    ui::RunExportWithProgress(this, progressAfterMs, [&](const ui::ExportStep& step) {
+        outcome = WriteProjectExport(*table, out, fileName, step);
     });
-    progress->reset();
     if (outcome == ExportOutcome::Written) accept();
 }
 

@@ -16,9 +16,9 @@ class TDM1;
 namespace hx::evaluation {
 
 // "Projektdaten Exportieren": writes one of the four contents of the range ("Exportdaten") as a text
-// file or a spreadsheet ("Ausgabe"). "Weiter" runs the export and closes the window once the file
-// is written; a missing spreadsheet application, a failure or a cancel leave it open. Modal; Esc
-// closes it.
+// file or a spreadsheet ("Ausgabe") to the file the save dialog asks for (a spreadsheet in the
+// exports folder with a new name proposed). "Weiter" runs the export and closes the window once
+// the file is written; a failure or a cancel leave it open. Modal; Esc closes it.
 class TForm_Auswertung_Proj_Export : public QDialog {
     Q_OBJECT
 public:

@@ -1,7 +1,12 @@
 #include "ExportDialogParts.h"
 
+#include "Messages.h"
+#include "TTabellenKalkulation.h"
+
 #include <QButtonGroup>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QProgressDialog>
@@ -40,25 +45,71 @@ ContinueButtons MakeContinueButtons(QWidget* parent) {
     return buttons;
 }
 
-QString ChooseExportTextFile(QWidget* parent) {
+QString ChooseExportFile(QWidget* parent, const QString& extension) {
     QFileDialog dialog(parent, QStringLiteral("Horavia Export"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setNameFilter(QStringLiteral("Textdateien (*.txt)"));
-    dialog.setDefaultSuffix(QStringLiteral("txt"));
+    dialog.setDefaultSuffix(extension);
+    if (extension == QLatin1String("txt")) {
+        dialog.setNameFilter(QStringLiteral("Textdateien (*.txt)"));
+    } else {
+        dialog.setNameFilter(extension == QLatin1String("ods")
+                                 ? QStringLiteral("OpenDocument-Tabellen (*.ods)")
+                                 : QStringLiteral("Excel-Tabellen (*.xlsx)"));
+        const QString proposed = reports::newExportFileName(extension);
+        QDir().mkpath(QFileInfo(proposed).absolutePath());
+        dialog.setDirectory(QFileInfo(proposed).absolutePath());
+        dialog.selectFile(QFileInfo(proposed).fileName());
+    }
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
     return dialog.selectedFiles().constFirst();
 }
 
-std::unique_ptr<QProgressDialog> MakeExportProgress(QWidget* parent, int minimumMs) {
-    auto progress = std::make_unique<QProgressDialog>(QStringLiteral("Die Daten werden exportiert ..."),
-                                                      QStringLiteral("Abbrechen"), 0, 1, parent);
-    progress->setObjectName(QStringLiteral("ExportProgress"));
-    progress->setWindowTitle(parent->windowTitle());
-    progress->setWindowModality(Qt::WindowModal);
-    progress->setMinimumDuration(minimumMs);
-    progress->setAutoClose(false);
-    progress->setAutoReset(false);
-    return progress;
+namespace {
+
+// Keeps the messages of a run and hands them on at its end; questions go on at once.
+class HeldMessages : public MessagePresenter {
+public:
+    HeldMessages() : previous_(Messages::presenter()) { Messages::setPresenter(this); }
+    ~HeldMessages() override { Messages::setPresenter(previous_); }
+
+    void show(const QString& text, Kind kind) override { held_.push_back({text, kind}); }
+    bool ask(const QString& text, bool defaultAnswer) override {
+        return previous_ ? previous_->ask(text, defaultAnswer) : defaultAnswer;
+    }
+    void release() {
+        Messages::setPresenter(previous_);
+        for (const auto& [text, kind] : held_)
+            if (previous_) previous_->show(text, kind);
+        held_.clear();
+    }
+
+private:
+    MessagePresenter* previous_;
+    std::vector<std::pair<QString, Kind>> held_;
+};
+
+} // namespace
+
+void RunExportWithProgress(QWidget* parent, int minimumMs,
+                           const std::function<void(const ExportStep&)>& work) {
+    HeldMessages messages;
+    {
+        QProgressDialog progress(QStringLiteral("Die Daten werden exportiert ..."),
+                                 QStringLiteral("Abbrechen"), 0, 1, parent);
+        progress.setObjectName(QStringLiteral("ExportProgress"));
+        progress.setWindowTitle(parent->windowTitle());
+        progress.setWindowModality(Qt::WindowModal);
+        progress.setMinimumDuration(minimumMs);
+        progress.setAutoClose(false);
+        progress.setAutoReset(false);
+        work([&progress](int done, int total) {
+            progress.setMaximum(std::max(1, total));
+            progress.setValue(std::min(done, std::max(1, total)));
+            return !progress.wasCanceled();
+        });
+        progress.reset();
+    }
+    messages.release();
 }
 
 } // namespace hx::ui

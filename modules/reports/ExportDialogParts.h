@@ -2,12 +2,11 @@
 
 #include <QString>
 #include <array>
-#include <memory>
+#include <functional>
 
 class QButtonGroup;
 class QGroupBox;
 class QHBoxLayout;
-class QProgressDialog;
 class QPushButton;
 class QRadioButton;
 class QWidget;
@@ -31,11 +30,17 @@ struct ContinueButtons {
 };
 ContinueButtons MakeContinueButtons(QWidget* parent);
 
-// The save dialog of a text export ("Horavia Export", *.txt); empty when cancelled.
-QString ChooseExportTextFile(QWidget* parent);
+// The save dialog of an export ("Horavia Export") for a file of the extension: "txt" for text
+// files; "xlsx" or "ods" start in the exports folder with a new name proposed. Empty when cancelled.
+QString ChooseExportFile(QWidget* parent, const QString& extension);
 
-// "Die Daten werden exportiert ..." with "Abbrechen", shown once the export takes longer than
-// minimumMs; it stays until reset.
-std::unique_ptr<QProgressDialog> MakeExportProgress(QWidget* parent, int minimumMs);
+// Called with the rows done and the rows in all; false cancels the export.
+using ExportStep = std::function<bool(int done, int total)>;
+
+// Runs an export under "Die Daten werden exportiert ..." with "Abbrechen", shown once it takes
+// longer than minimumMs. The messages the export gives are held back until the progress is closed,
+// so that none waits behind it.
+void RunExportWithProgress(QWidget* parent, int minimumMs,
+                           const std::function<void(const ExportStep&)>& work);
 
 } // namespace hx::ui

@@ -1,10 +1,9 @@
 #include "ReportLayout.h"
 
+#include "BoundedFile.h"
 #include "ProgramFiles.h"
 
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -116,6 +115,10 @@ ReportLayout read(const QJsonObject& root) {
         if (c.widthMm < 1) throw Fault{QStringLiteral("%1: \"width_mm\" muss mindestens 1 sein").arg(place)};
         c.align = alignOf(o, place);
         c.format = textOf(o, QStringLiteral("format"), place);
+        if (ReportLayout::decimalsOf(c.format) > ReportLayout::kMaxDecimals)
+            throw Fault{QStringLiteral("%1: \"format\" darf höchstens %2 Nachkommastellen verlangen")
+                            .arg(place)
+                            .arg(ReportLayout::kMaxDecimals)};
         layout.columns.push_back(c);
     }
     n = 0;
@@ -147,15 +150,19 @@ QString ReportLayout::filePath(const QString& folder, const QString& name) {
 }
 
 std::optional<ReportLayout> ReportLayout::load(const QString& fileName, QString* error) {
-    QFile file(fileName);
-    if (!QFileInfo(fileName).isFile() || !file.open(QIODevice::ReadOnly)) {
+    const BoundedRead file = ReadBoundedFile(fileName, kReportLayoutLimit);
+    if (!file.ok()) {
         if (error)
-            *error = QStringLiteral(
-                         "Die Berichtsvorlage \"%1\" wurde nicht gefunden oder kann nicht gelesen werden.")
-                         .arg(QDir::toNativeSeparators(fileName));
+            *error =
+                file.fault == BoundedRead::Fault::Missing || file.fault == BoundedRead::Fault::NoPermission
+                    ? QStringLiteral("Die Berichtsvorlage \"%1\" wurde nicht gefunden oder kann nicht "
+                                     "gelesen werden.")
+                          .arg(QDir::toNativeSeparators(fileName))
+                    : QStringLiteral("Die Berichtsvorlage \"%1\" %2")
+                          .arg(QDir::toNativeSeparators(fileName), file.faultText());
         return std::nullopt;
     }
-    return fromJson(file.readAll(), fileName, error);
+    return fromJson(file.bytes, fileName, error);
 }
 
 std::optional<ReportLayout> ReportLayout::fromJson(const QByteArray& json, const QString& fileName,

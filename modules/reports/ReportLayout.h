@@ -60,12 +60,15 @@ struct ReportLayout {
     // The file of a report: folder + name + ".json".
     static QString filePath(const QString& folder, const QString& name);
 
-    // The layout of a file, or none with a German message in error: a missing file, a file that is
-    // no JSON, and a layout that lacks columns or has values of a wrong kind are refused.
+    // The layout of a file, or none with a German message in error: a missing file, one that is no
+    // regular file or larger than 1 MB, a file that is no JSON, and a layout that lacks columns or
+    // has values of a wrong kind or range (a number format of more than kMaxDecimals) are refused.
     static std::optional<ReportLayout> load(const QString& fileName, QString* error);
     static std::optional<ReportLayout> fromJson(const QByteArray& json, const QString& fileName,
                                                 QString* error);
 
+    // The most decimals a number format may ask for (more would not fit the exact numbers printed).
+    static constexpr int kMaxDecimals = 6;
     // The decimals a "#0.00" format asks for; -1 when it names none.
     static int decimalsOf(const QString& format);
 };

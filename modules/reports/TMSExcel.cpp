@@ -1,6 +1,10 @@
 #include "TTabellen.h"
 
+#include "AtomicFile.h"
+
 #include <QFile>
+#include <cerrno>
+#include <cstdio>
 #include <xlsxwriter.h>
 
 namespace hx::reports {
@@ -43,11 +47,27 @@ QString describe(lxw_error e) {
         .arg(QString::fromUtf8(lxw_strerror(e)));
 }
 
+// The writer keeps the rows of a sheet in a temporary file and takes no notice of a write to it
+// that fails (a full disk): the file is checked here, at the latest before the workbook is closed.
+bool rowsKept(lxw_worksheet* sheet, bool flush, QString* error) {
+    FILE* rows = sheet ? sheet->optimize_tmpfile : nullptr;
+    if (!rows) return true;
+    errno = 0;
+    if ((flush && std::fflush(rows) != 0) || std::ferror(rows)) {
+        *error = QStringLiteral("Die Excel-Datei kann nicht geschrieben werden: %1")
+                     .arg(errno ? AtomicFile::describe(errno)
+                                : QStringLiteral("Der Datenträger ist voll oder nicht beschreibbar."));
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 struct TMSExcel::Impl {
     lxw_workbook* book = nullptr;
     lxw_worksheet* sheet = nullptr;
+    std::vector<lxw_worksheet*> sheets;
     QString fileName;
     const std::vector<CellStyle>* styles = nullptr;
     std::vector<lxw_format*> formats;
@@ -70,6 +90,7 @@ bool TMSExcel::starten(const QString& fileName, const std::vector<CellStyle>& st
     beenden();
     d_->fileName = fileName;
     d_->styles = &styles;
+    d_->sheets.clear();
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE; // each row goes to a temporary file as it comes
     d_->book = workbook_new_opt(QFile::encodeName(fileName).constData(), &options);
@@ -81,7 +102,9 @@ bool TMSExcel::starten(const QString& fileName, const std::vector<CellStyle>& st
 }
 
 bool TMSExcel::blatt_neu(const QString& name, QString* error) {
+    if (!rowsKept(d_->sheet, true, error)) return false;
     d_->sheet = workbook_add_worksheet(d_->book, name.toUtf8().constData());
+    if (d_->sheet) d_->sheets.push_back(d_->sheet);
     if (!d_->sheet) {
         *error = QStringLiteral("Das Tabellenblatt \"%1\" kann nicht angelegt werden.").arg(name);
         return false;
@@ -115,11 +138,14 @@ bool TMSExcel::zeile_schreiben(int row, const std::vector<SheetCell>& cells, QSt
             return false;
         }
     }
-    return true;
+    return rowsKept(d_->sheet, false, error);
 }
 
 bool TMSExcel::anzeigen(QString* error) {
     if (!d_->sheet && !blatt_neu(QStringLiteral("Tabelle1"), error)) return false;
+    for (lxw_worksheet* sheet : d_->sheets)
+        if (!rowsKept(sheet, true, error)) return false;
+    d_->sheets.clear();
     const lxw_error e = workbook_close(d_->book);
     d_->book = nullptr;
     d_->sheet = nullptr;
@@ -137,6 +163,7 @@ void TMSExcel::beenden() {
     workbook_close(d_->book);
     d_->book = nullptr;
     d_->sheet = nullptr;
+    d_->sheets.clear();
     d_->formats.clear();
     QFile::remove(d_->fileName);
 }

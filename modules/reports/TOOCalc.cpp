@@ -1,8 +1,11 @@
 #include "TTabellen.h"
 
+#include "AtomicFile.h"
+
 #include <QFile>
 #include <QLocale>
 #include <QTemporaryFile>
+#include <cerrno>
 #include <memory>
 #include <zip.h>
 
@@ -173,9 +176,10 @@ struct TOOCalc::Impl {
     bool open = false;
 
     bool write(QFile& file, const QByteArray& bytes, QString* error) {
+        errno = 0;
         if (file.write(bytes) == bytes.size()) return true;
         *error = QStringLiteral("Die Datei \"%1\" kann nicht geschrieben werden: %2")
-                     .arg(fileName, file.errorString());
+                     .arg(fileName, errno ? AtomicFile::describe(errno) : file.errorString());
         return false;
     }
 };
@@ -373,8 +377,11 @@ bool TOOCalc::anzeigen(QString* error) {
         add("META-INF/manifest.xml",
             zip_source_buffer(archive, d_->manifestXml.constData(), d_->manifestXml.size(), 0), false);
     if (!added || zip_close(archive) != 0) {
+        zip_error_t* why = zip_get_error(archive);
         *error = QStringLiteral("Die Datei \"%1\" kann nicht geschrieben werden: %2")
-                     .arg(d_->fileName, QString::fromLocal8Bit(zip_strerror(archive)));
+                     .arg(d_->fileName, zip_error_system_type(why) == ZIP_ET_SYS && zip_error_code_system(why)
+                                            ? AtomicFile::describe(zip_error_code_system(why))
+                                            : QString::fromLocal8Bit(zip_strerror(archive)));
         zip_discard(archive);
         return false;
     }

@@ -103,12 +103,6 @@ private:
 // 3 and 4 .ods (OpenOffice/LibreOffice Calc).
 QString office_verfuegbar();
 
-// The messages of the exporting windows when an application is missing.
-inline const QString kExcelFehlt =
-    QStringLiteral("MS Excel ist auf diesem PC nicht installiert.\r\nExport ist nicht möglich.");
-inline const QString kOpenOfficeFehlt =
-    QStringLiteral("Open Office ist auf diesem PC nicht installiert.\r\nExport ist nicht möglich.");
-
 // The one way a finished document reaches the user's application. The programs install the
 // desktop's opener (window library); tests install their own. Gives whether it could be opened.
 using DocumentOpener = std::function<bool(const QString& fileName)>;

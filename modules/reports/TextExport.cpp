@@ -1,48 +1,41 @@
 #include "TextExport.h"
 
+#include "AtomicFile.h"
 #include "Messages.h"
-
-#include <QSaveFile>
+#include "TextEncoding.h"
 
 namespace hx::reports {
 
-namespace {
-
-// Windows-1252 bytes 0x80 to 0x9F; 0 where the code page has no character.
-constexpr char16_t kHighControls[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                        0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
-                                        0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                        0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
-
-char encode(char16_t c, bool& ok) {
-    ok = true;
-    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) return char(c);
-    for (int i = 0; i < 32; ++i)
-        if (kHighControls[i] && kHighControls[i] == c) return char(0x80 + i);
-    ok = false;
-    return '?';
+QString TextExport::replacedMessage(int count) {
+    if (count == 1)
+        return QStringLiteral("1 Zeichen konnte in der Textdatei nicht dargestellt werden und wurde durch "
+                              "„?“ ersetzt.");
+    return QStringLiteral("%1 Zeichen konnten in der Textdatei nicht dargestellt werden und wurden durch "
+                          "„?“ ersetzt.")
+        .arg(count);
 }
 
-} // namespace
-
-const QString TextExport::kReplacedCharacters =
-    QStringLiteral("Einige Zeichen lassen sich in der Textdatei nicht darstellen und wurden durch \"?\" "
-                   "ersetzt.");
-
 namespace {
 
-// With doubledQuotes a quote is written twice, as inside a quoted value.
-void appendWindows1252(QByteArray& out, const QString& text, bool* replaced, bool doubledQuotes = false) {
+// With doubledQuotes a quote is written twice, as inside a quoted value. Counts the characters
+// written as '?' in *replaced.
+void appendWindows1252(QByteArray& out, const QString& text, int* replaced, bool doubledQuotes = false) {
     for (qsizetype i = 0; i < text.size(); ++i) {
         const char16_t c = text[i].unicode();
-        if (doubledQuotes && c == u'"') out.append('"');
-        bool ok;
-        out.append(encode(c, ok));
-        if (!ok) {
-            if (replaced) *replaced = true;
-            // A character beyond the basic plane is one '?', not two.
-            if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) ++i;
+        if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) {
+            if (doubledQuotes && c == u'"') out.append('"');
+            out.append(char(c));
+            continue;
         }
+        const int byte = Windows1252Byte(c);
+        if (byte >= 0) {
+            out.append(char(byte));
+            continue;
+        }
+        out.append('?');
+        if (replaced) ++*replaced;
+        // A character beyond the basic plane is one '?', not two.
+        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) ++i;
     }
 }
 
@@ -51,7 +44,9 @@ void appendWindows1252(QByteArray& out, const QString& text, bool* replaced, boo
 QByteArray toWindows1252(const QString& text, bool* replaced) {
     QByteArray out;
     out.reserve(text.size());
-    appendWindows1252(out, text, replaced);
+    int count = 0;
+    appendWindows1252(out, text, &count);
+    if (replaced && count) *replaced = true;
     return out;
 }
 
@@ -101,13 +96,14 @@ void TextExport::addTable(const ReportTable& table) {
 }
 
 bool TextExport::save(const QString& fileName) const {
-    QSaveFile file(fileName);
-    bool ok = file.open(QIODevice::WriteOnly);
+    AtomicFile file(fileName);
+    bool ok = file.open();
     for (const QByteArray& c : chunks_)
-        ok = ok && file.write(c) == c.size();
+        ok = ok && file.write(c);
     if (ok && file.commit()) return true;
-    Messages::error(QStringLiteral("Die Datei \"%1\" kann nicht geschrieben werden.\r\n\r\n%2")
-                        .arg(fileName, file.errorString()));
+    Messages::error(QStringLiteral("Die Datei \"%1\" kann nicht geschrieben werden.\r\n\r\n%2\r\n"
+                                   "Die Datei wurde nicht gespeichert.")
+                        .arg(fileName, file.errorText()));
     return false;
 }
 

@@ -17,7 +17,8 @@ QByteArray toWindows1252(const QString& text, bool* replaced = nullptr);
 // dates and numbers whatever the locale.
 class TextExport {
 public:
-    static const QString kReplacedCharacters; // tells the user about characters written as '?'
+    // Tells the user after the export how many characters were written as '?'.
+    static QString replacedMessage(int count);
 
     // One line of quoted values.
     void addLine(const QStringList& values);
@@ -28,18 +29,20 @@ public:
 
     // The whole file.
     QByteArray bytes() const;
-    // Some character was not in the code page and was written as '?'.
-    bool replacedCharacters() const { return replaced_; }
+    // Some character was not in the code page and was written as '?'; how many.
+    bool replacedCharacters() const { return replaced_ > 0; }
+    int replacedCount() const { return replaced_; }
 
-    // Writes the file whole or not at all (an existing file stays as it was on failure). A failure
-    // is shown through the messages and gives false.
+    // Writes the file whole or not at all: beside the target, every write checked, renamed when
+    // complete (an existing file stays as it was on failure). A failure is shown through the
+    // messages, with its cause in German, and gives false.
     bool save(const QString& fileName) const;
 
 private:
     QByteArray& chunk();             // the chunk the next line goes to
     std::vector<QByteArray> chunks_; // filled up to kChunk each, so that growing copies nothing
     static constexpr qsizetype kChunk = 1 << 16;
-    bool replaced_ = false;
+    int replaced_ = 0;
 };
 
 } // namespace hx::reports
