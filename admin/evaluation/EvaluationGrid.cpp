@@ -25,11 +25,14 @@ EvaluationGrid::EvaluationGrid(QStringList headers, QSet<int> numeric, const cha
         },
         parent);
     view_ = ui::NewGrid(model_, objectName, parent);
+    view_->resizeColumnsToContents(); // no header clipped
 }
 
 void EvaluationGrid::setRows(std::vector<QStringList> rows) {
     rows_ = std::move(rows);
     model_->reload();
+    // Columns as wide as their header and texts (the last one takes the rest).
+    view_->resizeColumnsToContents();
     if (!rows_.empty()) view_->selectRow(0);
 }
 
