@@ -20,7 +20,8 @@ std::optional<db::Decimal> ReadDecimal(const QString& input, int decimals) {
     const QString fraction = comma >= 0 ? text.mid(comma) : QString();
     if (whole.contains(u'.')) {
         const qsizetype lastPoint = whole.lastIndexOf(u'.');
-        const bool decimalPoint = comma < 0 && whole.count(u'.') == 1 && whole.size() - lastPoint - 1 <= decimals;
+        const bool decimalPoint =
+            comma < 0 && whole.count(u'.') == 1 && whole.size() - lastPoint - 1 <= decimals;
         if (!decimalPoint) {
             static const QRegularExpression groups(QStringLiteral("^[-+]?\\d{1,3}(\\.\\d{3})+$"));
             if (!groups.match(whole).hasMatch()) return std::nullopt;

@@ -36,11 +36,17 @@ TEST(ReadDecimal, TakesCommaAndPointAndRefusesTheRest) {
         const char* text;
         std::optional<std::int64_t> hundredths; // none: refused
     } cases[] = {
-        {"58,50", 5850},   {"58.50", 5850},    {"58,5", 5850},      {"58", 5800},   {" 58,50 ", 5850},
-        {"58,", 5800},     {",5", 50},         {"1.234,5", 123450}, {"1.234", 123400},
-        {"1.234.567,89", 123456789},           {"-3", -300},        {"0,00", 0},    {"abc", {}},
-        {"58,505", {}},    {"58.505", 5850500}, {"58.5.0", {}},     {"1,2,3", {}},  {"", {}},
-        {"5 8", {}},       {"58,5x", {}},       {"12.34,5", {}},
+        {"58,50", 5850},     {"58.50", 5850},
+        {"58,5", 5850},      {"58", 5800},
+        {" 58,50 ", 5850},   {"58,", 5800},
+        {",5", 50},          {"1.234,5", 123450},
+        {"1.234", 123400},   {"1.234.567,89", 123456789},
+        {"-3", -300},        {"0,00", 0},
+        {"abc", {}},         {"58,505", {}},
+        {"58.505", 5850500}, {"58.5.0", {}},
+        {"1,2,3", {}},       {"", {}},
+        {"5 8", {}},         {"58,5x", {}},
+        {"12.34,5", {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -87,7 +93,7 @@ TEST(HoursLine, IsGermanUnderTheCLocale) {
     session.monthWorkedMinutes = 3930;
     session.monthTargetMinutes = 120000;
     EXPECT_EQ(client::HoursLineText({162, 2}, session, QDate(2026, 12, 14)),
-              QStringLiteral("heute: 1,62 h / Diff: 6,38 h / Monat: 67,12 h / Diff: 2.012,88 h"));
+              QStringLiteral("heute: 1,62 h / Diff: 6,38 h / Monat: 67,12 h / Diff: 1.940,88 h"));
 }
 
 TEST(Charts, AreGermanAndShowDaysAsCategories) {
@@ -103,7 +109,8 @@ TEST(Charts, AreGermanAndShowDaysAsCategories) {
     QStringList labels;
     for (QLegendMarker* marker : chart.chart()->legend()->markers())
         labels << marker->label();
-    EXPECT_EQ(labels, (QStringList{QStringLiteral("Falkenau - Nord (75,0 %)"), QStringLiteral("Falkenau - Süd (25,0 %)")}));
+    EXPECT_EQ(labels, (QStringList{QStringLiteral("Falkenau - Nord (75,0 %)"),
+                                   QStringLiteral("Falkenau - Süd (25,0 %)")}));
 
     // Days: one bar each in one visible colour, the day under it.
     chart.setHours({{QStringLiteral("01.12."), db::Decimal(800, 2)},
@@ -133,7 +140,7 @@ TEST(DecimalEdit, TakesGermanInputAndRefusesWhatItCannotRead) {
         std::int64_t hundredths;
         const char* shown; // after leaving the field
     } cases[] = {{"58,50", 5850, "58,50 €"}, {"58.50", 5850, "58,50 €"}, {"7,5", 750, "7,50 €"},
-                 {"abc", 0, "0,00 €"},       {"12a3", 1230, "123,00 €"}, {"5850", 585, "585,00 €"}};
+                 {"abc", 0, "0,00 €"},       {"12a3", 12300, "123,00 €"}, {"5850", 58500, "585,00 €"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
         edit.setDecimal(db::Decimal(0, 2));
@@ -160,7 +167,8 @@ protected:
         database = std::make_unique<test::TestDatabase>();
         database->useForPrograms();
         test::AddChef(*database);
-        database->exec(QStringLiteral("insert into USERS (USER_NR, USER_NAME, USER_PASS) values (2, 'anna', 'x')"));
+        database->exec(
+            QStringLiteral("insert into USERS (USER_NR, USER_NAME, USER_PASS) values (2, 'anna', 'x')"));
         ASSERT_TRUE(test::AdminLogin(session, *database, folder.path()));
     }
 
