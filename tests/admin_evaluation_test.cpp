@@ -190,8 +190,8 @@ TEST_F(AdminEvaluation, PagesShowTheSameFiguresForTheSameThing) {
     // Gross (without the automatic pause): the overview, the user pages and the projects.
     const PeriodOverview gross = LoadPeriodOverview(*transaction, may, false);
     ASSERT_EQ(gross.users.size(), 2u);
-    EXPECT_EQ(gross.totalCosts, rounded(allCosts, 3600 * 100)) << "not the sum of the rounded rows";
-    EXPECT_EQ(gross.totalHours, rounded(all * 100, 3600 * 100));
+    EXPECT_EQ(gross.totalCosts, rounded(allCosts, 3600)) << "not the sum of the rounded rows";
+    EXPECT_EQ(gross.totalHours, rounded(all * 100, 3600));
     const ProjectList projects = LoadProjects(*transaction, may, false);
     const ProjectList mains = LoadProjects(*transaction, may, true);
     for (const ProjectList* list : {&projects, &mains}) {
@@ -200,7 +200,7 @@ TEST_F(AdminEvaluation, PagesShowTheSameFiguresForTheSameThing) {
     }
     for (const PeriodUserRow& u : gross.users) {
         SCOPED_TRACE(u.userName.toStdString());
-        EXPECT_EQ(u.costs, rounded(seconds[u.userNr] * rateCents[u.userNr], 3600 * 100));
+        EXPECT_EQ(u.costs, rounded(seconds[u.userNr] * rateCents[u.userNr], 3600));
         const ProjectList own = LoadUserProjects(*transaction, may, u.userNr);
         EXPECT_EQ(own.totalCosts, u.costs) << "User / Projekte";
         EXPECT_EQ(own.totalHours, u.hours);
@@ -218,15 +218,15 @@ TEST_F(AdminEvaluation, PagesShowTheSameFiguresForTheSameThing) {
     const auto haupt = std::find_if(mains.projects.begin(), mains.projects.end(),
                                     [](const ProjectRow& p) { return p.projNr == 13; });
     ASSERT_NE(haupt, mains.projects.end());
-    EXPECT_EQ(haupt->hours, rounded(hauptSeconds * 100, 3600 * 100));
-    EXPECT_EQ(haupt->costs, rounded(hauptCosts, 3600 * 100));
+    EXPECT_EQ(haupt->hours, rounded(hauptSeconds * 100, 3600));
+    EXPECT_EQ(haupt->costs, rounded(hauptCosts, 3600));
 
     // The day of the company: dora's costs of Monday from its exact seconds.
     const DayOverview monday = LoadDayOverview(*transaction, QDate(2024, 5, 6), false);
     const auto doraMonday = std::find_if(monday.users.begin(), monday.users.end(),
                                          [](const UserDayRow& u) { return u.userName == QStringLiteral("dora"); });
     ASSERT_NE(doraMonday, monday.users.end());
-    EXPECT_EQ(doraMonday->costs, rounded((13306 + 11658 + 2981) * rateCents[6], 3600 * 100));
+    EXPECT_EQ(doraMonday->costs, rounded((13306 + 11658 + 2981) * rateCents[6], 3600));
 
     // Net (with the automatic pause): the overview and the user's days agree on hours and pauses.
     const PeriodOverview net = LoadPeriodOverview(*transaction, may, true);
