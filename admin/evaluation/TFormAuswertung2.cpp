@@ -167,6 +167,7 @@ TFormAuswertung2::TFormAuswertung2(AdminSession& session, QWidget* parent)
     userDaysTop->addWidget(bExportDet);
     chartUserDays = new hx::evaluation::ProjectHoursChart(userDays);
     chartUserDays->showDayBars();
+    chartUserDays->setMinimumHeight(230); // room for the days under the bars
     userDaysLayout->addWidget(chartUserDays, 2);
     PageControl1->addTab(userDays, QStringLiteral("User / Tage"));
 

@@ -40,6 +40,16 @@ void ProjectHoursChart::setHours(const std::vector<ProjectTotal>& totals) {
     rebuild();
 }
 
+void ProjectHoursChart::resizeEvent(QResizeEvent* event) {
+    QChartView::resizeEvent(event);
+    fitLegend();
+}
+
+void ProjectHoursChart::fitLegend() {
+    // The names beside a pie get half the width rather than being cut to a few letters.
+    chart()->legend()->setMinimumWidth(kind_ == Kind::Pie ? width() * 0.5 : 0);
+}
+
 void ProjectHoursChart::showPie() {
     kind_ = Kind::Pie;
     rebuild();
@@ -72,6 +82,7 @@ void ProjectHoursChart::rebuild() {
         delete axis; // removed axes are ours to free
     }
     chart()->legend()->setVisible(kind_ != Kind::DayBars);
+    fitLegend();
     if (projects_.isEmpty()) return;
 
     if (kind_ == Kind::DayBars) {
@@ -79,6 +90,9 @@ void ProjectHoursChart::rebuild() {
         set->setColor(QColor(0, 128, 128));
         auto* days = new QBarCategoryAxis;
         days->setLabelsAngle(-90);
+        QFont small = days->labelsFont();
+        small.setPointSizeF(7);
+        days->setLabelsFont(small);
         for (qsizetype i = 0; i < projects_.size(); ++i) {
             *set << hours_.value(i);
             days->append(projects_[i]);

@@ -31,8 +31,12 @@ public:
     QPieSeries* pieSeries() const;
     QBarSeries* barSeries() const;
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     void rebuild();
+    void fitLegend();
 
     QStringList projects_; // empty for a vanished project
     QList<double> hours_;
