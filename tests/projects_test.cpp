@@ -760,7 +760,8 @@ TEST_F(ProjectWindowTest, FieldsRefuseWhatCannotBeSaved) {
         double value;
     } prices[] = {{QStringLiteral("1000000"), 100000},
                   {QStringLiteral("12,345"), 12.34},
-                  {QStringLiteral("-3"), 12.34}}; // refused, the last value stays
+                  {QStringLiteral("12.5"), 12.5},
+                  {QStringLiteral("-3"), 3}}; // the minus is not taken
     for (const PriceCase& c : prices) {
         form.JvValidateEdit1->clear();
         QTest::keyClicks(form.JvValidateEdit1, c.typed);

@@ -25,6 +25,9 @@ ProjectHoursChart::ProjectHoursChart(QWidget* parent) : QChartView(parent) {
     // their names to coloured dots.
     chart()->legend()->setAlignment(Qt::AlignRight);
     chart()->legend()->setShowToolTips(true);
+    QFont legendFont = chart()->legend()->font();
+    legendFont.setPointSizeF(8);
+    chart()->legend()->setFont(legendFont);
     chart()->setMargins(QMargins(2, 2, 2, 2));
     chart()->setLocale(GermanLocale());
     chart()->setLocalizeNumbers(true);
@@ -46,8 +49,8 @@ void ProjectHoursChart::resizeEvent(QResizeEvent* event) {
 }
 
 void ProjectHoursChart::fitLegend() {
-    // The names beside a pie get half the width rather than being cut to a few letters.
-    chart()->legend()->setMinimumWidth(kind_ == Kind::Pie ? width() * 0.5 : 0);
+    // The names beside a pie get more than half the width rather than being cut to a few letters.
+    chart()->legend()->setMinimumWidth(kind_ == Kind::Pie ? width() * 0.6 : 0);
 }
 
 void ProjectHoursChart::showPie() {
