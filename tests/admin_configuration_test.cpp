@@ -218,6 +218,38 @@ TEST_F(ConfigurationOnDatabase, RefusedValuesLeaveKonfUnchanged) {
         {"0 hours per day without prices", [](KonfRecord& r) { r.hoursPerDay = hours("0"); }, true, {}, "0"},
         {"working time 24:30", [](KonfRecord& r) { r.workTo[1] = QStringLiteral("24:30"); }, false},
         {"working time 8:5", [](KonfRecord& r) { r.workFrom[0] = QStringLiteral("8:5"); }, false},
+        {"Monday ends before it starts",
+         [](KonfRecord& r) {
+             r.workFrom[0] = QStringLiteral("17:00");
+             r.workTo[0] = QStringLiteral("16:30");
+         },
+         false,
+         QStringLiteral("Das Arbeitsende 16:30 liegt am Mo vor dem Arbeitsbeginn 17:00! Bitte die Arbeitszeit "
+                        "korrigieren.")},
+        {"Tuesday's pause longer than the day",
+         [](KonfRecord& r) {
+             r.workFrom[1] = QStringLiteral("08:00");
+             r.workTo[1] = QStringLiteral("8:30");
+             r.pause[1] = 45;
+         },
+         false,
+         QStringLiteral("Die Pause am Di (45 Minuten) ist länger als die Arbeitszeit von 08:00 bis 08:30! Bitte "
+                        "die Arbeitszeit oder die Pause korrigieren.")},
+        {"Wednesday 08:00 to 16:30 with 30 minutes",
+         [](KonfRecord& r) {
+             r.workFrom[2] = QStringLiteral("08:00");
+             r.workTo[2] = QStringLiteral("16:30");
+             r.pause[2] = 30;
+         },
+         true},
+        {"Sunday 10:00 to 10:00 without pause, Saturday without an end",
+         [](KonfRecord& r) {
+             r.workFrom[6] = r.workTo[6] = QStringLiteral("10:00");
+             r.pause[6] = 0;
+             r.workFrom[5] = QStringLiteral("18:00");
+             r.workTo[5].clear();
+         },
+         true},
         {"relative fax folder", [](KonfRecord& r) { r.faxFolder = QStringLiteral("fax/eingang"); }, false},
         {"fax folder names a file", [&](KonfRecord& r) { r.faxFolder = aFile; }, false},
         {"fax on without a folder",

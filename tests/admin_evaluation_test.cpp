@@ -11,6 +11,9 @@
 #include "TestDatabase.h"
 
 #include <QTemporaryDir>
+#include <QTime>
+#include <algorithm>
+#include <map>
 #include <gtest/gtest.h>
 
 using namespace hx;
@@ -50,7 +53,7 @@ TEST_F(AdminEvaluation, DayOverviewDeductsTheMissingPartOfTheBreakAndPricesTheUs
     struct Expected {
         const char *name, *hours, *costs, *pause;
     } expected[] = {
-        {"anna", "6.17", "246.80", "20.00"}, {"bert", "2.00", "100.00", "0"}, {"carl", "1.00", "0", "0"}};
+        {"anna", "6.17", "246.67", "20.00"}, {"bert", "2.00", "100.00", "0"}, {"carl", "1.00", "0", "0"}};
     for (std::size_t i = 0; i < 3; ++i) {
         SCOPED_TRACE(expected[i].name);
         EXPECT_EQ(day.users[i].userName, QString::fromLatin1(expected[i].name));
@@ -59,7 +62,7 @@ TEST_F(AdminEvaluation, DayOverviewDeductsTheMissingPartOfTheBreakAndPricesTheUs
         EXPECT_EQ(day.users[i].pauseMinutes, d(expected[i].pause));
     }
     EXPECT_EQ(day.totalHours, d("9.17"));
-    EXPECT_EQ(day.totalCosts, d("346.80"));
+    EXPECT_EQ(day.totalCosts, d("346.67")) << "6 h 10 min at 40.00 and 2 h at 50.00";
     EXPECT_EQ(day.totalPauseHours, d("0.33"));
     // Without the automatic pause the hours are gross.
     EXPECT_EQ(LoadDayOverview(*transaction, QDate(2024, 3, 4), false).users[0].hours, d("6.50"));
@@ -102,7 +105,7 @@ TEST_F(AdminEvaluation, PeriodPagesAgreeWithTheHandWorkedFigures) {
     ASSERT_EQ(overview.users.size(), 3u);
     EXPECT_EQ(overview.users[0].userNr, 2);
     EXPECT_EQ(overview.users[0].hours, d("9.17"));
-    EXPECT_EQ(overview.users[0].costs, d("366.80"));
+    EXPECT_EQ(overview.users[0].costs, d("366.67")) << "9 h 10 min at 40.00, rounded once";
     EXPECT_EQ(overview.users[0].pauseHours, d("0.33"));
     EXPECT_EQ(overview.totalHours, d("12.17"));
 
@@ -145,6 +148,95 @@ TEST_F(AdminEvaluation, PeriodPagesAgreeWithTheHandWorkedFigures) {
     EXPECT_EQ(group[0].pauseHours, d("0.33"));
     EXPECT_EQ(group[2].userName, QStringLiteral("carl"));
     EXPECT_EQ(LoadGroupDays(*transaction, period, true, std::nullopt).size(), 4u);
+}
+
+// Bookings to the second with awkward rates: every page shows the same figure for the same thing,
+// worked out from the exact seconds and rounded once.
+TEST_F(AdminEvaluation, PagesShowTheSameFiguresForTheSameThing) {
+    database->exec(QStringLiteral(
+        "insert into USERS (USER_NR, USER_NAME, USER_NAME_FULL, USER_PASS, USER_EVALUATION, USER_GROUP, "
+        "USER_N_STUNDENSATZ) values (6, 'dora', 'Dora Ernst', 'x', 'Y', 1, 58.37)"));
+    database->exec(QStringLiteral("update USERS set USER_N_STUNDENSATZ = 47.35 where USER_NR = 3"));
+    struct Booking {
+        int user, project;
+        const char *day, *from, *to;
+    } bookings[] = {{6, 10, "2024-05-06", "08:00:07", "11:41:53"}, {6, 11, "2024-05-06", "12:03:11", "15:17:29"},
+                    {6, 14, "2024-05-06", "15:20:00", "16:09:41"}, {6, 12, "2024-05-07", "07:58:13", "12:31:02"},
+                    {6, 13, "2024-05-07", "13:00:00", "17:12:19"}, {6, 10, "2024-05-08", "09:00:00", "09:19:59"},
+                    {3, 10, "2024-05-06", "08:00:01", "10:00:00"}, {3, 13, "2024-05-06", "10:00:00", "16:47:13"},
+                    {3, 14, "2024-05-08", "11:11:11", "12:34:56"}};
+    std::map<int, std::int64_t> seconds;              // per user
+    std::map<int, std::int64_t> rateCents{{6, 5837}, {3, 4735}};
+    std::int64_t all = 0;
+    int nr = 500;
+    for (const Booking& b : bookings) {
+        database->exec(
+            QStringLiteral("insert into DATA (DATA_NR, DATA_USER, DATA_PROJ, DATA_STATUS, DATA_DATE_VON, "
+                           "DATA_ZEIT_VON, DATA_DATE_BIS, DATA_ZEIT_BIS) values (%1, %2, %3, 1, '%4', '%5', '%4', "
+                           "'%6')")
+                .arg(nr++)
+                .arg(b.user)
+                .arg(b.project)
+                .arg(QLatin1String(b.day), QLatin1String(b.from), QLatin1String(b.to)));
+        const int s = QTime::fromString(QLatin1String(b.from)).secsTo(QTime::fromString(QLatin1String(b.to)));
+        seconds[b.user] += s;
+        all += s;
+    }
+    // Half up to hundredths of value / divisor.
+    auto rounded = [](std::int64_t value, std::int64_t divisor) { return Decimal((2 * value + divisor) / (2 * divisor), 2); };
+    const Period may{QDate(2024, 5, 1), QDate(2024, 5, 31), {}, {}};
+    const std::int64_t allCosts = seconds[6] * rateCents[6] + seconds[3] * rateCents[3]; // cent-seconds
+
+    // Gross (without the automatic pause): the overview, the user pages and the projects.
+    const PeriodOverview gross = LoadPeriodOverview(*transaction, may, false);
+    ASSERT_EQ(gross.users.size(), 2u);
+    EXPECT_EQ(gross.totalCosts, rounded(allCosts, 3600)) << "not the sum of the rounded rows";
+    EXPECT_EQ(gross.totalHours, rounded(all * 100, 3600));
+    const ProjectList projects = LoadProjects(*transaction, may, false);
+    const ProjectList mains = LoadProjects(*transaction, may, true);
+    for (const ProjectList* list : {&projects, &mains}) {
+        EXPECT_EQ(list->totalCosts, gross.totalCosts);
+        EXPECT_EQ(list->totalHours, gross.totalHours);
+    }
+    for (const PeriodUserRow& u : gross.users) {
+        SCOPED_TRACE(u.userName.toStdString());
+        EXPECT_EQ(u.costs, rounded(seconds[u.userNr] * rateCents[u.userNr], 3600));
+        const ProjectList own = LoadUserProjects(*transaction, may, u.userNr);
+        EXPECT_EQ(own.totalCosts, u.costs) << "User / Projekte";
+        EXPECT_EQ(own.totalHours, u.hours);
+        const UserDays days = LoadUserDays(*transaction, may, u.userNr, false);
+        EXPECT_EQ(days.totalHours, u.hours) << "User / Tage";
+    }
+    // A main project: its own and its sub-project's exact seconds, rounded once.
+    std::int64_t hauptSeconds = 0, hauptCosts = 0;
+    for (const Booking& b : bookings)
+        if (b.project == 13 || b.project == 14) {
+            const int s = QTime::fromString(QLatin1String(b.from)).secsTo(QTime::fromString(QLatin1String(b.to)));
+            hauptSeconds += s;
+            hauptCosts += s * rateCents[b.user];
+        }
+    const auto haupt = std::find_if(mains.projects.begin(), mains.projects.end(),
+                                    [](const ProjectRow& p) { return p.projNr == 13; });
+    ASSERT_NE(haupt, mains.projects.end());
+    EXPECT_EQ(haupt->hours, rounded(hauptSeconds * 100, 3600));
+    EXPECT_EQ(haupt->costs, rounded(hauptCosts, 3600));
+
+    // The day of the company: dora's costs of Monday from its exact seconds.
+    const DayOverview monday = LoadDayOverview(*transaction, QDate(2024, 5, 6), false);
+    const auto doraMonday = std::find_if(monday.users.begin(), monday.users.end(),
+                                         [](const UserDayRow& u) { return u.userName == QStringLiteral("dora"); });
+    ASSERT_NE(doraMonday, monday.users.end());
+    EXPECT_EQ(doraMonday->costs, rounded((13306 + 11658 + 2981) * rateCents[6], 3600));
+
+    // Net (with the automatic pause): the overview and the user's days agree on hours and pauses.
+    const PeriodOverview net = LoadPeriodOverview(*transaction, may, true);
+    for (const PeriodUserRow& u : net.users) {
+        SCOPED_TRACE(u.userName.toStdString());
+        const UserDays days = LoadUserDays(*transaction, may, u.userNr, true);
+        EXPECT_EQ(days.totalHours, u.hours);
+        EXPECT_EQ(days.totalPauseHours, u.pauseHours);
+        EXPECT_LT(u.costs, gross.users[&u - net.users.data()].costs);
+    }
 }
 
 TEST_F(AdminEvaluation, ProjectsAreToldApartByNumberAndMainProjectsIncludeTheirOwnBookings) {

@@ -294,7 +294,7 @@ TEST_F(EvaluationWindows, EveryPageAndReportUsesTheSharedPeriod) {
     } pages[] = {
         {TFormAuswertung2::Gesamt,
          3,
-         {QStringLiteral("12,17"), QStringLiteral("366,80"), QStringLiteral("Muster GmbH")}},
+         {QStringLiteral("12,17"), QStringLiteral("366,67"), QStringLiteral("Muster GmbH")}},
         {TFormAuswertung2::UserProjekte,
          4,
          {QStringLiteral("940,00"), QStringLiteral("9,50 Stunden"), QStringLiteral("User: anna")}},
@@ -330,6 +330,40 @@ TEST_F(EvaluationWindows, EveryPageAndReportUsesTheSharedPeriod) {
     EXPECT_EQ(year.back().first(), QStringLiteral("Alle Projekte"));
     EXPECT_EQ(year.back().at(3), QStringLiteral("13,50"));
     EXPECT_EQ(year.back().last(), QStringLiteral("14,50"));
+}
+
+// The user highlighted on "Gesamt" is the one the user pages show; a range ending before it starts
+// says so instead of showing empty pages.
+TEST_F(EvaluationWindows, UserPagesShowTheHighlightedUserAndAReversedRangeSaysWhy) {
+    auto session = login("chef", "geheim");
+    TFormAuswertung2 window(*session);
+    window.show();
+    ASSERT_TRUE(test::waitFor([&] { return window.ready(); }));
+    setPeriod(window, QStringLiteral("01.03.2024"), QStringLiteral("31.03.2024"));
+    ASSERT_EQ(window.grids[TFormAuswertung2::Gesamt]->rows().at(1).first(), QStringLiteral("bert"));
+    QTableView* gesamt = window.grids[TFormAuswertung2::Gesamt]->view();
+    gesamt->setFocus();
+    QTest::keyClick(gesamt, Qt::Key_Down);
+    window.PageControl1->setCurrentIndex(TFormAuswertung2::UserTage);
+    EXPECT_EQ(window.ComboBox2->currentText(), QStringLiteral("bert"));
+    EXPECT_EQ(window.grids[TFormAuswertung2::UserTage]->rows().size(), 1u);
+    window.PageControl1->setCurrentIndex(TFormAuswertung2::UserProjekte);
+    EXPECT_EQ(window.ComboBox1->currentText(), QStringLiteral("bert"));
+    // Back on "Gesamt" the chosen user stays highlighted.
+    window.PageControl1->setCurrentIndex(TFormAuswertung2::Gesamt);
+    EXPECT_EQ(window.grids[TFormAuswertung2::Gesamt]->currentRow(), 1);
+
+    EXPECT_FALSE(window.LabelZeitraum->isVisible());
+    setPeriod(window, QStringLiteral("31.03.2024"), QStringLiteral("01.03.2024"));
+    EXPECT_TRUE(window.LabelZeitraum->isVisible());
+    EXPECT_EQ(window.LabelZeitraum->text(), QStringLiteral("Das Datum bis (01.03.2024) liegt vor dem Datum von "
+                                                           "(31.03.2024): Bitte den Zeitraum korrigieren."));
+    EXPECT_TRUE(window.grids[TFormAuswertung2::Gesamt]->rows().empty());
+    window.PageControl1->setCurrentIndex(TFormAuswertung2::Projekte);
+    EXPECT_TRUE(window.grids[TFormAuswertung2::Projekte]->rows().empty());
+    setPeriod(window, QStringLiteral("01.03.2024"), QStringLiteral("31.03.2024"));
+    EXPECT_FALSE(window.LabelZeitraum->isVisible());
+    EXPECT_EQ(window.grids[TFormAuswertung2::Projekte]->rows().size(), 6u);
 }
 
 } // namespace

@@ -222,6 +222,28 @@ TEST_F(UsersOnDatabase, ImpossibleTimesAreRefusedAndNothingChanges) {
         // The input stays for the dialog.
         EXPECT_EQ(users.current().workFrom[1], QString::fromUtf8(time));
     }
+    // A working day ending before it starts, or with a pause longer than itself, would give
+    // negative targets.
+    struct Day {
+        const char *from, *to;
+        int pause;
+        const char* message;
+    } days[] = {{"17:00", "16:30", 0,
+                 "Das Arbeitsende 16:30 liegt am Di vor dem Arbeitsbeginn 17:00! Bitte die Arbeitszeit "
+                 "korrigieren."},
+                {"08:00", "09:00", 61,
+                 "Die Pause am Di (61 Minuten) ist länger als die Arbeitszeit von 08:00 bis 09:00! Bitte die "
+                 "Arbeitszeit oder die Pause korrigieren."}};
+    for (const Day& d : days) {
+        ASSERT_TRUE(users.LoadUserForEdit(3));
+        users.current().fullName = QStringLiteral("x");
+        users.current().workFrom[1] = QString::fromUtf8(d.from);
+        users.current().workTo[1] = QString::fromUtf8(d.to);
+        users.current().pause[1] = d.pause;
+        messages.clear();
+        EXPECT_FALSE(users.SaveUser()) << d.from;
+        EXPECT_TRUE(messages.contains(QString::fromUtf8(d.message))) << d.message;
+    }
     EXPECT_TRUE(
         database->scalar(QStringLiteral("select USER_NAME_FULL from USERS where USER_NR = 3")).isNull());
 }

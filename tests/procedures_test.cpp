@@ -293,10 +293,11 @@ TEST_F(Procedures, BreakStagesAtTheirEdges) {
 TEST_F(Procedures, DayStatRowsAndDayTotals) {
     const QStringList columns = {"USER_NAME",    "USER_NAMEFULL", "STUNDEN",          "OUT_KOSTEN",
                                  "OUT_PAUSETAG", "OUT_TOTAL",     "OUT_KOSTENGESAMT", "OUT_PAUSENABZUG"};
+    // Costs from the exact time, rounded once: anna's 6 h 40 min at 50.00 are 333.33.
     const std::vector<Row> gross4 = {
-        {"anna", "Anna Arndt", 6.67_d, 333.50_d, 0.00_d, 6.67_d, 333.50_d, 0.00_d},
-        {"bernd", "Bernd Berg", 6.50_d, 260.00_d, 0.00_d, 13.17_d, 593.50_d, 0.00_d},
-        {"emil", "Emil Eck", 2.34_d, 0.00_d, 0.00_d, 15.51_d, 593.50_d, 0.00_d},
+        {"anna", "Anna Arndt", 6.67_d, 333.33_d, 0.00_d, 6.67_d, 333.33_d, 0.00_d},
+        {"bernd", "Bernd Berg", 6.50_d, 260.00_d, 0.00_d, 13.17_d, 593.33_d, 0.00_d},
+        {"emil", "Emil Eck", 2.34_d, 0.00_d, 0.00_d, 15.51_d, 593.33_d, 0.00_d},
     };
     struct Case {
         const char* why;
@@ -363,9 +364,9 @@ TEST_F(Procedures, PeriodStatRowsAndPeriodTotals) {
     const QStringList columns = {"USER_NAME",  "USER_NAMEFULL",    "STUNDEN",         "OUT_TOTAL",
                                  "OUT_KOSTEN", "OUT_KOSTENGESAMT", "OUT_PAUSENABZUG", "OUT_PAUSEGES"};
     const std::vector<Row> gross = {
-        {"anna", "Anna Arndt", 32.67_d, 32.67_d, 1633.50_d, 1633.50_d, 0.00_d, 0.00_d},
-        {"bernd", "Bernd Berg", 18.50_d, 51.17_d, 740.00_d, 2373.50_d, 0.00_d, 0.00_d},
-        {"emil", "Emil Eck", 3.34_d, 54.51_d, 0.00_d, 2373.50_d, 0.00_d, 0.00_d},
+        {"anna", "Anna Arndt", 32.67_d, 32.67_d, 1633.33_d, 1633.33_d, 0.00_d, 0.00_d},
+        {"bernd", "Bernd Berg", 18.50_d, 51.17_d, 740.00_d, 2373.33_d, 0.00_d, 0.00_d},
+        {"emil", "Emil Eck", 3.34_d, 54.51_d, 0.00_d, 2373.33_d, 0.00_d, 0.00_d},
     };
     struct Case {
         const char* why;
@@ -565,7 +566,7 @@ TEST_F(Procedures, GroupStatPerUserAndDay) {
          "N",
          1,
          {
-             {2, "anna", march(4), 6.67_d, 0.33_d, 0.00_d, 333.50_d},
+             {2, "anna", march(4), 6.67_d, 0.33_d, 0.00_d, 333.33_d},
              {2, "anna", march(5), 8.50_d, 0.00_d, 0.00_d, 425.00_d},
              {2, "anna", march(6), 3.00_d, 0.00_d, 0.00_d, 150.00_d},
              {2, "anna", march(7), 8.00_d, 1.00_d, 0.00_d, 400.00_d},

@@ -760,7 +760,8 @@ TEST_F(ProjectWindowTest, FieldsRefuseWhatCannotBeSaved) {
         double value;
     } prices[] = {{QStringLiteral("1000000"), 100000},
                   {QStringLiteral("12,345"), 12.34},
-                  {QStringLiteral("-3"), 12.34}}; // refused, the last value stays
+                  {QStringLiteral("12.5"), 12.5},
+                  {QStringLiteral("-3"), 3}}; // the minus is not taken
     for (const PriceCase& c : prices) {
         form.JvValidateEdit1->clear();
         QTest::keyClicks(form.JvValidateEdit1, c.typed);
@@ -943,6 +944,37 @@ TEST(GridPrinterTest, PrintsTheGridOnNumberedLandscapePagesWithItsBands) {
     });
     printer.preview();
     EXPECT_TRUE(shown);
+}
+
+// A year overview's 14 columns from a grid with narrow columns: the project names are printed whole,
+// so that two projects of the same beginning can be told apart.
+TEST(GridPrinterTest, ColumnsAreAsWideAsTheirTexts) {
+    QStringList headers{QStringLiteral("Projekt")};
+    for (int m = 1; m <= 12; ++m)
+        headers << QStringLiteral("M%1").arg(m);
+    headers << QStringLiteral("Gesamt");
+    QStandardItemModel model(2, int(headers.size()));
+    model.setHorizontalHeaderLabels(headers);
+    const QString names[] = {QStringLiteral("Falkenau - Kläranlage Nord, Bauabschnitt 1"),
+                             QStringLiteral("Falkenau - Kläranlage Nord, Bauabschnitt 2")};
+    for (int r = 0; r < 2; ++r) {
+        model.setItem(r, 0, new QStandardItem(names[r]));
+        for (int c = 1; c < model.columnCount(); ++c)
+            model.setItem(r, c, new QStandardItem(QStringLiteral("1.234,5%1").arg(r)));
+    }
+    QTableView view;
+    view.setModel(&model);
+    for (int c = 0; c < model.columnCount(); ++c)
+        view.setColumnWidth(c, 60);
+    ui::GridPrinter printer(model, QStringLiteral("Jahresübersicht 2026"));
+    printer.takeColumnsFrom(view);
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("jahr.pdf"));
+    ASSERT_TRUE(printer.savePdf(pdf));
+    const QString text = pdfText(pdf).simplified();
+    for (const QString& name : names)
+        EXPECT_TRUE(text.contains(name)) << name.toStdString() << " in " << text.toStdString();
+    EXPECT_EQ(text.count(QStringLiteral("1.234,51")), 13);
 }
 
 } // namespace

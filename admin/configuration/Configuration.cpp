@@ -121,6 +121,11 @@ QString Configuration::Refusal(const KonfRecord& r) {
                 return QStringLiteral(
                            "Ungültige Uhrzeit bei %1 %2! Bitte hh:mm eingeben oder das Feld leeren.")
                     .arg(QLatin1String(caption), QLatin1String(kDayCaptions[d]));
+        const QString day = QLatin1String(kDayCaptions[d]);
+        if (const QString refusal = WorkDayRefusal(day, r.workFrom[std::size_t(d)], r.workTo[std::size_t(d)],
+                                                   r.pause[std::size_t(d)]);
+            !refusal.isEmpty())
+            return refusal;
     }
     const int numbers[] = {r.projAskTime,  r.changeDays,      r.pause[0],        r.pause[1],
                            r.pause[2],     r.pause[3],        r.pause[4],        r.pause[5],

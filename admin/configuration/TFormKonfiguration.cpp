@@ -5,7 +5,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDoubleSpinBox>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -37,16 +36,16 @@ QSpinBox* numberEdit(const QString& name, int low, int high, QWidget* parent) {
     return edit;
 }
 
-QDoubleSpinBox* hoursEdit(const QString& name, double high, QWidget* parent) {
-    auto* edit = new QDoubleSpinBox(parent);
+ui::DecimalEdit* hoursEdit(const QString& name, double high, QWidget* parent) {
+    auto* edit = new ui::DecimalEdit(parent);
     edit->setObjectName(name);
     edit->setRange(0, high);
     edit->setDecimals(2);
     return edit;
 }
 
-db::Decimal toDecimal(const QDoubleSpinBox* edit) {
-    return db::Decimal(std::llround(edit->value() * 100), 2);
+db::Decimal toDecimal(const ui::DecimalEdit* edit) {
+    return edit->decimal();
 }
 
 // Entries of the tree, counted over the whole tree; "Vorgabewerte" has no page of its own.
@@ -188,7 +187,7 @@ TFormKonfiguration::TFormKonfiguration(AdminSession& session, QWidget* parent)
         checkBox(QStringLiteral("cbsubproj"), QStringLiteral("Unterprojekte verwalten"), {}, projectPage);
     veTimeTag = hoursEdit(QStringLiteral("veTimeTag"), Configuration::kPlannedMax, projectPage);
     veTimeWoche = hoursEdit(QStringLiteral("veTimeWoche"), Configuration::kPlannedMax, projectPage);
-    for (QDoubleSpinBox* e : {veTimeTag, veTimeWoche})
+    for (ui::DecimalEdit* e : {veTimeTag, veTimeWoche})
         e->setSuffix(QStringLiteral(" h"));
     veTimeMonth = numberEdit(QStringLiteral("veTimeMonth"), 0, Configuration::kPlannedMax, projectPage);
     veTimeAll = numberEdit(QStringLiteral("veTimeAll"), 0, Configuration::kPlannedMax, projectPage);
@@ -327,7 +326,7 @@ void TFormKonfiguration::watchChanges() {
 void TFormKonfiguration::applyPauseRule() {
     const bool on = cbKONF_USER_AUTOPAUSE->isChecked();
     if (!on) {
-        for (QDoubleSpinBox* e : pauseFrom)
+        for (ui::DecimalEdit* e : pauseFrom)
             e->setValue(0);
         for (QSpinBox* e : pauseMinutes)
             e->setValue(0);
@@ -337,7 +336,7 @@ void TFormKonfiguration::applyPauseRule() {
     for (QWidget* w :
          {static_cast<QWidget*>(cbKONF_USER_AUTOPFR), static_cast<QWidget*>(veKONF_USER_AUTOPFRM)})
         w->setEnabled(on);
-    for (QDoubleSpinBox* e : pauseFrom)
+    for (ui::DecimalEdit* e : pauseFrom)
         e->setEnabled(on);
     for (QSpinBox* e : pauseMinutes)
         e->setEnabled(on);

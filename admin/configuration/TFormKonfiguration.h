@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DecimalEdit.h"
 #include "Configuration.h"
 
 #include <QDialog>
@@ -7,7 +8,6 @@
 
 class QCheckBox;
 class QComboBox;
-class QDoubleSpinBox;
 class QLineEdit;
 class QPushButton;
 class QSpinBox;
@@ -45,15 +45,15 @@ public:
     QCheckBox* cbKONF_L_USER_AUTOANMELDUNG;
     QCheckBox* cbKONF_USER_PERSKOSTEN;
     QCheckBox* cbKONF_USER_AUTOPAUSE;
-    std::array<QDoubleSpinBox*, 3> pauseFrom; // veKONF_USER_AUTOP1_AB ...
+    std::array<ui::DecimalEdit*, 3> pauseFrom; // veKONF_USER_AUTOP1_AB ...
     std::array<QSpinBox*, 3> pauseMinutes;    // veKONF_USER_AUTOP1 ...
     QCheckBox* cbKONF_USER_AUTOPFR;
     QSpinBox* veKONF_USER_AUTOPFRM;
     // Projekte
     QCheckBox* cbProjPreis;
     QCheckBox* cb_SUMGES;
-    QDoubleSpinBox* veTimeTag;
-    QDoubleSpinBox* veTimeWoche;
+    ui::DecimalEdit* veTimeTag;
+    ui::DecimalEdit* veTimeWoche;
     QCheckBox* cbZeitenSum;
     QCheckBox* cbsubproj;
     QSpinBox* veTimeMonth;

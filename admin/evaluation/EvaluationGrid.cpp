@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <QEventLoop>
+#include <QHeaderView>
 #include <QPointer>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -25,11 +26,24 @@ EvaluationGrid::EvaluationGrid(QStringList headers, QSet<int> numeric, const cha
         },
         parent);
     view_ = ui::NewGrid(model_, objectName, parent);
+    fitColumns();
+}
+
+void EvaluationGrid::fitColumns() {
+    // Wide enough for the header and the texts (up to a limit); a width set wider stays.
+    constexpr int kTextLimit = 400;
+    const QHeaderView* header = view_->horizontalHeader();
+    const QAbstractItemView* cells = view_; // its size hint of a column is public
+    for (int c = 0; c < model_->columnCount(); ++c) {
+        const int needed = std::max(header->sectionSizeHint(c), std::min(cells->sizeHintForColumn(c), kTextLimit));
+        if (view_->columnWidth(c) < needed) view_->setColumnWidth(c, needed);
+    }
 }
 
 void EvaluationGrid::setRows(std::vector<QStringList> rows) {
     rows_ = std::move(rows);
     model_->reload();
+    fitColumns();
     if (!rows_.empty()) view_->selectRow(0);
 }
 

@@ -30,6 +30,8 @@ public:
     int currentRow() const;
 
 private:
+    void fitColumns();
+
     std::vector<QStringList> rows_;
     QSet<int> numeric_;
     ui::ReadOnlyTableModel* model_;

@@ -72,7 +72,11 @@ ProjectList LoadProjectRows(db::Transaction& transaction, const Period& period, 
             "when 1 then cast(x.SEK / 3600 as numeric(18,2)) * x.PROJ_PREIS / x.TAG "
             "when 2 then cast(x.SEK / 3600 as numeric(18,2)) * x.PROJ_PREIS / x.WOCHE "
             "end as TMONEY) as PREIS, "
-            "cast(sum(x.SEK) over () / 3600 as numeric(18,2)) as GESAMT "
+            "cast(sum(x.SEK) over () / 3600 as numeric(18,2)) as GESAMT, "
+            // A main project's hours and costs and the totals from the exact seconds, rounded once.
+            "cast(sum(x.KOSTEN_SEK) over () / 3600 as numeric(18,2)) as KOSTEN_GESAMT, "
+            "cast(sum(x.SEK) over (partition by x.MAIN_NR) / 3600 as numeric(18,2)) as MAIN_STUNDEN, "
+            "cast(sum(x.KOSTEN_SEK) over (partition by x.MAIN_NR) / 3600 as numeric(18,2)) as MAIN_KOSTEN "
             "from (select p.PROJ_NR, p.PROJ_NAME, p.PROJ_PREIS, p.PROJ_PREISTYP, m.PROJ_NR as MAIN_NR, "
             "m.PROJ_NAME as MAIN_NAME, "
             "coalesce(nullif(k.KONF_PROJ_TIME_TAG, 0), 9999999) as TAG, "
@@ -116,6 +120,7 @@ ProjectList LoadProjectRows(db::Transaction& transaction, const Period& period, 
                          ? std::nullopt
                          : std::optional<Decimal>(q.field(QStringLiteral("PROJ_PREIS")).toDecimal())};
         list.totalHours = dec(q, "GESAMT");
+        list.totalCosts = dec(q, "KOSTEN_GESAMT");
         if (byMainProject) {
             const int mainNr = q.field(QStringLiteral("MAIN_NR")).toInt();
             if (list.projects.empty() || list.projects.back().projNr != mainNr) {
@@ -123,18 +128,17 @@ ProjectList LoadProjectRows(db::Transaction& transaction, const Period& period, 
                     {mainNr, q.field(QStringLiteral("MAIN_NAME")).toString(), {}, {}, {}, {}, {}});
             }
             ProjectRow& main = list.projects.back();
-            main.hours = add(main.hours, r.hours);
-            main.costs = add(main.costs, r.costs);
+            main.hours = dec(q, "MAIN_STUNDEN");
+            main.costs = dec(q, "MAIN_KOSTEN");
             if (r.price) main.price = add(main.price.value_or(Decimal()), *r.price);
         } else {
             list.projects.push_back(std::move(r));
         }
     }
     q.close();
-    for (const ProjectRow& r : list.projects) {
-        list.totalCosts = add(list.totalCosts, r.costs);
+    // A price is the money of its shown hours: the total adds the prices as shown.
+    for (const ProjectRow& r : list.projects)
         if (r.price) list.totalPrice = add(list.totalPrice, *r.price);
-    }
     return list;
 }
 

@@ -85,7 +85,7 @@ PeriodOverview LoadPeriodOverview(db::Transaction& transaction, const Period& pe
 // by the price type: per hour, per day of KONF_PROJ_TIME_TAG hours, per week of
 // KONF_PROJ_TIME_WOCHE hours; a divisor that is 0 or empty counts as 9999999; another type has no
 // price. A main project's row adds the prices of its own and its sub-projects' hours, each by its
-// project's price.
+// project's price; its hours and costs come from their exact sums, rounded once.
 struct ProjectRow {
     int projNr = 0;
     QString projectName;
@@ -98,7 +98,7 @@ struct ProjectRow {
 struct ProjectList {
     std::vector<ProjectRow> projects;
     Decimal totalHours; // of the unrounded bookings
-    Decimal totalCosts;
+    Decimal totalCosts; // likewise: the same figure as the user's or the company's on "Gesamt"
     Decimal totalPrice;
 
     std::vector<hx::evaluation::ProjectTotal> chartHours() const;

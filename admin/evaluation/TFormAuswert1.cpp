@@ -5,12 +5,14 @@
 #include "EnterMovesFocus.h"
 #include "Help.h"
 #include "PeriodEvaluation.h"
+#include "Numbers.h"
 #include "ProjectHoursChart.h"
 #include "TFormAuswert1Detail.h"
 
 #include <QCalendarWidget>
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
@@ -51,6 +53,7 @@ TFormAuswert1::TFormAuswert1(AdminSession& session, QWidget* parent)
         box->addLayout(row);
         auto* calendar = new QCalendarWidget(parent);
         calendar->setFirstDayOfWeek(Qt::Monday);
+        calendar->setLocale(GermanLocale()); // "Dezember", "Mo" whatever LANG is
         calendar->setObjectName(page == Gesamt ? QStringLiteral("Calendar2") : QStringLiteral("Calendar1"));
         box->addWidget(calendar);
         box->addStretch();
@@ -131,6 +134,13 @@ TFormAuswert1::TFormAuswert1(AdminSession& session, QWidget* parent)
         if (i >= 0) ComboBox1->setCurrentIndex(i);
         PageControl1->setCurrentIndex(User);
     });
+    // The user highlighted on "Gesamt" is the one the page "User" shows.
+    connect(gridGesamt->view()->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& current) {
+                if (current.row() < 0 || current.row() >= int(overview_.users.size())) return;
+                const int i = ComboBox1->findText(overview_.users[std::size_t(current.row())].userName);
+                if (i >= 0) ComboBox1->setCurrentIndex(i);
+            });
     ui::BindHelpKey(this, QStringLiteral("hrx_admin_hilfe"), 2002);
     (new ui::EnterMovesFocus(this))->watch({ComboBox1, monthBoxes[Gesamt], monthBoxes[User]});
 }
@@ -162,6 +172,7 @@ void TFormAuswert1::FormShow() {
                      [&] { users = LoadEvaluatedUsers(session_.IBTransaction1, false); }))
         for (const EvaluatedUser& u : users)
             ComboBox1->addItem(u.name, u.nr);
+    ComboBox1->setCurrentIndex(-1); // until a user is highlighted on "Gesamt" or chosen
     const bool costs = session_.PersonnelCostsOn, pause = session_.AutoPauseOn;
     gridGesamt->view()->setColumnHidden(3, !costs);
     gridGesamt->view()->setColumnHidden(4, !pause);
@@ -224,15 +235,22 @@ void TFormAuswert1::laden_gesamt() {
     }
     overview_ = std::move(result);
     std::vector<QStringList> rows;
-    for (const UserDayRow& u : overview_.users)
+    int chosenRow = -1;
+    const QString chosen = userName();
+    for (const UserDayRow& u : overview_.users) {
+        if (u.userName == chosen) chosenRow = int(rows.size());
         rows.push_back({u.userName, u.nameFull, Hours(u.hours), Hours(u.costs), Hours(u.pauseMinutes)});
+    }
+    // The first row is highlighted unless the chosen user has one.
     gridGesamt->setRows(std::move(rows));
+    if (chosenRow > 0) gridGesamt->view()->selectRow(chosenRow);
     L_stunden->setText(Hours(overview_.totalHours) + QStringLiteral(" Stunden"));
     L_kosten->setText(Hours(overview_.totalCosts) + QStringLiteral("€ Kosten"));
     L_pausen->setText(Hours(overview_.totalPauseHours) + QStringLiteral("h Pausenabzug"));
 }
 
 void TFormAuswert1::laden() {
+    if (ComboBox1->currentIndex() < 0 && ComboBox1->count() > 0) ComboBox1->setCurrentIndex(0);
     const QDate d = day();
     const int user = userNr();
     const bool pause = session_.AutoPauseOn;

@@ -18,6 +18,7 @@
 #include <QComboBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QItemSelectionModel>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -79,6 +80,10 @@ TFormAuswertung2::TFormAuswertung2(AdminSession& session, QWidget* parent)
     range->addWidget(new QLabel(QStringLiteral("Projekt bis"), body_));
     range->addWidget(ComboBox4, 1);
     layout->addLayout(range);
+    LabelZeitraum = newLabel(QString(), "LabelZeitraum", body_);
+    LabelZeitraum->setStyleSheet(QStringLiteral("color:#c62828;font-weight:bold;"));
+    LabelZeitraum->hide();
+    layout->addWidget(LabelZeitraum);
 
     PageControl1 = new QTabWidget(body_);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
@@ -161,7 +166,8 @@ TFormAuswertung2::TFormAuswertung2(AdminSession& session, QWidget* parent)
     bExportDet->setObjectName(QStringLiteral("bExportDet"));
     userDaysTop->addWidget(bExportDet);
     chartUserDays = new hx::evaluation::ProjectHoursChart(userDays);
-    chartUserDays->showBars();
+    chartUserDays->showDayBars();
+    chartUserDays->setMinimumHeight(230); // room for the days under the bars
     userDaysLayout->addWidget(chartUserDays, 2);
     PageControl1->addTab(userDays, QStringLiteral("User / Tage"));
 
@@ -276,6 +282,12 @@ TFormAuswertung2::TFormAuswertung2(AdminSession& session, QWidget* parent)
         userNr_ = overview_.users[index.row()].userNr;
         PageControl1->setCurrentIndex(UserTage);
     });
+    // The user highlighted on "Gesamt" is the one the user pages show.
+    connect(grids[Gesamt]->view()->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& current) {
+                if (current.row() >= 0 && current.row() < int(overview_.users.size()))
+                    userNr_ = overview_.users[std::size_t(current.row())].userNr;
+            });
     // The detail windows of a user.
     connect(bDetailsUserTage, &QPushButton::clicked, this, &TFormAuswertung2::DetailsUserTageClick);
     connect(grids[UserTage]->view(), &QTableView::doubleClicked, this,
@@ -341,7 +353,6 @@ void TFormAuswertung2::FormShow() {
     for (QComboBox* box : {ComboBox1, ComboBox2})
         for (const EvaluatedUser& u : users_)
             box->addItem(u.name, u.nr);
-    if (!users_.empty()) userNr_ = users_.front().nr;
     for (int y : years)
         ComboBox7->addItem(QString::number(y), y);
     const int thisYear = ComboBox7->findData(today.year());
@@ -425,7 +436,14 @@ ReportSwitches TFormAuswertung2::switches() const {
 
 bool TFormAuswertung2::loadCurrentPage() {
     const Page page = Page(PageControl1->currentIndex());
-    pageLoaded_ = loadPage(page);
+    // A range that ends before it starts holds nothing; the window says so instead of empty pages.
+    const bool reversed = period_.von > period_.bis;
+    LabelZeitraum->setText(reversed ? QStringLiteral("Das Datum bis (%1) liegt vor dem Datum von (%2): Bitte den "
+                                                     "Zeitraum korrigieren.")
+                                          .arg(date(period_.bis), date(period_.von))
+                                    : QString());
+    LabelZeitraum->setVisible(reversed);
+    pageLoaded_ = (!reversed || page == Jahresuebersicht) && loadPage(page);
     if (!pageLoaded_) clearPage(page);
     return pageLoaded_;
 }
@@ -467,6 +485,8 @@ void TFormAuswertung2::clearPage(Page page) {
 bool TFormAuswertung2::loadPage(Page page) {
     const Period period = period_;
     const bool pause = settings_.autoPause;
+    // Before any user was highlighted or chosen, the user pages start on the first user.
+    if (userNr_ == 0 && !users_.empty() && page != Gesamt) userNr_ = users_.front().nr;
     for (QComboBox* box : {ComboBox1, ComboBox2})
         box->setCurrentIndex(box->findData(userNr_));
     const int userNr = userNr_;
@@ -479,9 +499,14 @@ bool TFormAuswertung2::loadPage(Page page) {
             return false;
         overview_ = std::move(result);
         std::vector<QStringList> rows;
-        for (const PeriodUserRow& u : overview_.users)
+        int chosenRow = -1;
+        for (const PeriodUserRow& u : overview_.users) {
+            if (u.userNr == userNr) chosenRow = int(rows.size());
             rows.push_back({u.userName, u.nameFull, Hours(u.hours), money(u.costs), Hours(u.pauseHours)});
+        }
+        // The first row is highlighted unless the chosen user has one.
         grids[Gesamt]->setRows(std::move(rows));
+        if (chosenRow > 0) grids[Gesamt]->view()->selectRow(chosenRow);
         L_stunden->setText(Hours(overview_.totalHours) + QStringLiteral(" Stunden"));
         L_kosten->setText(money(overview_.totalCosts) + QStringLiteral("€ Kosten"));
         L_pausen->setText(Hours(overview_.totalPauseHours) + QStringLiteral("h Pausenabzug"));
@@ -522,7 +547,6 @@ bool TFormAuswertung2::loadPage(Page page) {
         Label15->setText(Hours(userDays_.totalHours) + QStringLiteral(" Stunden"));
         L_pausenu->setText(Hours(userDays_.totalPauseHours) + QStringLiteral("h Pausenabzug"));
         chartUserDays->setHours(bars);
-        chartUserDays->showBars();
         return true;
     }
     case Jahresuebersicht: {

@@ -56,6 +56,7 @@ public:
 
     QLineEdit* DateEdit1; // "Datum von"
     QLineEdit* DateEdit2; // "Datum bis"
+    QLabel* LabelZeitraum; // says why nothing is shown for a reversed range
     QComboBox* ComboBox3; // "Projekt von"
     QComboBox* ComboBox4; // "Projekt bis"
     QTabWidget* PageControl1;

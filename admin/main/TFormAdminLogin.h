@@ -8,7 +8,8 @@ class QPushButton;
 namespace hx::admin {
 
 // "Horavia Login" of the admin program: user name and password. Enter in the name moves to the
-// password; Enter there or "Login" accepts; Esc closes without a login.
+// password; Enter there or "Login" accepts; Esc closes without a login. It opens in the middle of
+// the screen, wide enough for its title.
 class TFormAdminLogin : public QDialog {
     Q_OBJECT
 public:
@@ -20,6 +21,9 @@ public:
     QLineEdit* Edit1;
     QLineEdit* Edit2;
     QPushButton* Button1;
+
+protected:
+    void showEvent(QShowEvent* event) override;
 };
 
 } // namespace hx::admin

@@ -3,6 +3,7 @@
 #include "WidgetMessages.h"
 
 #include "Messages.h"
+#include "Numbers.h"
 #include "ProgramInfo.h"
 #include "Startup.h"
 #include "TerminationSignals.h"
@@ -60,6 +61,7 @@ int main(int argc, char** argv) {
     QApplication::setApplicationDisplayName(QStringLiteral("Horavia Admin"));
     QApplication::setOrganizationName(QStringLiteral("Norvale"));
     QApplication::setApplicationVersion(QStringLiteral(HX_PROGRAM_VERSION));
+    hx::UseGermanLocale();               // German numbers and dates whatever LANG is
     hx::ui::InstallGermanTranslations(); // Qt's own dialogs and buttons in German
     hx::ui::installMessagePresenter();
     hx::ui::installDesktopOpener(); // finished spreadsheets open in the desktop's application

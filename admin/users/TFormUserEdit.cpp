@@ -7,7 +7,6 @@
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
-#include <QDoubleSpinBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -212,10 +211,9 @@ TFormUserEdit::TFormUserEdit(UserAdministration& users, int userNr, QWidget* par
                    QStringLiteral("Der User darf Änderungen an seinen gebuchten Zeiten nur in diesem "
                                   "Zeitinverall durchführen."),
                    this);
-    veUSER_N_STUNDENSATZ = new QDoubleSpinBox(this);
+    veUSER_N_STUNDENSATZ = new ui::DecimalEdit(this);
     veUSER_N_STUNDENSATZ->setObjectName(QStringLiteral("veUSER_N_STUNDENSATZ"));
     veUSER_N_STUNDENSATZ->setRange(0, UserAdministration::kNumberMax);
-    veUSER_N_STUNDENSATZ->setDecimals(2);
     veUSER_N_STUNDENSATZ->setSpecialValueText(QStringLiteral(" "));
     veUSER_N_STUNDENSATZ->setToolTip(
         QStringLiteral("Hier ist der Betrag in € anzugeben die der Mitarbeiter mit "
@@ -336,7 +334,7 @@ void TFormUserEdit::LoadUserForEdit() {
         box->setChecked(on);
     vePROJ_ASK_TIME->setValue(r.projAskTime);
     veCHANGE_DAYS->setValue(r.changeDays);
-    veUSER_N_STUNDENSATZ->setValue(r.costRate.toDouble());
+    veUSER_N_STUNDENSATZ->setDecimal(r.costRate);
     ComboBox3->clear();
     for (const ListEntry& p : users_.projects())
         ComboBox3->addItem(p.name, p.nr);
@@ -375,7 +373,7 @@ void TFormUserEdit::SaveUser() {
     r.disabled = cbInaktiv->isChecked();
     r.projAskTime = vePROJ_ASK_TIME->value();
     r.changeDays = veCHANGE_DAYS->value();
-    r.costRate = db::Decimal(qRound64(veUSER_N_STUNDENSATZ->value() * 100), 2);
+    r.costRate = veUSER_N_STUNDENSATZ->decimal();
     r.colorText = JvColorButtonVor->color();
     r.color = JvColorButtonHinter->color();
     if (users_.SaveUser()) accept();

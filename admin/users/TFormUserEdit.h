@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DecimalEdit.h"
 #include "UserAdministration.h"
 
 #include <QDialog>
@@ -7,7 +8,6 @@
 
 class QCheckBox;
 class QComboBox;
-class QDoubleSpinBox;
 class QLabel;
 class QLineEdit;
 class QSpinBox;
@@ -72,7 +72,7 @@ public:
     QCheckBox* cbKalenderDock;
     QCheckBox* cbUSER_L_tagessoll;
     QCheckBox* cbUSER_L_monatssoll;
-    QDoubleSpinBox* veUSER_N_STUNDENSATZ;
+    ui::DecimalEdit* veUSER_N_STUNDENSATZ;
     QCheckBox* cbInaktiv;
     ColorButton* JvColorButtonVor;
     ColorButton* JvColorButtonHinter;

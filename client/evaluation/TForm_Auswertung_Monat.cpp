@@ -3,6 +3,7 @@
 #include "Clock.h"
 #include "Funktionen.h"
 #include "Help.h"
+#include "Numbers.h"
 #include "TableModel.h"
 
 #include <QBarCategoryAxis>
@@ -136,6 +137,8 @@ void TForm_Auswertung_Monat::buildWindow() {
     DBChart2->setObjectName(QStringLiteral("DBChart2"));
     DBChart2->setRenderHint(QPainter::Antialiasing);
     DBChart2->chart()->legend()->hide();
+    DBChart2->chart()->setLocale(GermanLocale()); // axis "0,8" whatever LANG is
+    DBChart2->chart()->setLocalizeNumbers(true);
     bDetails = new QPushButton(QStringLiteral("&Details"), overview);
     bDetails->setObjectName(QStringLiteral("bDetails"));
     bDetails->setAutoDefault(false);

@@ -145,7 +145,10 @@ TFormMain::TFormMain(TDM1& dm, QStringList arguments, QWidget* parent)
     StatusBarMain->setObjectName(QStringLiteral("StatusBarMain"));
     StatusBarMain->setSizeGripEnabled(false);
     StatusBarMain->setStyleSheet(QStringLiteral("color:grey;"));
-    StatusBarMain->showMessage(QStringLiteral("Arbeitszeit heute: 0,00 h"));
+    LabelStunden = new QLabel(QStringLiteral("Arbeitszeit heute: 0,00 h"), StatusBarMain);
+    LabelStunden->setObjectName(QStringLiteral("LabelStunden"));
+    LabelStunden->setWordWrap(true);
+    StatusBarMain->addWidget(LabelStunden, 1);
     setStatusBar(StatusBarMain);
 
     // Choosing an entry (also the same one again) books the change.
@@ -382,8 +385,7 @@ void TFormMain::showFaxCount(int count) {
 
 void TFormMain::showTick(const TickResult& tick) {
     if (tick.readings.hoursToday)
-        StatusBarMain->showMessage(
-            HoursLineText(*tick.readings.hoursToday, client_.session(), Clock::today()));
+        LabelStunden->setText(HoursLineText(*tick.readings.hoursToday, client_.session(), Clock::today()));
     updateTodoBar(tick.readings.dueTodos);
     if (tick.heartbeat == Booking::HeartbeatResult::SignedOff) return;
     showColleagues(tick.colleagues);

@@ -54,6 +54,7 @@ public:
     QLabel* StatusBaroffen;   // due to-dos
     QLabel* StatusBarFax;
     QStatusBar* StatusBarMain;
+    QLabel* LabelStunden; // the hours line in StatusBarMain, wrapped rather than cut
     QMenu* m_Optionen;
     QMenu* m_list;
     QList<QAction*> m_list_entries; // m_list_01 .. m_list_20

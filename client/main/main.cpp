@@ -1,6 +1,7 @@
 #include "ClientDataModule.h"
 #include "DesktopOpener.h"
 #include "HoraviaApplication.h"
+#include "Numbers.h"
 #include "ProgramInfo.h"
 #include "TFormMain.h"
 #include "TFormMessageLesen.h"
@@ -42,6 +43,7 @@ int main(int argc, char** argv) {
     QApplication::setApplicationDisplayName(QStringLiteral("Horavia"));
     QApplication::setOrganizationName(QStringLiteral("Norvale"));
     QApplication::setApplicationVersion(QStringLiteral(HX_PROGRAM_VERSION));
+    hx::UseGermanLocale();               // German numbers and dates whatever LANG is
     hx::ui::InstallGermanTranslations(); // Qt's own dialogs and buttons in German
     hx::ui::installMessagePresenter();
     hx::ui::installDesktopOpener(); // finished spreadsheets open in the desktop's application

@@ -2,10 +2,10 @@
 
 #include "ClientDataModule.h"
 #include "Funktionen.h"
+#include "Numbers.h"
 #include "Operation.h"
 #include "UserSession.h"
 
-#include <QLocale>
 #include <cmath>
 
 namespace hx::client {
@@ -14,7 +14,7 @@ namespace {
 
 // The shortest decimal form: 6,5 or 8.
 QString shortest(const db::Decimal& value) {
-    QString text = value.toString(QLocale().decimalPoint().at(0));
+    QString text = value.toString(u',');
     if (value.scale() > 0) {
         while (text.endsWith(u'0'))
             text.chop(1);
@@ -23,10 +23,10 @@ QString shortest(const db::Decimal& value) {
     return text;
 }
 
-// Two decimals with thousands separator in the workstation's number format.
+// Two decimals with thousands separator, German: 1.234,50.
 QString twoDecimals(double value) {
     value = std::round(value * 100) / 100;
-    return QLocale().toString(value == 0 ? 0.0 : value, 'f', 2); // never "-0,00"
+    return GermanLocale().toString(value == 0 ? 0.0 : value, 'f', 2); // never "-0,00"
 }
 
 // Today's hours of the user as one value "Stunden" (parameters :usr and :datum).

@@ -4,7 +4,9 @@
 #include <QBarSeries>
 #include <QBarSet>
 #include <QLegendMarker>
-#include <QLocale>
+#include "Numbers.h"
+
+#include <QFont>
 #include <QPieSeries>
 #include <QPieSlice>
 #include <QValueAxis>
@@ -19,8 +21,16 @@ constexpr double kOtherShare = 0.02;
 
 ProjectHoursChart::ProjectHoursChart(QWidget* parent) : QChartView(parent) {
     setRenderHint(QPainter::Antialiasing);
-    chart()->legend()->setAlignment(Qt::AlignBottom);
+    // A legend beside the chart takes one line per project; below it, many projects shrink
+    // their names to coloured dots.
+    chart()->legend()->setAlignment(Qt::AlignRight);
+    chart()->legend()->setShowToolTips(true);
+    QFont legendFont = chart()->legend()->font();
+    legendFont.setPointSizeF(8);
+    chart()->legend()->setFont(legendFont);
     chart()->setMargins(QMargins(2, 2, 2, 2));
+    chart()->setLocale(GermanLocale());
+    chart()->setLocalizeNumbers(true);
 }
 
 void ProjectHoursChart::setHours(const std::vector<ProjectTotal>& totals) {
@@ -33,13 +43,28 @@ void ProjectHoursChart::setHours(const std::vector<ProjectTotal>& totals) {
     rebuild();
 }
 
+void ProjectHoursChart::resizeEvent(QResizeEvent* event) {
+    QChartView::resizeEvent(event);
+    fitLegend();
+}
+
+void ProjectHoursChart::fitLegend() {
+    // The names beside a pie get more than half the width rather than being cut to a few letters.
+    chart()->legend()->setMinimumWidth(kind_ == Kind::Pie ? width() * 0.6 : 0);
+}
+
 void ProjectHoursChart::showPie() {
-    pie_ = true;
+    kind_ = Kind::Pie;
     rebuild();
 }
 
 void ProjectHoursChart::showBars() {
-    pie_ = false;
+    kind_ = Kind::Bars;
+    rebuild();
+}
+
+void ProjectHoursChart::showDayBars() {
+    kind_ = Kind::DayBars;
     rebuild();
 }
 
@@ -59,9 +84,35 @@ void ProjectHoursChart::rebuild() {
         chart()->removeAxis(axis);
         delete axis; // removed axes are ours to free
     }
+    chart()->legend()->setVisible(kind_ != Kind::DayBars);
+    fitLegend();
     if (projects_.isEmpty()) return;
 
-    if (!pie_) {
+    if (kind_ == Kind::DayBars) {
+        auto* set = new QBarSet(QStringLiteral("Stunden"));
+        set->setColor(QColor(0, 128, 128));
+        auto* days = new QBarCategoryAxis;
+        days->setLabelsAngle(-90);
+        QFont small = days->labelsFont();
+        small.setPointSizeF(7);
+        days->setLabelsFont(small);
+        for (qsizetype i = 0; i < projects_.size(); ++i) {
+            *set << hours_.value(i);
+            days->append(projects_[i]);
+        }
+        auto* series = new QBarSeries;
+        series->append(set);
+        chart()->addSeries(series);
+        auto* values = new QValueAxis;
+        values->setRange(0, std::max(1.0, *std::max_element(hours_.begin(), hours_.end())));
+        chart()->addAxis(days, Qt::AlignBottom);
+        chart()->addAxis(values, Qt::AlignLeft);
+        series->attachAxis(days);
+        series->attachAxis(values);
+        values->applyNiceNumbers();
+        return;
+    }
+    if (kind_ == Kind::Bars) {
         auto* series = new QBarSeries;
         double highest = 0;
         for (qsizetype i = 0; i < projects_.size(); ++i) {
@@ -102,11 +153,10 @@ void ProjectHoursChart::rebuild() {
     }
     if (other > 0) series->append(QStringLiteral("Andere"), other);
     chart()->addSeries(series);
-    const QLocale german(QLocale::German, QLocale::Germany);
+    const QLocale& german = GermanLocale();
     const auto markers = chart()->legend()->markers(series);
     for (qsizetype i = 0; i < series->count() && i < markers.size(); ++i) {
         QPieSlice* slice = series->slices().at(i);
-        slice->setLabelVisible(true);
         markers[i]->setLabel(QStringLiteral("%1 (%2 %)")
                                  .arg(slice->label(), german.toString(slice->percentage() * 100, 'f', 1)));
     }

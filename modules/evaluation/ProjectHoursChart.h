@@ -13,7 +13,8 @@ namespace hx::evaluation {
 
 // Hours per project as a pie (the default) or as bars, one colour per project. The pie runs from
 // the largest share down, puts shares below 2 % together as "Andere" and names each project with
-// its share in the legend at the bottom.
+// its share in the legend beside it. As day bars the entries are days: one bar each in one colour,
+// the day under it. Numbers are German (axis "0,8").
 class ProjectHoursChart : public QChartView {
     Q_OBJECT
 public:
@@ -23,18 +24,24 @@ public:
     void setHours(const std::vector<ProjectTotal>& totals);
     void showPie();
     void showBars();
-    bool pieShown() const { return pie_; }
+    void showDayBars();
+    bool pieShown() const { return kind_ == Kind::Pie; }
 
     // The series shown; nullptr for the other kind or without hours.
     QPieSeries* pieSeries() const;
     QBarSeries* barSeries() const;
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     void rebuild();
+    void fitLegend();
 
     QStringList projects_; // empty for a vanished project
     QList<double> hours_;
-    bool pie_ = true;
+    enum class Kind { Pie, Bars, DayBars };
+    Kind kind_ = Kind::Pie;
 };
 
 } // namespace hx::evaluation

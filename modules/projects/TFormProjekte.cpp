@@ -7,7 +7,6 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDoubleSpinBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -181,10 +180,8 @@ void TFormProjekte::buildWindow() {
 
     GroupBoxPreis = new QGroupBox(QStringLiteral("Preis"), this);
     named(GroupBoxPreis, "GroupBoxPreis");
-    JvValidateEdit1 = new QDoubleSpinBox(GroupBoxPreis);
+    JvValidateEdit1 = new ui::DecimalEdit(GroupBoxPreis);
     named(JvValidateEdit1, "JvValidateEdit1");
-    JvValidateEdit1->setLocale(QLocale(QLocale::German, QLocale::Germany));
-    JvValidateEdit1->setDecimals(2);
     JvValidateEdit1->setSuffix(QStringLiteral(" €"));
     JvValidateEdit1->setGroupSeparatorShown(true);
     JvValidateEdit1->setButtonSymbols(QAbstractSpinBox::NoButtons);
@@ -386,7 +383,7 @@ void TFormProjekte::readFields() {
     p.inactiv = CheckBoxInaktiv->isChecked();
     p.ausblend = CheckBoxAusblenden->isChecked();
     p.deleted = CheckBoxGeloescht->isChecked();
-    p.preis = db::Decimal(std::llround(JvValidateEdit1->value() * 100), 2);
+    p.preis = JvValidateEdit1->decimal();
     p.preisTyp = std::max(0, ButtonGroupPreistyp->checkedId());
     p.subProj = CheckBoxUnterprojekt->isChecked();
     p.mainProj = p.subProj ? CB_subpro->currentData().toInt() : 0;

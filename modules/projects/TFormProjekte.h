@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DecimalEdit.h"
 #include "ProjectMasterData.h"
 
 #include <QDialog>
@@ -8,7 +9,6 @@
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
-class QDoubleSpinBox;
 class QGroupBox;
 class QLineEdit;
 class QPushButton;
@@ -69,7 +69,7 @@ public:
     QCheckBox* CheckBoxAusblenden;
     QCheckBox* CheckBoxGeloescht;
     QGroupBox* GroupBoxPreis;
-    QDoubleSpinBox* JvValidateEdit1;
+    ui::DecimalEdit* JvValidateEdit1;
     QGroupBox* RadioGroupPreistyp;
     QButtonGroup* ButtonGroupPreistyp;
     QGroupBox* GroupBoxUnterprojekt;

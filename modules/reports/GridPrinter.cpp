@@ -11,6 +11,7 @@
 #include <QTableView>
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 
 namespace hx::ui {
 
@@ -80,20 +81,33 @@ int GridPrinter::print(QPrinter& printer) const {
     const QFontMetricsF bodyMetrics(body, &printer);
     const QFontMetricsF titleMetrics(titleFont, &printer);
 
-    // Grid pixels at screen resolution, narrowed to the paper when the grid is wider.
-    double totalPixels = 0;
-    for (const Column& c : columns_)
-        totalPixels += c.width;
-    double scale = printer.resolution() / 96.0;
-    if (totalPixels * scale > g.content.width()) scale = g.content.width() / std::max(1.0, totalPixels);
-    std::vector<double> widths;
-    for (const Column& c : columns_)
-        widths.push_back(c.width * scale);
-    const double tableWidth = totalPixels * scale;
-
     const double rowHeight = bodyMetrics.height() * 1.5;
     const double titleHeight = titleMetrics.height() * 1.6;
     const double padding = bodyMetrics.averageCharWidth() * 0.5;
+
+    // A column as wide as the grid shows it at screen resolution, and at least as wide as its
+    // longest text, so that rows differing only at their end (two "Falkenau - ..." projects) can
+    // be told apart. On a narrower paper the widths beyond the texts give way first, then all.
+    const QFontMetricsF boldMetrics(bold, &printer);
+    const double screenScale = printer.resolution() / 96.0;
+    std::vector<double> widths, needed;
+    for (const Column& c : columns_) {
+        double text = boldMetrics.horizontalAdvance(model_.headerData(c.section, Qt::Horizontal).toString());
+        for (int row = 0; row < model_.rowCount(); ++row)
+            text = std::max(text, bodyMetrics.horizontalAdvance(model_.index(row, c.section).data().toString()));
+        needed.push_back(text + 3 * padding);
+        widths.push_back(std::max(c.width * screenScale, needed.back()));
+    }
+    const double wanted = std::accumulate(widths.begin(), widths.end(), 0.0);
+    const double least = std::accumulate(needed.begin(), needed.end(), 0.0);
+    if (wanted > g.content.width()) {
+        const bool textsFit = least <= g.content.width();
+        const double f = textsFit ? (g.content.width() - least) / std::max(1e-9, wanted - least)
+                                  : g.content.width() / std::max(1e-9, least);
+        for (std::size_t c = 0; c < widths.size(); ++c)
+            widths[c] = textsFit ? needed[c] + (widths[c] - needed[c]) * f : needed[c] * f;
+    }
+    const double tableWidth = std::accumulate(widths.begin(), widths.end(), 0.0);
     const double rowsTop = g.content.top() + titleHeight + 2 * rowHeight;
     const int rowCount = model_.rowCount();
     const int rowsPerPage = std::max(1, int((g.content.bottom() - rowsTop) / rowHeight));
