@@ -302,8 +302,8 @@ void TFormUserEdit::updateSample() {
                                         ColorButton::toQColor(JvColorButtonHinter->color()).name()));
 }
 
-void TFormUserEdit::LoadUserForEdit() {
-    loaded_ = users_.LoadUserForEdit(userNr_);
+void TFormUserEdit::LoadUserForEdit(bool read) {
+    if (read) loaded_ = users_.LoadUserForEdit(userNr_);
     if (!loaded_) return;
     const UserRecord& r = users_.current();
     Edit1_UserNr->setText(QString::number(r.nr));
@@ -378,7 +378,10 @@ void TFormUserEdit::SaveUser() {
     r.costRate = db::Decimal(qRound64(veUSER_N_STUNDENSATZ->value() * 100), 2);
     r.colorText = JvColorButtonVor->color();
     r.color = JvColorButtonHinter->color();
-    if (users_.SaveUser()) accept();
+    if (users_.SaveUser())
+        accept();
+    else if (users_.changedElsewhere())
+        LoadUserForEdit(false); // the current values, as the message says
 }
 
 } // namespace hx::admin::users
