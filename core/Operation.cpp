@@ -1,5 +1,6 @@
 #include "Operation.h"
 
+#include "FailureCause.h"
 #include "Messages.h"
 #include "db/DbError.h"
 
@@ -20,6 +21,7 @@ bool handleOperationFailure(const Failure& failure, std::exception_ptr error) {
         qWarning().noquote() << "Ursache:" << e.what();
     }
     if (failure.policy == Failure::Policy::Report) Messages::show(failure.text);
+    if (failure.policy == Failure::Policy::ReportWithCause) Messages::show(WithCause(failure.text, error));
     return false;
 }
 

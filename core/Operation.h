@@ -9,12 +9,15 @@ namespace hx {
 
 // What an operation does when it fails, after its transaction was rolled back.
 struct Failure {
-    enum class Policy { Report, Raise, Quiet };
+    enum class Policy { Report, ReportWithCause, Raise, Quiet };
     Policy policy;
     QString text;
 
     // Shows the numbered message (e.g. "(Fehler 012) ...") and goes on.
     static Failure report(QString message) { return {Policy::Report, std::move(message)}; }
+    // Shows the numbered message followed by the cause in German (FailureCause.h): for saves,
+    // whose window keeps the input so that the user can change what the cause names.
+    static Failure reportWithCause(QString message) { return {Policy::ReportWithCause, std::move(message)}; }
     // Puts the prefix in front of the error's text and raises it again.
     static Failure raise(QString prefix) { return {Policy::Raise, std::move(prefix)}; }
     // Nothing shown; the operation just reports false.

@@ -121,7 +121,8 @@ TEST_F(UserContactsOnDatabase, AddsAndRemovesAcrossGroups) {
     EXPECT_TRUE(messages.entries().empty());
     EXPECT_FALSE(contacts.AddContact(Bernd)) << "already a contact";
     EXPECT_EQ(messages.texts(),
-              std::vector<QString>{QStringLiteral("(Fehler 911) Kontakt kann nicht gespeichert werden!")});
+              std::vector<QString>{QStringLiteral("(Fehler 911) Kontakt kann nicht gespeichert werden!\r\n"
+                                                  "Ein Eintrag mit diesem Schlüssel ist schon vorhanden.")});
 
     EXPECT_TRUE(contacts.RemoveContact(DeletedCarla));
     EXPECT_TRUE(contacts.RemoveContact(Bernd));

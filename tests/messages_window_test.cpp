@@ -226,7 +226,7 @@ TEST_F(MessageWindows, NeueNachrichtNeedsARecipientAndKeepsTheTextWhenSendingFai
         EXPECT_TRUE(messages.contains("Bitte erst einen User auswählen."));
         dialog->ComboBox1->setCurrentIndex(1);
         dialog->ButtonSenden->click(); // "€" cannot be stored
-        EXPECT_TRUE(messages.contains("Message kann nicht gesendet werden!"));
+        EXPECT_TRUE(messages.texts().back().startsWith("Message kann nicht gesendet werden!\r\nDas Zeichen"));
         EXPECT_TRUE(dialog->isVisible());
         EXPECT_EQ(dialog->Memo1->toPlainText(), "Preis: 5 €") << "the text is kept";
         dialog->Memo1->setPlainText("Preis: 5 EUR\nZeile 2");

@@ -203,7 +203,8 @@ TEST_F(TodoWindows, EditingKeepsAnAssigneeNoLongerOfferedAndAFailedSaveKeepsTheI
     const QString tooLong(4001, 'x');
     dialog.e_aufgabe->setPlainText(tooLong);
     dialog.bSpeichern->click();
-    EXPECT_TRUE(messages.contains("Aufgabe kann nicht gespeichert werden!"));
+    EXPECT_TRUE(messages.contains(
+        "Aufgabe kann nicht gespeichert werden!\r\nDer Text ist zu lang: höchstens 4000 Zeichen."));
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_EQ(dialog.e_aufgabe->toPlainText(), tooLong);
 

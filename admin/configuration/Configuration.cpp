@@ -38,6 +38,48 @@ bool within(int value, int low, int high) {
     return value >= low && value <= high;
 }
 
+// The columns of KONF that SaveConfiguration writes.
+QStringList writtenColumns() {
+    QStringList columns;
+    for (const CompanyField& field : kCompanyColumns)
+        columns << QLatin1String(field.column);
+    for (const char* pattern : {"KONF_USER_AZ_%1_VON", "KONF_USER_AZ_%1_BIS", "KONF_USER_PAUSE_%1"})
+        for (const char* day : kDays)
+            columns << column(pattern, day);
+    for (const char* name : {"KONF_USER_CHANGE_DAYS",
+                             "KONF_USER_PROJ_ASK_TIME",
+                             "KONF_PROJ_TIME_MONTH",
+                             "KONF_PROJ_TIME_ALL",
+                             "KONF_PROJ_TIME_TAG",
+                             "KONF_PROJ_TIME_WOCHE",
+                             "KONF_PROJ_SUB_PROJ",
+                             "KONF_OTHER_LANGUAGE",
+                             "KONF_SINGLEUSER",
+                             "KONF_L_SHOW_TAGESZEIT",
+                             "KONF_L_USER_AUTOANMELDUNG",
+                             "KONF_USER_AUTOPAUSE",
+                             "KONF_USER_AUTOP1_AB",
+                             "KONF_USER_AUTOP2_AB",
+                             "KONF_USER_AUTOP3_AB",
+                             "KONF_USER_AUTOP1",
+                             "KONF_USER_AUTOP2",
+                             "KONF_USER_AUTOP3",
+                             "KONF_USER_AUTOPFR",
+                             "KONF_USER_AUTOPFRM",
+                             "KONF_USER_PERSKOSTEN",
+                             "KONF_PROJ_ZEITSUM",
+                             "KONF_PROJ_PREIS",
+                             "KONF_PROJ_SUMGES",
+                             "KONF_FAX",
+                             "KONF_FAX_DIR",
+                             "KONF_FAX_TIMER",
+                             "KONF_TERMINZEIT",
+                             "KONF_REMINDER",
+                             "KONF_TERMINDEFFREI"})
+        columns << QLatin1String(name);
+    return columns;
+}
+
 } // namespace
 
 Configuration::Configuration(AdminSession& session)
@@ -50,7 +92,9 @@ QString Configuration::LanguageCode(const QString& stored) {
 }
 
 bool Configuration::LoadConfiguration() {
+    changedElsewhere_ = false;
     KonfRecord r;
+    ReadValues read;
     const bool ok = runOperation(transaction_, Failure::report(kLockedText), [&] {
         db::Statement q(transaction_, QStringLiteral("select * from KONF where KONF_A_INDEX = 1"));
         if (!q.open()) db::throwClientError(db::kClientNoRow, QStringLiteral("Konfigurationszeile fehlt"));
@@ -95,9 +139,13 @@ bool Configuration::LoadConfiguration() {
         r.reminder = flag("KONF_REMINDER");
         r.appointmentMinutes = std::max(number("KONF_TERMINZEIT"), KonfRecord::kAppointmentMinutesMin);
         r.appointmentFree = flag("KONF_TERMINDEFFREI");
+        read.keep(q, writtenColumns());
         q.close();
     });
-    if (ok) current_ = r;
+    if (ok) {
+        current_ = r;
+        read_ = std::move(read);
+    }
     return ok;
 }
 
@@ -172,6 +220,7 @@ QString Configuration::Refusal(const KonfRecord& r) {
 }
 
 bool Configuration::SaveConfiguration() {
+    changedElsewhere_ = false;
     if (!session_.requireMasterDataRight()) return false;
     KonfRecord r = current_;
     // Without the automatic pause no stage is stored.
@@ -187,7 +236,9 @@ bool Configuration::SaveConfiguration() {
         Messages::warn(refusal);
         return false;
     }
-    const bool saved = runOperation(transaction_, Failure::report(kSaveFailed), [&] {
+    bool changed = false;
+    const bool saved = runOperation(transaction_, Failure::reportWithCause(kSaveFailed), [&] {
+        // Only the row as it was read: another administrator's change is never undone.
         db::Statement u(transaction_,
                         QStringLiteral("update KONF SET\n"
                                        "KONF_A_FIRMA_NAME1 = :var0,\n"
@@ -253,7 +304,8 @@ bool Configuration::SaveConfiguration() {
                                        "KONF_TERMINZEIT = :KONF_TERMINZEIT,\n"
                                        "KONF_REMINDER = :KONF_REMINDER,\n"
                                        "KONF_TERMINDEFFREI = :KONF_TERMINDEFFREI\n"
-                                       "WHERE KONF_A_INDEX = 1"));
+                                       "WHERE KONF_A_INDEX = 1") +
+                            read_.condition());
         for (std::size_t i = 0; i < r.company.size(); ++i)
             u.set(int(i), i == std::size_t(kCountryField) && r.company[i].isEmpty() ? QStringLiteral("  ")
                                                                                     : r.company[i]);
@@ -295,11 +347,19 @@ bool Configuration::SaveConfiguration() {
             .set(QStringLiteral("KONF_TERMINZEIT"), r.appointmentMinutes)
             .set(QStringLiteral("KONF_REMINDER"), yn(r.reminder))
             .set(QStringLiteral("KONF_TERMINDEFFREI"), yn(r.appointmentFree));
+        read_.bind(u);
         u.execute();
-        if (u.rowsAffected() != 1)
+        changed = u.rowsAffected() == 1;
+        if (!changed && read_.empty())
             db::throwClientError(db::kClientNoRow, QStringLiteral("Konfigurationszeile fehlt"));
     });
     if (!saved) return false;
+    if (!changed) {
+        Messages::warn(ChangedElsewhereText(QStringLiteral("Die Konfiguration wurde")));
+        LoadConfiguration();
+        changedElsewhere_ = true;
+        return false;
+    }
     current_ = r;
     // The admin program's own evaluations follow the new switches at once.
     session_.AutoPauseOn = r.autoPause;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AdminSession.h"
+#include "ReadValues.h"
 #include "db/Value.h"
 
 #include <QString>
@@ -81,7 +82,11 @@ public:
     KonfRecord& current() { return current_; }
     const KonfRecord& current() const { return current_; }
     // Checks current() and stores it; false (message shown, nothing stored) when refused or failed.
+    // Stores only if the row is as LoadConfiguration read it; when it was changed elsewhere
+    // meanwhile, the message says so, current() holds the current values and changedElsewhere()
+    // is true until the next load or save.
     bool SaveConfiguration();
+    bool changedElsewhere() const { return changedElsewhere_; }
 
     // The reason a record is refused, empty when it may be stored.
     static QString Refusal(const KonfRecord& record);
@@ -92,6 +97,8 @@ private:
     AdminSession& session_;
     db::Transaction& transaction_;
     KonfRecord current_;
+    ReadValues read_; // the columns SaveConfiguration writes, as LoadConfiguration read them
+    bool changedElsewhere_ = false;
 };
 
 } // namespace hx::admin::configuration

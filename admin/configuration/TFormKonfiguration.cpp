@@ -342,8 +342,8 @@ void TFormKonfiguration::applyPauseRule() {
         e->setEnabled(on);
 }
 
-void TFormKonfiguration::LoadConfiguration() {
-    loaded_ = configuration_.LoadConfiguration();
+void TFormKonfiguration::LoadConfiguration(bool read) {
+    if (read) loaded_ = configuration_.LoadConfiguration();
     if (!loaded_) return;
     filling_ = true;
     const KonfRecord& r = configuration_.current();
@@ -424,7 +424,10 @@ bool TFormKonfiguration::speichern() {
     for (QAbstractSpinBox* s : findChildren<QAbstractSpinBox*>())
         s->interpretText();
     collect();
-    if (!configuration_.SaveConfiguration()) return false;
+    if (!configuration_.SaveConfiguration()) {
+        if (configuration_.changedElsewhere()) LoadConfiguration(false); // the current values
+        return false;
+    }
     ButtonUebernehmen->setEnabled(false);
     return true;
 }

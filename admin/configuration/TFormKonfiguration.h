@@ -26,7 +26,8 @@ public:
     bool loaded() const { return loaded_; }
     Configuration& data() { return configuration_; }
 
-    void LoadConfiguration();
+    // Fills the fields; read false shows the values the configuration already holds.
+    void LoadConfiguration(bool read = true);
     // Saves the input; false when refused or failed.
     bool speichern();
     // Shows the page of a tree entry counted over the whole tree (0 Firmendaten ... 4 Sonstiges).

@@ -1,8 +1,10 @@
 #include "GroupAdministration.h"
 
+#include "FailureCause.h"
 #include "Messages.h"
 #include "Operation.h"
 #include "db/Connection.h"
+#include "ReadValues.h"
 #include "db/DbError.h"
 
 #include <algorithm>
@@ -19,6 +21,16 @@ const QString kMembers = QStringLiteral("Es befinden sich noch Nutzer in der Gru
 const QString kDeleteFailed = QStringLiteral("Fehler beim Löschen der Gruppe");
 const QString kLoadFailed = QStringLiteral("Gruppen-Sichtbarkeiten können nicht gelesen werden!");
 const QString kSaveFailed = QStringLiteral("Datensatz kann nicht gespeichert werden!");
+
+std::set<std::pair<int, int>> readStoredPairs(db::Transaction& transaction) {
+    std::set<std::pair<int, int>> pairs;
+    db::Statement q(transaction, QStringLiteral("SELECT * FROM GROUPSVISIBILITY"));
+    for (bool row = q.open(); row; row = q.next())
+        pairs.emplace(q.field(QStringLiteral("GRVS_N_NR")).toInt(),
+                      q.field(QStringLiteral("GRVS_N_VISNR")).toInt());
+    q.close();
+    return pairs;
+}
 
 bool storable(const QString& text) {
     return db::printableText(text);
@@ -56,6 +68,7 @@ int GroupAdministration::InsertGroup(const QString& typed) {
     }
     int nr = 0;
     bool duplicate = false;
+    std::exception_ptr failure;
     const bool ok = runOperation(transaction_, Failure::quiet(), [&] {
         db::Statement gen(transaction_,
                           QStringLiteral("SELECT GEN_ID(Gen_GROUP_NR, 1) NextId FROM RDB$DATABASE"));
@@ -69,12 +82,13 @@ int GroupAdministration::InsertGroup(const QString& typed) {
             ins.execute();
         } catch (const db::DbError& e) {
             duplicate = e.hasCode(db::kUniqueKeyViolation);
+            failure = std::current_exception();
             throw;
         }
     });
     if (!ok) {
         // Only a taken name is reported as a duplicate; anything else is a failed save.
-        Messages::error(duplicate ? kExists : kInsertFailed);
+        Messages::error(duplicate ? kExists : failure ? WithCause(kInsertFailed, failure) : kInsertFailed);
         return 0;
     }
     return nr;
@@ -111,7 +125,9 @@ bool GroupAdministration::DeleteGroup(int groupNr) {
 }
 
 bool GroupAdministration::LoadVisibility() {
+    changedElsewhere_ = false;
     TGruppen graph;
+    std::set<std::pair<int, int>> pairs;
     loaded_ = runOperation(transaction_, Failure::report(kLoadFailed), [&] {
         db::Statement groups(transaction_,
                              QStringLiteral("SELECT * FROM GROUPS ORDER BY GROUP_NAME, GROUP_NR"));
@@ -119,20 +135,24 @@ bool GroupAdministration::LoadVisibility() {
             graph.AddGroup(groups.field(QStringLiteral("GROUP_NR")).toInt(),
                            groups.field(QStringLiteral("GROUP_NAME")).toString());
         groups.close();
-        db::Statement pairs(transaction_, QStringLiteral("SELECT * FROM GROUPSVISIBILITY"));
-        for (bool row = pairs.open(); row; row = pairs.next())
-            graph.AddVisibility(pairs.field(QStringLiteral("GRVS_N_NR")).toInt(),
-                                pairs.field(QStringLiteral("GRVS_N_VISNR")).toInt());
-        pairs.close();
+        pairs = readStoredPairs(transaction_);
+        for (const auto& [nr, seen] : pairs)
+            graph.AddVisibility(nr, seen);
     });
     graph_ = loaded_ ? std::move(graph) : TGruppen{};
+    readPairs_ = loaded_ ? std::move(pairs) : std::set<std::pair<int, int>>{};
     return loaded_;
 }
 
 bool GroupAdministration::SaveVisibility() {
+    changedElsewhere_ = false;
     if (!loaded_ || !session_.requireMasterDataRight()) return false;
     const std::vector<Visibility> pairs = graph_.ReducedVisibility();
-    return runOperation(transaction_, Failure::report(kSaveFailed), [&] {
+    bool changed = false;
+    const bool saved = runOperation(transaction_, Failure::reportWithCause(kSaveFailed), [&] {
+        // Only the pairs as they were read: another administrator's change is never undone.
+        changed = readStoredPairs(transaction_) != readPairs_;
+        if (changed) return;
         db::Statement del(transaction_, QStringLiteral("DELETE FROM GROUPSVISIBILITY"));
         del.execute();
         db::Statement ins(
@@ -144,6 +164,14 @@ bool GroupAdministration::SaveVisibility() {
             ins.execute();
         }
     });
+    if (saved && changed) {
+        Messages::warn(ChangedElsewhereText(QStringLiteral("Die Sichtbarkeit der Gruppen wurde")));
+        LoadVisibility();
+        changedElsewhere_ = true;
+        return false;
+    }
+    if (saved) readPairs_ = std::set<std::pair<int, int>>(pairs.begin(), pairs.end());
+    return saved;
 }
 
 } // namespace hx::admin::groups

@@ -4,6 +4,8 @@
 #include "GroupGraph.h"
 
 #include <QString>
+#include <set>
+#include <utility>
 #include <vector>
 
 namespace hx::admin::groups {
@@ -38,8 +40,12 @@ public:
     TGruppen& graph() { return graph_; }
     const TGruppen& graph() const { return graph_; }
     // Replaces the stored pairs by the graph's reduced pairs in one transaction; false (message
-    // shown, the old pairs kept) when refused or failed.
+    // shown, the old pairs kept) when refused or failed. Only pairs stored as LoadVisibility read
+    // them are replaced; when they were changed elsewhere meanwhile, nothing is written, the
+    // message says so, graph() holds the current pairs and changedElsewhere() is true until the
+    // next load or save.
     bool SaveVisibility();
+    bool changedElsewhere() const { return changedElsewhere_; }
 
 private:
     AdminSession& session_;
@@ -47,6 +53,8 @@ private:
     std::vector<GroupEntry> groups_;
     TGruppen graph_;
     bool loaded_ = false;
+    std::set<std::pair<int, int>> readPairs_; // the stored pairs as LoadVisibility read them
+    bool changedElsewhere_ = false;
 };
 
 } // namespace hx::admin::groups

@@ -55,7 +55,10 @@ TFormGruppenViews::TFormGruppenViews(AdminSession& session, QWidget* parent)
 }
 
 void TFormGruppenViews::SaveVisibility() {
-    if (groups_.SaveVisibility()) accept();
+    if (groups_.SaveVisibility())
+        accept();
+    else if (groups_.changedElsewhere())
+        model_->RefreshMatrix(); // the current pairs, as the message says
 }
 
 } // namespace hx::admin::groups

@@ -300,8 +300,8 @@ void TFormUserEdit::updateSample() {
                                         ColorButton::toQColor(JvColorButtonHinter->color()).name()));
 }
 
-void TFormUserEdit::LoadUserForEdit() {
-    loaded_ = users_.LoadUserForEdit(userNr_);
+void TFormUserEdit::LoadUserForEdit(bool read) {
+    if (read) loaded_ = users_.LoadUserForEdit(userNr_);
     if (!loaded_) return;
     const UserRecord& r = users_.current();
     Edit1_UserNr->setText(QString::number(r.nr));
@@ -376,7 +376,10 @@ void TFormUserEdit::SaveUser() {
     r.costRate = veUSER_N_STUNDENSATZ->decimal();
     r.colorText = JvColorButtonVor->color();
     r.color = JvColorButtonHinter->color();
-    if (users_.SaveUser()) accept();
+    if (users_.SaveUser())
+        accept();
+    else if (users_.changedElsewhere())
+        LoadUserForEdit(false); // the current values, as the message says
 }
 
 } // namespace hx::admin::users

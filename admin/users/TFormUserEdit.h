@@ -43,7 +43,8 @@ public:
     TFormUserEdit(UserAdministration& users, int userNr, QWidget* parent = nullptr);
     bool loaded() const { return loaded_; }
 
-    void LoadUserForEdit();
+    // Fills the fields; read false shows the values the administration already holds.
+    void LoadUserForEdit(bool read = true);
     void SaveUser();
 
     QLineEdit* Edit1_UserNr;

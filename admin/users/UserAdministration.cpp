@@ -1,5 +1,6 @@
 #include "UserAdministration.h"
 
+#include "FailureCause.h"
 #include "Funktionen.h"
 #include "Messages.h"
 #include "Operation.h"
@@ -8,6 +9,7 @@
 #include "db/Connection.h"
 #include "db/DbError.h"
 
+#include <QDebug>
 #include <algorithm>
 
 namespace hx::admin::users {
@@ -41,16 +43,41 @@ bool hasStoredPassword(const db::Value& pass) {
     return !pass.toString().trimmed().isEmpty();
 }
 
-// Shows a failed write: the numbered text followed by the database's error.
+// Shows a failed write: the numbered text followed by its cause (the database's text on
+// standard error).
 bool reportWriteFailure(const QString& prefix, std::exception_ptr error) {
     try {
         std::rethrow_exception(error);
     } catch (const db::DbError& e) {
-        Messages::error(prefix + e.text());
+        qWarning().noquote() << "Ursache:" << e.text();
     } catch (const std::exception& e) {
-        Messages::error(prefix + QString::fromUtf8(e.what()));
+        qWarning().noquote() << "Ursache:" << e.what();
     }
+    Messages::error(WithCause(prefix, error));
     return false;
+}
+
+// The columns of USERS that "User bearbeiten" writes, besides USER_NAME and USER_PASS.
+QStringList editedColumns() {
+    QStringList columns{QStringLiteral("USER_ACTIVE"), QStringLiteral("USER_CHANGE_DAYS"),
+                        QStringLiteral("USER_GROUP")};
+    for (const char* d : kWeekdays)
+        columns << QStringLiteral("USER_AZ_%1_VON").arg(QLatin1String(d))
+                << QStringLiteral("USER_AZ_%1_BIS").arg(QLatin1String(d));
+    for (const char* d : kWeekdays)
+        columns << QStringLiteral("USER_PAUSE_%1").arg(QLatin1String(d));
+    columns << QStringLiteral("USER_ADMIN") << QStringLiteral("USER_L_STATADMIN")
+            << QStringLiteral("USER_CAN_SEE_ALL") << QStringLiteral("USER_NAME_FULL")
+            << QStringLiteral("USER_PROJ_ASK_TIME") << QStringLiteral("USER_LANGUAGE")
+            << QStringLiteral("USER_EVALUATION") << QStringLiteral("USER_AUTONOTIZ")
+            << QStringLiteral("USER_AUTONOTIZ2") << QStringLiteral("USER_COLORTEXT")
+            << QStringLiteral("USER_COLOR") << QStringLiteral("USER_L_TERMINPLANER")
+            << QStringLiteral("USER_L_TERMINE") << QStringLiteral("USER_DISABLED")
+            << QStringLiteral("USER_KALENDERDOCKING") << QStringLiteral("USER_FAX")
+            << QStringLiteral("USER_N_STUNDENSATZ") << QStringLiteral("USER_N_STARTPROJ")
+            << QStringLiteral("USER_L_TAGESSOLL") << QStringLiteral("USER_L_MONATSSOLL")
+            << QStringLiteral("USER_L_PROJEKTANLAGE") << QStringLiteral("USER_L_AUTOANMELDUNG");
+    return columns;
 }
 
 } // namespace
@@ -247,7 +274,9 @@ bool UserAdministration::DeleteUser(int userNr) {
 }
 
 bool UserAdministration::LoadUserForEdit(int userNr) {
+    changedElsewhere_ = false;
     UserRecord r;
+    ReadValues read, readPassword;
     std::vector<ListEntry> groups{ListEntry{}}, projects{ListEntry{}};
     bool found = false;
     const bool ok = runOperation(transaction_, Failure::report(kReadFailed), [&] {
@@ -294,6 +323,8 @@ bool UserAdministration::LoadUserForEdit(int userNr) {
         r.color = f("USER_COLOR").isNull() ? UserRecord::kDefaultColor : f("USER_COLOR").toInt();
         r.status = f("USER_STATUS").toInt();
         const int currentProj = f("USER_PROJ").toInt();
+        read.keep(q, QStringList{QStringLiteral("USER_NAME")} + editedColumns());
+        readPassword.keep(q, {QStringLiteral("USER_PASS")});
         q.close();
 
         r.currentProject = QStringLiteral("nicht gewählt");
@@ -327,10 +358,13 @@ bool UserAdministration::LoadUserForEdit(int userNr) {
     current_ = std::move(r);
     groups_ = std::move(groups);
     projects_ = std::move(projects);
+    read_ = std::move(read);
+    readPassword_ = std::move(readPassword);
     return true;
 }
 
 bool UserAdministration::SaveUser() {
+    changedElsewhere_ = false;
     if (!session_.requireMasterDataRight()) return false;
     UserRecord r = current_;
     r.name = r.name.trimmed();
@@ -391,29 +425,15 @@ bool UserAdministration::SaveUser() {
 
             QStringList sets{QStringLiteral("USER_NAME = :USER_NAME")};
             if (!r.newPassword.isEmpty()) sets << QStringLiteral("USER_PASS = :USER_PASS");
-            QStringList columns{QStringLiteral("USER_ACTIVE"), QStringLiteral("USER_CHANGE_DAYS"),
-                                QStringLiteral("USER_GROUP")};
-            for (const char* d : kWeekdays)
-                columns << QStringLiteral("USER_AZ_%1_VON").arg(QLatin1String(d))
-                        << QStringLiteral("USER_AZ_%1_BIS").arg(QLatin1String(d));
-            for (const char* d : kWeekdays)
-                columns << QStringLiteral("USER_PAUSE_%1").arg(QLatin1String(d));
-            columns << QStringLiteral("USER_ADMIN") << QStringLiteral("USER_L_STATADMIN")
-                    << QStringLiteral("USER_CAN_SEE_ALL") << QStringLiteral("USER_NAME_FULL")
-                    << QStringLiteral("USER_PROJ_ASK_TIME") << QStringLiteral("USER_LANGUAGE")
-                    << QStringLiteral("USER_EVALUATION") << QStringLiteral("USER_AUTONOTIZ")
-                    << QStringLiteral("USER_AUTONOTIZ2") << QStringLiteral("USER_COLORTEXT")
-                    << QStringLiteral("USER_COLOR") << QStringLiteral("USER_L_TERMINPLANER")
-                    << QStringLiteral("USER_L_TERMINE") << QStringLiteral("USER_DISABLED")
-                    << QStringLiteral("USER_KALENDERDOCKING") << QStringLiteral("USER_FAX")
-                    << QStringLiteral("USER_N_STUNDENSATZ") << QStringLiteral("USER_N_STARTPROJ")
-                    << QStringLiteral("USER_L_TAGESSOLL") << QStringLiteral("USER_L_MONATSSOLL")
-                    << QStringLiteral("USER_L_PROJEKTANLAGE") << QStringLiteral("USER_L_AUTOANMELDUNG");
+            const QStringList columns = editedColumns();
             for (const QString& c : columns)
                 sets << c + QStringLiteral(" = :") + c;
+            // Only the row as it was read: another administrator's change is never undone.
+            QString unchanged = read_.condition();
+            if (!r.newPassword.isEmpty()) unchanged += readPassword_.condition(QStringLiteral("READ_PASS_"));
             db::Statement u(transaction_, QStringLiteral("update USERS set ") +
                                               sets.join(QStringLiteral(", ")) +
-                                              QStringLiteral(" where USER_NR = :USER_NR"));
+                                              QStringLiteral(" where USER_NR = :USER_NR") + unchanged);
             u.set(QStringLiteral("USER_NAME"), r.name);
             if (!r.newPassword.isEmpty()) u.set(QStringLiteral("USER_PASS"), HashPassword(r.newPassword));
             u.set(QStringLiteral("USER_ACTIVE"), BoolToYN(r.active));
@@ -453,13 +473,23 @@ bool UserAdministration::SaveUser() {
             u.set(QStringLiteral("USER_N_STARTPROJ"),
                   r.startProject > 0 ? db::Value(r.startProject) : db::Value());
             u.set(QStringLiteral("USER_NR"), r.nr);
+            read_.bind(u);
+            if (!r.newPassword.isEmpty()) readPassword_.bind(u, QStringLiteral("READ_PASS_"));
             u.execute();
+            changedElsewhere_ = u.rowsAffected() == 0;
         });
     } catch (...) {
         return reportWriteFailure(kSaveFailed, std::current_exception());
     }
     if (refused) {
         Messages::warn(kLastAdminChange);
+        return false;
+    }
+    if (changedElsewhere_) {
+        Messages::warn(ChangedElsewhereText(QStringLiteral("Der User wurde")));
+        const int userNr = r.nr;
+        LoadUserForEdit(userNr);
+        changedElsewhere_ = true;
         return false;
     }
     r.hasPassword = r.hasPassword || !r.newPassword.isEmpty();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AdminSession.h"
+#include "ReadValues.h"
 #include "db/Value.h"
 
 #include <QString>
@@ -96,8 +97,12 @@ public:
     const UserRecord& current() const { return current_; }
     const std::vector<ListEntry>& groups() const { return groups_; }
     const std::vector<ListEntry>& projects() const { return projects_; }
-    // Saves current(); false (message shown, nothing changed) when refused or failed.
+    // Saves current(); false (message shown, nothing changed) when refused or failed. The save
+    // writes only if the stored user is as LoadUserForEdit read it; when another administrator or
+    // program changed it meanwhile, nothing is written, the message says so, current() holds the
+    // current values and changedElsewhere() is true until the next load or save.
     bool SaveUser();
+    bool changedElsewhere() const { return changedElsewhere_; }
 
     static QString StatusText(int status);
 
@@ -112,6 +117,9 @@ private:
     std::vector<ListEntry> groups_;
     std::vector<ListEntry> projects_;
     UserRecord current_;
+    ReadValues read_;         // the columns SaveUser writes, as LoadUserForEdit read them
+    ReadValues readPassword_; // USER_PASS, compared only when a new password is written
+    bool changedElsewhere_ = false;
 };
 
 } // namespace hx::admin::users

@@ -182,6 +182,7 @@ void TEventEditorForm::done(int result) {
         appointment_.resources =
             ResourcesAfterEditing(appointment_.resources, setup_.offered, tickedResources());
         if (appointment_.recurrence) appointment_.recurrence->startDate = start.date();
+        if (save_ && !save_(appointment_)) return;
     }
     QDialog::done(result);
 }

@@ -42,6 +42,9 @@ public:
 
     // The appointment as edited (valid after accept).
     Appointment appointment() const;
+    // Stores the edited appointment on "&OK"; when it gives false (the message shown), the
+    // dialog stays open with the input.
+    void setSave(std::function<bool(Appointment&)> save) { save_ = std::move(save); }
 
     QLineEdit* teSubject;
     QLineEdit* teLocation;
@@ -68,6 +71,7 @@ private:
 
     Appointment appointment_;
     EditorSetup setup_;
+    std::function<bool(Appointment&)> save_;
 };
 
 } // namespace hx::calendar

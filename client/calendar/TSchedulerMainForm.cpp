@@ -1,6 +1,7 @@
 #include "TSchedulerMainForm.h"
 
 #include "DateNavigator.h"
+#include "FailureCause.h"
 #include "Messages.h"
 #include "Operation.h"
 #include "PrintSupport.h"
@@ -13,6 +14,7 @@
 #include <QActionGroup>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDebug>
 #include <QDropEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -27,6 +29,25 @@
 #include <exception>
 
 namespace hx::calendar {
+
+namespace {
+// Stores an appointment from the editor; false when the database refused it (the message names
+// the cause), so that the editor keeps the input. A change made elsewhere meanwhile is not
+// stored either, but the storage said so and reloaded the calendar: the editor closes.
+bool storeEdited(CalendarStorage& storage, Appointment row, bool insert) {
+    try {
+        if (insert)
+            storage.Insert(row);
+        else
+            storage.Update(row);
+        return true;
+    } catch (const std::exception& e) {
+        qWarning().noquote() << "Ursache:" << e.what();
+        Messages::error(WithCause(QStringLiteral("Termin kann nicht gespeichert werden!"), e));
+        return false;
+    }
+}
+} // namespace
 
 namespace {
 
@@ -594,20 +615,8 @@ void TSchedulerMainForm::openEditor(int key) {
     }
     busy_ = true;
     TEventEditorForm editor(source, false, editorSetup(), this);
-    const int result = editor.exec();
-    if (result == TEventEditorForm::DeleteResult) {
-        deleteEvent(*event);
-    } else if (result == QDialog::Accepted) {
-        Appointment row = editor.appointment();
-        try {
-            if (occurrence)
-                storage_->Insert(row);
-            else
-                storage_->Update(row);
-        } catch (const std::exception& e) {
-            Messages::error(QString::fromUtf8(e.what()));
-        }
-    }
+    editor.setSave([this, occurrence](Appointment& row) { return storeEdited(*storage_, row, occurrence); });
+    if (editor.exec() == TEventEditorForm::DeleteResult) deleteEvent(*event);
     busy_ = false;
     refresh();
 }
@@ -629,15 +638,8 @@ void TSchedulerMainForm::newAppointment(const QDateTime& start, bool allDay, boo
     }
     busy_ = true;
     TEventEditorForm editor(a, true, editorSetup(), this);
-    if (editor.exec() == QDialog::Accepted) {
-        Appointment row = editor.appointment();
-        if (row.recurrence) row.recurrence->startDate = row.start.date();
-        try {
-            storage_->Insert(row);
-        } catch (const std::exception& e) {
-            Messages::error(QString::fromUtf8(e.what()));
-        }
-    }
+    editor.setSave([this](Appointment& row) { return storeEdited(*storage_, row, true); });
+    editor.exec();
     busy_ = false;
     refresh();
 }

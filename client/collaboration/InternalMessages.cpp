@@ -31,7 +31,7 @@ std::optional<QStringList> LoadRecipientNames(TDM1& dm) {
 
 std::optional<int> ResolveRecipient(TDM1& dm, const QString& name) {
     std::optional<int> userNr;
-    const bool ok = runOperation(dm.IBTransaction2, Failure::report(kSendFailed), [&] {
+    const bool ok = runOperation(dm.IBTransaction2, Failure::reportWithCause(kSendFailed), [&] {
         db::Statement q(
             dm.IBTransaction2,
             QStringLiteral("select USER_NR from USERS where USER_NAME = :var0 and USER_DELETED = 'N'"));
@@ -67,7 +67,7 @@ std::optional<QDateTime> SendMessage(TDM1& dm, int recipientNr, int senderNr, co
         return std::nullopt;
     }
     std::optional<QDateTime> stamp;
-    runOperation(dm.IBTransaction2, Failure::report(kSendFailed), [&] {
+    runOperation(dm.IBTransaction2, Failure::reportWithCause(kSendFailed), [&] {
         // The server's clock, to the millisecond. A stamp the recipient already has (a second
         // message in the same millisecond, from here or elsewhere) is taken a millisecond later;
         // the failed insert leaves nothing behind in the transaction. Counting on from one reading

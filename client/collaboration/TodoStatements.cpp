@@ -23,7 +23,8 @@ std::vector<Choice> LoadChoices(db::Transaction& tr, const QString& failure, con
 TodoOutcome ChangeTodo(db::Transaction& tr, const QString& failure, const QString& refusal,
                        const std::function<int()>& change) {
     int changed = 0;
-    if (!runOperation(tr, Failure::report(failure), [&] { changed = change(); })) return TodoOutcome::Failed;
+    if (!runOperation(tr, Failure::reportWithCause(failure), [&] { changed = change(); }))
+        return TodoOutcome::Failed;
     if (changed == 0) {
         Messages::warn(refusal);
         return TodoOutcome::Refused;

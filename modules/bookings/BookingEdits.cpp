@@ -190,7 +190,7 @@ std::optional<int> BookingEditor::auswert_einfuegen(const NewBooking& booking) c
     }
 
     int dataNr = 0;
-    if (!runOperation(keys_, Failure::report(kNewKeyFailed), [&] {
+    if (!runOperation(keys_, Failure::reportWithCause(kNewKeyFailed), [&] {
             db::Statement q(keys_,
                             QStringLiteral("SELECT GEN_ID(Gen_USERPROJ_NR, 1) NextId FROM RDB$DATABASE"));
             q.open();
@@ -204,7 +204,7 @@ std::optional<int> BookingEditor::auswert_einfuegen(const NewBooking& booking) c
     }
 
     const bool admin = variant_ == EditVariant::Admin;
-    const bool inserted = runOperation(edits_, Failure::report(kInsertFailed), [&] {
+    const bool inserted = runOperation(edits_, Failure::reportWithCause(kInsertFailed), [&] {
         db::Statement q(
             edits_, admin ? QStringLiteral("insert into DATA (DATA_NR,DATA_USER, DATA_PROJ, DATA_STATUS, "
                                            "DATA_DATE_VON, DATA_ZEIT_VON, DATA_DATE_BIS, DATA_ZEIT_BIS, "
@@ -261,7 +261,7 @@ BookingEditor::ChangeOutcome BookingEditor::buchung_aendern(const BookingRef& bo
         return ChangeOutcome::Failed;
     }
     int changed = 0;
-    const bool saved = runOperation(edits_, Failure::report(kChangeFailed), [&] {
+    const bool saved = runOperation(edits_, Failure::reportWithCause(kChangeFailed), [&] {
         db::Statement q(
             edits_, admin ? QStringLiteral("update DATA set DATA_ZEIT_VON = :DATA_ZEIT_VON, DATA_ZEIT_BIS = "
                                            ":DATA_ZEIT_BIS, DATA_MANUELL = 'A',DATA_CHANGEUSER = "
@@ -279,7 +279,7 @@ BookingEditor::ChangeOutcome BookingEditor::buchung_aendern(const BookingRef& bo
         q.execute();
         changed = q.rowsAffected();
     });
-    if (!saved) return ChangeOutcome::Failed;
+    if (!saved) return ChangeOutcome::Refused; // the dialog keeps the input
     if (changed == 0) {
         Messages::show(kBookingGone);
         return ChangeOutcome::Failed;

@@ -116,9 +116,9 @@ public:
     std::optional<int> auswert_einfuegen(const NewBooking& booking) const;
 
     enum class ChangeOutcome {
-        Refused, // a check refused it (message shown); the dialog stays open
+        Refused, // a check or the database refused it (message shown); the dialog stays open
         Saved,
-        Failed, // the save failed or the booking is gone (message shown); the dialog closes
+        Failed, // the booking is gone or has no project number (message shown); the dialog closes
     };
     // The save of the change dialog: new times (seconds kept) and, in the client, the project
     // chosen (nullopt: none). The admin variant keeps the project and marks the row 'A'.

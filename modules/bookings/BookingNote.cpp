@@ -23,7 +23,8 @@ std::optional<QString> notiz_laden(db::Transaction& transaction, int dataNr) {
 NoteSave notiz_speichern(db::Transaction& transaction, int dataNr, const QString& text) {
     int changed = 0;
     const bool saved = runOperation(
-        transaction, Failure::report(QStringLiteral("Notiz zum Data-Eintrag kann nicht gespeichert werden!")),
+        transaction,
+        Failure::reportWithCause(QStringLiteral("Notiz zum Data-Eintrag kann nicht gespeichert werden!")),
         [&] {
             db::Statement q(transaction,
                             QStringLiteral("update DATA set DATA_TEXT = :DATA_TEXT where DATA_NR = "

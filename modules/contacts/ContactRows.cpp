@@ -21,7 +21,7 @@ std::vector<ContactEntry> ReadContacts(db::Transaction& transaction, const QStri
 
 bool InsertContact(db::Transaction& transaction, const QString& failureText, int ownerNr, int shownNr) {
     if (shownNr == 1) return false;
-    return runOperation(transaction, Failure::report(failureText), [&] {
+    return runOperation(transaction, Failure::reportWithCause(failureText), [&] {
         db::Statement q(transaction, QStringLiteral("Insert into SHOWUSERS(SHOWUSERS_USER_NR,"
                                                     "SHOWUSERS_USER_SHOW)values(:val0, :val1)"));
         q.set(0, ownerNr).set(1, shownNr);
@@ -30,7 +30,7 @@ bool InsertContact(db::Transaction& transaction, const QString& failureText, int
 }
 
 bool DeleteContact(db::Transaction& transaction, const QString& failureText, int ownerNr, int shownNr) {
-    return runOperation(transaction, Failure::report(failureText), [&] {
+    return runOperation(transaction, Failure::reportWithCause(failureText), [&] {
         db::Statement q(transaction,
                         QStringLiteral("delete from SHOWUSERS where SHOWUSERS_USER_NR = :var0 and "
                                        "SHOWUSERS_USER_SHOW = :var1"));

@@ -1,11 +1,13 @@
 #include "ProjectMasterData.h"
 
+#include "FailureCause.h"
 #include "Funktionen.h"
 #include "Messages.h"
 #include "Operation.h"
 #include "db/Connection.h"
 #include "db/DbError.h"
 
+#include <QDebug>
 #include <algorithm>
 
 namespace hx::projects {
@@ -44,19 +46,27 @@ bool inRange(int value, int low, int high) {
     return value >= low && value <= high;
 }
 
+// The columns of PROJ that a save writes.
+const QStringList kWrittenColumns{
+    QStringLiteral("PROJ_NAME"),       QStringLiteral("PROJ_BESCHR"),   QStringLiteral("PROJ_INACTIV"),
+    QStringLiteral("PROJ_TIME_MONTH"), QStringLiteral("PROJ_TIME_ALL"), QStringLiteral("PROJ_AUSBLEND"),
+    QStringLiteral("PROJ_PREIS"),      QStringLiteral("PROJ_DELETED"),  QStringLiteral("PROJ_PREISTYP"),
+    QStringLiteral("PROJ_SUBPROJ"),    QStringLiteral("PROJ_MAINPROJ")};
+
 QString saveFailureText(const db::DbError& error, int projNr) {
-    QString text = kSaveFailed;
+    qWarning().noquote() << "Ursache:" << error.text();
     if (error.hasCode(db::kUniqueKeyViolation))
-        text += QStringLiteral(
-                    "Ein anderer Benutzer hat soeben ein Projekt mit der Nummer %1 angelegt. Das Projekt "
-                    "wurde nicht gespeichert, bitte noch einmal speichern.\r\n\r\n")
-                    .arg(projNr);
-    else if (error.hasCode(db::kLockConflict) || error.hasCode(db::kUpdateConflict) ||
-             error.hasCode(db::kDeadlock))
-        text +=
-            QStringLiteral("Das Projekt wird gerade von einem anderen Benutzer gespeichert. Es wurde nichts "
-                           "geändert, bitte später noch einmal speichern.\r\n\r\n");
-    return text + error.text();
+        return kSaveFailed +
+               QStringLiteral("Ein anderer Benutzer hat soeben ein Projekt mit der Nummer %1 angelegt. Das "
+                              "Projekt wurde nicht gespeichert, bitte noch einmal speichern.")
+                   .arg(projNr);
+    if (error.hasCode(db::kLockConflict) || error.hasCode(db::kUpdateConflict) ||
+        error.hasCode(db::kDeadlock))
+        return kSaveFailed +
+               QStringLiteral(
+                   "Das Projekt wird gerade von einem anderen Benutzer gespeichert. Es wurde nichts "
+                   "geändert, bitte später noch einmal speichern.");
+    return WithCause(kSaveFailed, error);
 }
 
 } // namespace
@@ -123,13 +133,18 @@ void ProjectMasterData::readMainProjects(int keepMainProj) {
 }
 
 bool ProjectMasterData::LoadProject(int projNr) {
+    changedElsewhere_ = false;
     bool found = false;
     ProjectRecord record;
+    ReadValues read;
     runOperation(transaction_, Failure::raise(kLoadFailed), [&] {
         db::Statement q(transaction_, QStringLiteral("select * from PROJ where PROJ_NR = :PROJ_NR"));
         q.set(QStringLiteral("PROJ_NR"), projNr);
         found = q.open();
-        if (found) record = readRecord(q);
+        if (found) {
+            record = readRecord(q);
+            read.keep(q, kWrittenColumns);
+        }
         q.close();
         if (found && record.subProj && record.mainProj > 0) readMainProjects(record.mainProj);
     });
@@ -138,12 +153,14 @@ bool ProjectMasterData::LoadProject(int projNr) {
         return false;
     }
     current_ = stored_ = record;
+    read_ = std::move(read);
     return true;
 }
 
 void ProjectMasterData::NewProject() {
     current_ = ProjectRecord{};
     stored_ = ProjectRecord{};
+    read_.clear();
 }
 
 int ProjectMasterData::ProjectNameExists(const QString& name) {
@@ -198,6 +215,7 @@ int ProjectMasterData::SaveProject() {
 }
 
 int ProjectMasterData::save(ProjectRecord r, bool copy) {
+    changedElsewhere_ = false;
     r.name = r.name.trimmed();
     if (r.name.isEmpty()) {
         Messages::show(QStringLiteral("Bitte Projekt-Name angeben!"));
@@ -218,6 +236,9 @@ int ProjectMasterData::save(ProjectRecord r, bool copy) {
             existing.set(QStringLiteral("PROJ_NR"), r.nr != 0 ? db::Value(r.nr) : db::Value());
             const bool found = existing.open();
             existing.close();
+            // The loaded project is written only as it was read: a change made elsewhere since
+            // then is never undone.
+            const bool guarded = found && !copy && r.nr == stored_.nr && !read_.empty();
             if (!found) {
                 // A new number inside the saving transaction: of two simultaneous first saves the
                 // second fails on the primary key and changes nothing.
@@ -243,7 +264,8 @@ int ProjectMasterData::save(ProjectRecord r, bool copy) {
                                                               "  PROJ_PREISTYP = :PROJ_PREISTYP,"
                                                               "  PROJ_SUBPROJ = :PROJ_SUBPROJ,"
                                                               "  PROJ_MAINPROJ = :PROJ_MAINPROJ "
-                                                              "where  PROJ_NR = :PROJ_NR"));
+                                                              "where  PROJ_NR = :PROJ_NR") +
+                                                   (guarded ? read_.condition() : QString()));
             update.set(QStringLiteral("PROJ_NAME"), r.name);
             update.set(QStringLiteral("PROJ_BESCHR"), r.beschr);
             update.set(QStringLiteral("PROJ_INACTIV"), BoolToYN(r.inactiv));
@@ -256,13 +278,22 @@ int ProjectMasterData::save(ProjectRecord r, bool copy) {
             update.set(QStringLiteral("PROJ_SUBPROJ"), BoolToYN(r.subProj));
             update.set(QStringLiteral("PROJ_MAINPROJ"), r.mainProj > 0 ? db::Value(r.mainProj) : db::Value());
             update.set(QStringLiteral("PROJ_NR"), projNr);
+            if (guarded) read_.bind(update);
             update.execute();
+            changedElsewhere_ = guarded && update.rowsAffected() == 0;
         });
     } catch (const db::DbError& e) {
         Messages::error(saveFailureText(e, projNr));
         return 0;
     } catch (const std::exception& e) {
-        Messages::error(kSaveFailed + QString::fromLocal8Bit(e.what()));
+        Messages::error(WithCause(kSaveFailed, e));
+        return 0;
+    }
+    if (changedElsewhere_) {
+        Messages::warn(ChangedElsewhereText(QStringLiteral("Das Projekt wurde")));
+        LoadProject(r.nr);
+        LoadProjectList();
+        changedElsewhere_ = true;
         return 0;
     }
     NewProject();

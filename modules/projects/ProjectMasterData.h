@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ReadValues.h"
 #include "db/Connection.h"
 #include "db/Value.h"
 
@@ -71,8 +72,12 @@ public:
     // Fills the fields from the stored project; false (fields cleared) when it no longer exists.
     bool LoadProject(int projNr);
     // Saves the fields as a new or an existing project, then clears them and reloads the list.
-    // The saved number, or 0 when refused or failed (the message was shown).
+    // The saved number, or 0 when refused or failed (the message was shown). An existing project
+    // is written only if it is stored as LoadProject read it; when it was changed elsewhere
+    // meanwhile, nothing is written, the message says so, current() holds the current values and
+    // changedElsewhere() is true until the next load or save.
     int SaveProject();
+    bool changedElsewhere() const { return changedElsewhere_; }
     void NewProject();
     // Saves the loaded project's fields as a new project named "<name> - Kopie". The fields stay
     // as they are when the copy is refused. The new number or 0.
@@ -97,6 +102,8 @@ private:
     bool subProjectsShown_ = false;
     ProjectRecord current_;
     ProjectRecord stored_; // the loaded project as stored; nr 0 when none is loaded
+    ReadValues read_;      // the columns a save writes, as LoadProject read them
+    bool changedElsewhere_ = false;
 };
 
 } // namespace hx::projects

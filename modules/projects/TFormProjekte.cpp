@@ -415,6 +415,13 @@ void TFormProjekte::NewProject() {
 void TFormProjekte::SaveProject() {
     readFields();
     const int projNr = data_.SaveProject();
+    if (projNr == 0 && data_.changedElsewhere()) {
+        // the current values, as the message says
+        listLoaded();
+        showFields();
+        selectProject(data_.current().nr);
+        return;
+    }
     if (projNr == 0) {
         ePROJ_NAME->setText(data_.current().name);
         return;
