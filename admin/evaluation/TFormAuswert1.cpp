@@ -131,7 +131,7 @@ TFormAuswert1::TFormAuswert1(AdminSession& session, QWidget* parent)
         if (i >= 0) ComboBox1->setCurrentIndex(i);
         PageControl1->setCurrentIndex(User);
     });
-    ui::BindHelpKey(this, QStringLiteral("hrx_admin_hilfe"), 2002);
+    ui::BindHelpKey(this, ui::HelpTopic::AdminDayEvaluation);
     (new ui::EnterMovesFocus(this))->watch({ComboBox1, monthBoxes[Gesamt], monthBoxes[User]});
 }
 

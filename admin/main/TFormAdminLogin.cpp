@@ -18,7 +18,7 @@ TFormAdminLogin::TFormAdminLogin(const QString& userName, QWidget* parent) : QDi
     Button1 = new QPushButton(QStringLiteral("Login"), this);
     Button1->setObjectName(QStringLiteral("Button1"));
     Button1->setAutoDefault(false);
-    layout->addRow(QStringLiteral("Username"), Edit1);
+    layout->addRow(QStringLiteral("Benutzername"), Edit1);
     layout->addRow(QStringLiteral("Passwort"), Edit2);
     layout->addRow(Button1);
     connect(Edit1, &QLineEdit::returnPressed, Edit2, [this] { Edit2->setFocus(); });

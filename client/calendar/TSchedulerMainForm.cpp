@@ -1,6 +1,7 @@
 #include "TSchedulerMainForm.h"
 
 #include "DateNavigator.h"
+#include "Help.h"
 #include "Messages.h"
 #include "Operation.h"
 #include "PrintSupport.h"
@@ -44,6 +45,7 @@ TSchedulerMainForm::TSchedulerMainForm(client::TDM1& dm, CalendarContext context
     setObjectName(QStringLiteral("TSchedulerMainForm"));
     setWindowTitle(QStringLiteral("Kalender"));
     resize(890, 761);
+    ui::BindHelpKey(this, ui::HelpTopic::Calendar);
     if (!dm_.IBDatabase2.connected())
         ConnectDatabase(dm_.IBDatabase2, context_.databasePath, context_.credentials);
     storage_ = std::make_unique<CalendarStorage>(dm_, context_.userNr);
@@ -187,7 +189,7 @@ void TSchedulerMainForm::buildOptionsMenu() {
         entry->setChecked(on);
         return entry;
     };
-    QMenu* options = menuBar()->addMenu(QStringLiteral("Options"));
+    QMenu* options = menuBar()->addMenu(QStringLiteral("Optionen"));
     QMenu* tag = options->addMenu(QStringLiteral("&Tag"));
     QMenu* allDayArea = tag->addMenu(QStringLiteral("Ganztages-Bereich"));
     QMenu* height = allDayArea->addMenu(QStringLiteral("Höhe"));
