@@ -79,7 +79,8 @@ inline QStringList cutColumns(QTableView* grid) {
     QStringList cut;
     for (int c = 0; c < header->count(); ++c) {
         if (header->isSectionHidden(c)) continue;
-        const int width = std::max(grid->sizeHintForColumn(c), header->sectionSizeHint(c));
+        const int width =
+            std::max(static_cast<QAbstractItemView*>(grid)->sizeHintForColumn(c), header->sectionSizeHint(c));
         needed += width;
         if (grid->columnWidth(c) < width) cut << grid->model()->headerData(c, Qt::Horizontal).toString();
     }
