@@ -116,6 +116,40 @@ TEST_F(CalendarMainWindow, CtrlKShowsTheCalendarAndCtrlQTheAppointmentList) {
               QDate::currentDate().addDays(1).toString("dd.MM") + " 10:00");
 }
 
+TEST_F(CalendarMainWindow, TheFloatingListStartsBelowTheMainWindowAndGoesWithIt) {
+    start();
+    QTest::keySequence(window.get(), QKeySequence(Qt::CTRL | Qt::Key_Q));
+    calendar::TFormTermine* list = window->appointmentList();
+    ASSERT_TRUE(list->isVisible() && list->isFloating());
+    EXPECT_FALSE(list->frameGeometry().intersects(window->frameGeometry()))
+        << "the list does not cover the main window";
+    EXPECT_EQ(list->frameGeometry().left(), window->frameGeometry().left());
+
+    // "Ausblenden" (Esc) minimises the window here (no tray); it comes back from the task bar.
+    QTest::keyClick(window.get(), Qt::Key_Escape);
+    ASSERT_TRUE(window->isMinimized() || window->isHidden());
+    EXPECT_FALSE(list->isVisible()) << "the list leaves with the main window";
+    window->showNormal();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return list->isVisible(); }, 2000));
+
+    // Hidden into the tray and shown again by the tray's "Anzeigen / Verstecken".
+    QAction* toggle = trayEntry("Anzeigen / Verstecken");
+    ASSERT_NE(toggle, nullptr);
+    window->hide();
+    EXPECT_FALSE(list->isVisible());
+    toggle->trigger();
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(list->isVisible());
+
+    // Hidden with the main window, it is still shown at the next start.
+    window->hide();
+    window->m_BeendenClick();
+    window.reset();
+    dm.reset();
+    start();
+    EXPECT_TRUE(window->appointmentList()->isVisible());
+}
+
 TEST_F(CalendarMainWindow, ADockedListReappearsDockedAtTheNextStart) {
     start();
     calendar::TFormTermine* list = window->appointmentList();

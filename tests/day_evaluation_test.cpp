@@ -17,6 +17,7 @@
 #include "TFormNotiz.h"
 #include "TableModel.h"
 #include "TestDatabase.h"
+#include "WindowTestSupport.h"
 
 #include <QApplication>
 #include <QBarSeries>
@@ -547,6 +548,7 @@ TEST_F(DayEvaluationTest, WindowShowsTodayAndEditsItsBookings) {
     ASSERT_EQ(list->rowCount(), 3);
     EXPECT_EQ(list->index(0, 0).data().toString(), "Alpha");
     EXPECT_EQ(list->index(0, 4).data().toInt(), 240);
+    EXPECT_EQ(test::cutColumns(window.cxGrid2), QStringList()) << "columns cut although there is room";
 
     // Enter on the reversed row.
     window.cxGrid2->setCurrentIndex(list->index(1, 0));

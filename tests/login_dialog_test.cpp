@@ -1,7 +1,9 @@
 // The login dialog, headless.
 #include "TFormLogin.h"
+#include "WindowTestSupport.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -21,6 +23,9 @@ int runDialog(TFormLogin& dialog, const std::function<void()>& act) {
 TEST(LoginDialog, EnterMovesOnThenTakesNameAndPassword) {
     TFormLogin dialog({"/db.fdb"});
     EXPECT_EQ(dialog.windowTitle(), "Horavia Login");
+    EXPECT_EQ(dialog.Label1->text(), "Benutzername");
+    EXPECT_EQ(dialog.Label2->text(), "Passwort");
+    EXPECT_EQ(hx::test::englishWords(&dialog), QStringList());
     const int result = runDialog(dialog, [&] {
         QTest::keyClicks(dialog.Edit1, "anna");
         QTest::keyClick(dialog.Edit1, Qt::Key_Return);

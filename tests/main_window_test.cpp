@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSettings>
@@ -314,6 +315,52 @@ TEST_F(MainWindow, DeletingTheOpenBookingInTheDayEvaluationMakesTheUserAbsent) {
     EXPECT_EQ(window->booking().status(), Abwesend);
     EXPECT_TRUE(window->RadioButton1->isChecked());
     EXPECT_TRUE(window->Timer1.isActive());
+}
+
+TEST_F(MainWindow, CtrlLReturnsToTheProjectWorkedOnBeforeTheCurrentOne) {
+    database->exec("insert into PROJ (PROJ_NR, PROJ_NAME) values (4, 'Delta')");
+    database->exec("insert into USERPROJ (USERPROJ_USER_NR, USERPROJ_PROJ_NR) values (5, 4)");
+    start({database->path(), "anna", "geheim"});
+    ASSERT_EQ(window->ComboBoxProjekt->itemText(2), "Delta");
+    window->ComboBoxProjekt->setCurrentIndex(0);
+    emit window->ComboBoxProjekt->activated(0);
+    window->RadioButton2->click();
+    window->ComboBoxProjekt->setCurrentIndex(1);
+    emit window->ComboBoxProjekt->activated(1);
+    ASSERT_EQ(count("DATA_PROJ = 1"), 1);
+    // Time entered later by hand ("Zeiten nachbuchen"): the newest rows, for earlier and later times.
+    for (const char* day : {"current_date - 1", "current_date + 1"})
+        database->exec(QString("insert into DATA (DATA_NR, DATA_USER, DATA_PROJ, DATA_STATUS, DATA_DATE_VON, "
+                               "DATA_ZEIT_VON, DATA_DATE_BIS, DATA_ZEIT_BIS, DATA_MANUELL) values "
+                               "(gen_id(GEN_USERPROJ_NR, 1), 5, 4, 1, %1, '08:00', %1, '09:00', 'M')")
+                           .arg(day));
+
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    QTest::keySequence(window.get(), QKeySequence(Qt::CTRL | Qt::Key_L));
+    EXPECT_EQ(window->ComboBoxProjekt->currentText(), "alpha");
+    EXPECT_EQ(count("DATA_PROJ = 2"), 2) << "booking goes on on alpha";
+    EXPECT_EQ(count("DATA_PROJ = 4"), 2) << "no booking on the project entered by hand";
+    // And back again.
+    QTest::keySequence(window.get(), QKeySequence(Qt::CTRL | Qt::Key_L));
+    EXPECT_EQ(window->ComboBoxProjekt->currentText(), "Beta");
+    EXPECT_EQ(count("DATA_PROJ = 1"), 2);
+}
+
+TEST_F(MainWindow, MenuBarShowsEveryMenuAtTheDefaultWidth) {
+    database->exec("update USERS set USER_L_PROJEKTANLAGE = 'Y' where USER_NR = 5");
+    database->exec("update USERPROJ set USERPROJ_SHORTCUT = 'F2' where USERPROJ_PROJ_NR = 1");
+    start({database->path(), "anna", "geheim"});
+    QMenuBar* bar = window->menuBar();
+    QStringList shown;
+    for (QAction* action : bar->actions()) {
+        if (!action->isVisible()) continue;
+        shown << action->text();
+        EXPECT_LE(bar->actionGeometry(action).right(), bar->width()) << action->text().toStdString();
+    }
+    EXPECT_EQ(shown, QStringList({"&Optionen", "Projektverwaltung", "&Liste", "&Hilfe"}));
+    auto* more = bar->findChild<QWidget*>("qt_menubar_ext_button");
+    EXPECT_TRUE(!more || !more->isVisible()) << "no menu hidden behind \"»\"";
 }
 
 TEST_F(MainWindow, OptionsMenuOpensTheEvaluationAndInsertWindows) {

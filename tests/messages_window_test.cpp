@@ -177,12 +177,29 @@ TEST_F(MessageWindows, PosteingangFromItsMenuEntryShowsAndDeletesMessages) {
         EXPECT_EQ(box->cxGrid1->model()->index(0, 0).data().toString(), "bert");
         EXPECT_EQ(box->cxGrid1->model()->index(0, 1).data().toString(), "05.03.2024 09:00:00");
         EXPECT_EQ(box->Memo1->toPlainText(), "neu") << "the newest message is current";
+        // The pane follows the highlight, by keyboard and by mouse; "Löschen" deletes the
+        // highlighted message after asking, "Nein" keeps it.
+        box->cxGrid1->setFocus();
+        QTest::keyClick(box->cxGrid1, Qt::Key_Down);
+        EXPECT_EQ(box->Memo1->toPlainText(), "alt");
+        QTest::keyClick(box->cxGrid1, Qt::Key_Up);
+        EXPECT_EQ(box->Memo1->toPlainText(), "neu");
         const QRect second = box->cxGrid1->visualRect(box->cxGrid1->model()->index(1, 0));
         QTest::mouseClick(box->cxGrid1->viewport(), Qt::LeftButton, {}, second.center());
         EXPECT_EQ(box->Memo1->toPlainText(), "alt");
-        box->ButtonLoeschen->click();
+        QTest::keyClick(box->cxGrid1, Qt::Key_Up);
+        QTest::keyClick(box->cxGrid1, Qt::Key_Down);
+        messages.queueAnswer(false);
+        QTest::mouseClick(box->ButtonLoeschen, Qt::LeftButton);
+        ASSERT_EQ(messages.entries().size(), 1u);
+        EXPECT_TRUE(messages.entries()[0].question);
+        EXPECT_EQ(messages.entries()[0].text, "Die Nachricht von bert vom 04.03.2024 09:00:00 löschen?");
+        EXPECT_EQ(box->cxGrid1->model()->rowCount(), 2);
+        messages.queueAnswer(true);
+        QTest::mouseClick(box->ButtonLoeschen, Qt::LeftButton);
         ASSERT_EQ(box->cxGrid1->model()->rowCount(), 1);
         EXPECT_EQ(box->Memo1->toPlainText(), "neu");
+        EXPECT_EQ(box->cxGrid1->currentIndex().row(), 0);
         box->ButtonSchliessen->click();
     });
     inbox->trigger();
@@ -191,22 +208,38 @@ TEST_F(MessageWindows, PosteingangFromItsMenuEntryShowsAndDeletesMessages) {
     EXPECT_EQ(inbox->text(), "Posteingang  (1)") << "the count follows when the window closes";
 }
 
-TEST_F(MessageWindows, PostausgangWithdrawsAnUnreadMessage) {
+TEST_F(MessageWindows, PostausgangWithdrawsTheHighlightedUnreadMessageAfterAsking) {
+    for (auto [stamp, text] :
+         {std::pair{"2024-03-04 09:00:00", "zuerst"}, {"2024-03-05 09:00:00", "zurückholen"}})
+        database->exec(
+            QString("insert into MAILS (MAILS_USER_NR, MAILS_ABSENDER, MAILS_TIMESTAMP, MAILS_BLOB, "
+                    "MAILS_GELESEN) values (6, 5, '%1', '%2', 'N')")
+                .arg(stamp, text));
     start();
-    ASSERT_TRUE(SendMessage(*dm, kBert, kAnna, "zurückholen"));
     QAction* outbox = entry(window->m_Optionen, "Postausgang");
     ASSERT_NE(outbox, nullptr);
-    whenShown<TFormMessageOutbox>([](TFormMessageOutbox* box) {
-        ASSERT_EQ(box->cxGrid1->model()->rowCount(), 1);
+    whenShown<TFormMessageOutbox>([&](TFormMessageOutbox* box) {
+        ASSERT_EQ(box->cxGrid1->model()->rowCount(), 2);
         EXPECT_EQ(box->cxGrid1->model()->index(0, 0).data().toString(), "bert");
         EXPECT_EQ(box->Memo1->toPlainText(), "zurückholen");
-        box->ButtonLoeschen->click();
-        EXPECT_EQ(box->cxGrid1->model()->rowCount(), 0);
+        box->cxGrid1->setFocus();
+        QTest::keyClick(box->cxGrid1, Qt::Key_Down);
+        EXPECT_EQ(box->Memo1->toPlainText(), "zuerst");
+        messages.queueAnswer(false);
+        QTest::mouseClick(box->ButtonLoeschen, Qt::LeftButton);
+        ASSERT_EQ(messages.entries().size(), 1u);
+        EXPECT_TRUE(messages.entries()[0].question);
+        EXPECT_EQ(messages.entries()[0].text, "Die Nachricht an bert vom 04.03.2024 09:00:00 löschen?");
+        EXPECT_EQ(box->cxGrid1->model()->rowCount(), 2);
+        messages.queueAnswer(true);
+        QTest::mouseClick(box->ButtonLoeschen, Qt::LeftButton);
+        ASSERT_EQ(box->cxGrid1->model()->rowCount(), 1);
+        EXPECT_EQ(box->Memo1->toPlainText(), "zurückholen");
         box->ButtonSchliessen->click();
     });
     outbox->trigger();
-    EXPECT_EQ(database->scalar("select count(*) from MAILS").toInt(), 0);
-    EXPECT_EQ(outbox->text(), "Postausgang");
+    EXPECT_EQ(database->scalar("select list(MAILS_BLOB) from MAILS").toString(), "zurückholen");
+    EXPECT_EQ(outbox->text(), "Postausgang  (1)");
 }
 
 TEST_F(MessageWindows, NeueNachrichtNeedsARecipientAndKeepsTheTextWhenSendingFails) {

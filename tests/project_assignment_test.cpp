@@ -5,6 +5,7 @@
 #include "ProjectAssignment.h"
 #include "TFormProjVerwaltung.h"
 #include "TestDatabase.h"
+#include "WindowTestSupport.h"
 #include "db/DbError.h"
 
 #include <QApplication>
@@ -314,12 +315,15 @@ protected:
 TEST_F(AssignmentWindow, ShowsBothGridsAndTheShortcutChoices) {
     EXPECT_EQ(window->windowTitle(), "Projekte verwalten");
     EXPECT_EQ(window->GridVerfuegbar->model()->headerData(1, Qt::Horizontal).toString(), "Beschreibung");
-    EXPECT_EQ(window->GridEigene->model()->headerData(1, Qt::Horizontal).toString(), "ShortCut");
+    EXPECT_EQ(window->GridEigene->model()->headerData(1, Qt::Horizontal).toString(), "Tastenkürzel");
     EXPECT_EQ(column(window->GridVerfuegbar, 0), kAllAvailable);
     EXPECT_EQ(column(window->GridVerfuegbar, 1)[rowOf(window->GridVerfuegbar, "Support")], "Ticket 112");
     EXPECT_EQ(column(window->GridEigene, 0), QStringList{"Beta"});
     EXPECT_EQ(column(window->GridEigene, 1), QStringList{"F2"});
     EXPECT_EQ(window->CB_shortcut->currentText(), "F2") << "the first own project is selected";
+    EXPECT_EQ(test::cutColumns(window->GridVerfuegbar), QStringList());
+    EXPECT_EQ(test::cutColumns(window->GridEigene), QStringList());
+    EXPECT_EQ(test::englishWords(window.get()), QStringList());
     QStringList offered;
     for (int i = 0; i < window->CB_shortcut->count(); ++i)
         offered << window->CB_shortcut->itemText(i);

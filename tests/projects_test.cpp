@@ -264,12 +264,49 @@ TEST_F(ProjectsTest, NewNamesMustNotBelongToAProjectThatIsNotDeleted) {
         EXPECT_EQ(data.ProjectNameExists(QStringLiteral("wARTUNG")), c.namesake.deleted ? 2 : 1);
     }
 
-    // Renaming an existing project is not checked.
-    addProject(3, QStringLiteral("Umbau"));
-    ProjectMasterData data(dm.IBTrans_Funktionen);
-    ASSERT_TRUE(data.LoadProject(3));
-    data.current().name = QStringLiteral("Wartung");
-    EXPECT_EQ(data.SaveProject(), 3);
+}
+
+TEST_F(ProjectsTest, RenamingOrUndeletingMustNotTakeTheNameOfAnotherLiveProject) {
+    const QString refused =
+        QStringLiteral("Ein anderes Projekt heißt bereits \"%1\". Bitte einen anderen Projekt-Namen wählen.");
+    struct Case {
+        const char* what;
+        Flags other;   // project 1 "Wartung"
+        QString name3; // project 3 as stored
+        bool deleted3;
+        QString newName;
+        bool undelete;
+        bool saved;
+    } cases[] = {
+        {"rename onto a live name", {}, "Umbau", false, " wartung ", false, false},
+        {"rename onto an inactive name", {.inactive = true}, "Umbau", false, "Wartung", false, false},
+        {"rename onto a deleted name", {.deleted = true}, "Umbau", false, "Wartung", false, true},
+        {"rename a deleted project", {}, "Umbau", true, "Wartung", false, true},
+        {"undelete onto a live name", {}, "Wartung", true, "Wartung", true, false},
+        {"undelete onto a deleted name", {.deleted = true}, "Wartung", true, "Wartung", true, true},
+        {"only the case of the own name", {}, "Umbau", false, "UMBAU", false, true},
+        {"other fields of a namesake of old", {}, "Wartung", false, "Wartung", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        database->exec(QStringLiteral("delete from PROJ"));
+        messages.clear();
+        addProject(1, QStringLiteral("Wartung"), c.other);
+        addProject(3, c.name3, {.deleted = c.deleted3});
+        ProjectMasterData data(dm.IBTrans_Funktionen);
+        data.showDeleted = true;
+        ASSERT_TRUE(data.LoadProject(3));
+        data.current().name = c.newName;
+        data.current().beschr = QStringLiteral("neu");
+        if (c.undelete) data.current().deleted = false;
+        EXPECT_EQ(data.SaveProject(), c.saved ? 3 : 0);
+        EXPECT_EQ(messages.contains(refused.arg(c.newName.trimmed())), !c.saved);
+        const QString stored = database->scalar("select PROJ_NAME || '|' || coalesce(PROJ_BESCHR, '') || "
+                                                "PROJ_DELETED from PROJ where PROJ_NR = 3")
+                                   .toString();
+        EXPECT_EQ(stored, c.saved ? c.newName.trimmed() + "|neu" + (c.deleted3 && !c.undelete ? "Y" : "N")
+                                  : c.name3 + "|" + (c.deleted3 ? "Y" : "N"));
+    }
 }
 
 // ---------------------------------------------------------------- copying

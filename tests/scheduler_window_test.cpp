@@ -90,7 +90,7 @@ protected:
         return nullptr;
     }
 
-    // The entry at a path of menus, e.g. {"Options", "&Woche", "Wochenende verstecken"}.
+    // The entry at a path of menus, e.g. {"Optionen", "&Woche", "Wochenende verstecken"}.
     QAction* entryAt(const QStringList& path) {
         QList<QAction*> level = window->menuBar()->actions();
         QAction* found = nullptr;
@@ -359,7 +359,8 @@ TEST_F(SchedulerWindowTest, OptionsMenuChangesTheViews) {
     const Appointment a = insertShown(); // week view of the coming week
     const QDate monday = a.start.date().addDays(-2);
     SchedulerView* view = window->Scheduler;
-    const QStringList day{QStringLiteral("Options"), QStringLiteral("&Tag")};
+    EXPECT_EQ(test::englishWords(window.get()), QStringList());
+    const QStringList day{QStringLiteral("Optionen"), QStringLiteral("&Tag")};
     const QStringList height = day + QStringList{QStringLiteral("Ganztages-Bereich"), QStringLiteral("Höhe")};
     struct Case {
         QStringList path;
@@ -383,7 +384,7 @@ TEST_F(SchedulerWindowTest, OptionsMenuChangesTheViews) {
         {day + QStringList{QStringLiteral("Tageskopf")},
          [&] { return view->timeGridSpec().headerHeight > 0; },
          [&] { return view->timeGridSpec().headerHeight == 0; }},
-        {{QStringLiteral("Options"), QStringLiteral("&Woche"), QStringLiteral("Wochenende verstecken")},
+        {{QStringLiteral("Optionen"), QStringLiteral("&Woche"), QStringLiteral("Wochenende verstecken")},
          [&] { return view->days() == ViewDays(SchedulerViewKind::Week, monday); },
          [&] { return view->days() == ViewDays(SchedulerViewKind::WorkWeek, monday); }},
     };
@@ -402,7 +403,7 @@ TEST_F(SchedulerWindowTest, OptionsMenuChangesTheViews) {
 
     entryAt({QStringLiteral("&Anzeige"), QStringLiteral("&Monat")})->trigger();
     EXPECT_TRUE(view->monthGridSpec().weekdays.isEmpty());
-    entryAt({QStringLiteral("Options"), QStringLiteral("&Monat"), QStringLiteral("Wochenende verstecken")})
+    entryAt({QStringLiteral("Optionen"), QStringLiteral("&Monat"), QStringLiteral("Wochenende verstecken")})
         ->trigger();
     EXPECT_EQ(view->monthGridSpec().weekdays, (QList<int>{1, 2, 3, 4, 5}));
     EXPECT_TRUE(view->monthGridSpec().cellRect(monday.addDays(5)).isEmpty()) << "no cell for Saturday";

@@ -225,8 +225,11 @@ TEST_F(Collaboration, AssigneesAndRightsAndDueDates) {
 TEST_F(Collaboration, ProjectTodosAreListedPerProjectAndDeletedOnlyByTheirCreator) {
     ProjectTodos anna(*dm, 5);
     ProjectTodos bernd(*dm, 6);
-    ASSERT_EQ(anna.ResolveListProject("Beta"), 1);
-    EXPECT_EQ(anna.ResolveListProject("Gamma"), std::nullopt) << "inactive";
+    database->exec("insert into PROJ (PROJ_NR, PROJ_NAME, PROJ_DELETED) values (4, 'Delta', 'Y')");
+    ASSERT_TRUE(anna.ListableProject(1));
+    EXPECT_FALSE(anna.ListableProject(3)) << "inactive";
+    EXPECT_FALSE(anna.ListableProject(4)) << "deleted";
+    EXPECT_FALSE(anna.ListableProject(99)) << "unknown";
     QStringList projects;
     for (const Choice& c : anna.LoadProjectNames())
         projects << c.name;

@@ -10,6 +10,7 @@
 #include "TFormToDoEdit.h"
 #include "TFormToDoListe.h"
 #include "TestDatabase.h"
+#include "WindowTestSupport.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -140,6 +141,8 @@ TEST_F(TodoWindows, MainWindowEntriesShortcutAndTheRedBar) {
                          ASSERT_EQ(list->rows().size(), 1u);
                          EXPECT_EQ(list->cxGrid1->model()->index(0, 0).data().toString(), "anna");
                          EXPECT_EQ(list->cxGrid1->model()->index(0, 3).data().toString(), "bernd");
+                         EXPECT_EQ(test::cutColumns(list->cxGrid1), QStringList());
+                         EXPECT_EQ(test::englishWords(list), QStringList());
                          list->bLoeschen->click();
                      }),
               "hx::client::TFormToDoListe");
@@ -156,7 +159,11 @@ TEST_F(TodoWindows, MainWindowEntriesShortcutAndTheRedBar) {
               "hx::client::TFormToDoListe");
     EXPECT_EQ(opened([&] { entry("Projektaufgaben erfassen")->trigger(); }), "hx::client::TFormPRToDo");
 
-    // The project to-dos of the chosen project; without one the user is asked to choose.
+    // The project to-dos of the chosen project, by its number (a deleted namesake's to-dos stay
+    // out); without one the user is asked to choose.
+    database->exec("insert into PROJ (PROJ_NR, PROJ_NAME, PROJ_DELETED) values (9, 'Beta', 'Y')");
+    database->exec("insert into PROJEKTTODO (PRTODO_ID, PRTODO_WAS, PRTODO_PROJEKT, PRTODO_BIS_DAT) "
+                   "values (gen_id(GEN_PRTODO_ID, 1), 'alt', 9, current_date)");
     const int beta = window->ComboBoxProjekt->findText("Beta");
     window->ComboBoxProjekt->setCurrentIndex(beta);
     QString caption;
@@ -165,6 +172,8 @@ TEST_F(TodoWindows, MainWindowEntriesShortcutAndTheRedBar) {
                      [&](QDialog* dialog) {
                          caption = dialog->windowTitle();
                          rows = static_cast<TFormProjekttodoliste*>(dialog)->rows().size();
+                         EXPECT_EQ(test::cutColumns(static_cast<TFormProjekttodoliste*>(dialog)->cxGrid1),
+                                   QStringList());
                      }),
               "hx::client::TFormProjekttodoliste");
     EXPECT_EQ(caption, "Projektaufgaben Beta");

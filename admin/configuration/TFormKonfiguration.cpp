@@ -287,8 +287,8 @@ TFormKonfiguration::TFormKonfiguration(AdminSession& session, QWidget* parent)
     buttons->addWidget(ButtonUebernehmen);
     for (QPushButton* b : {help, ButtonUebernehmen, ButtonOK, ButtonAbbrechen})
         b->setAutoDefault(false);
-    connect(help, &QPushButton::clicked, this,
-            [] { ui::ShowHelpTopic(QStringLiteral("hrx_admin_hilfe"), 2004); });
+    connect(help, &QPushButton::clicked, this, [this] { ui::ShowHelpTopic(ui::HelpTopic::Configuration, this); });
+    ui::BindHelpKey(this, ui::HelpTopic::Configuration);
     connect(ButtonUebernehmen, &QPushButton::clicked, this, &TFormKonfiguration::speichern);
     connect(ButtonOK, &QPushButton::clicked, this, [this] {
         if (speichern()) accept();

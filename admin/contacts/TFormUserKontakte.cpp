@@ -72,7 +72,7 @@ TFormUserKontakte::TFormUserKontakte(AdminSession& session, QWidget* parent)
         reload();
     });
     connect(BExit, &QPushButton::clicked, this, &QDialog::accept);
-    ui::BindHelpKey(this, QStringLiteral("hrx_admin_hilfe"), 2008);
+    ui::BindHelpKey(this, ui::HelpTopic::UserContacts);
 
     contacts_.LoadOwners();
     for (const OwnerEntry& o : contacts_.owners())

@@ -141,7 +141,7 @@ TFormAuswert1::TFormAuswert1(AdminSession& session, QWidget* parent)
                 const int i = ComboBox1->findText(overview_.users[std::size_t(current.row())].userName);
                 if (i >= 0) ComboBox1->setCurrentIndex(i);
             });
-    ui::BindHelpKey(this, QStringLiteral("hrx_admin_hilfe"), 2002);
+    ui::BindHelpKey(this, ui::HelpTopic::AdminDayEvaluation);
     (new ui::EnterMovesFocus(this))->watch({ComboBox1, monthBoxes[Gesamt], monthBoxes[User]});
 }
 

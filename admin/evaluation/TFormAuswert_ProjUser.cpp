@@ -65,7 +65,7 @@ TFormAuswert_ProjUser::TFormAuswert_ProjUser(AdminSession& session, const Period
     connect(bDetails, &QPushButton::clicked, this, &TFormAuswert_ProjUser::DetailsClick);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     connect(grid->view(), &QTableView::doubleClicked, this, [this] { DetailsClick(); });
-    ui::BindHelpKey(this, QStringLiteral("hrx_admin_hilfe"), 2003);
+    ui::BindHelpKey(this, ui::HelpTopic::AdminPeriodEvaluation);
 }
 
 void TFormAuswert_ProjUser::showEvent(QShowEvent* event) {

@@ -299,7 +299,7 @@ TFormAuswertung2::TFormAuswertung2(AdminSession& session, QWidget* parent)
         if (index.row() < 0 || index.row() >= int(groupDays_.size())) return;
         openUserDayDetail(groupDays_[index.row()].userNr, groupDays_[index.row()].userName);
     });
-    ui::BindHelpKey(this, QStringLiteral("hrx_admin_hilfe"), 2003);
+    ui::BindHelpKey(this, ui::HelpTopic::AdminPeriodEvaluation);
     // Enter leaves a date field for the next one; leaving it reloads the page.
     (new ui::EnterMovesFocus(this))->watch({DateEdit1, DateEdit2});
 }

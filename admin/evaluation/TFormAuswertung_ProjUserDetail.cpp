@@ -106,7 +106,7 @@ TFormAuswertung_ProjUserDetail::TFormAuswertung_ProjUserDetail(AdminSession& ses
     connect(ComboBoxSortierung, &QComboBox::currentIndexChanged, this, [this] {
         if (shown_) laden();
     });
-    ui::BindHelpKey(this, QStringLiteral("hrx_admin_hilfe"), 2003);
+    ui::BindHelpKey(this, ui::HelpTopic::AdminPeriodEvaluation);
 }
 
 void TFormAuswertung_ProjUserDetail::showEvent(QShowEvent* event) {

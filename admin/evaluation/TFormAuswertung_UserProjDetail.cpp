@@ -46,7 +46,7 @@ TFormAuswertung_UserProjDetail::TFormAuswertung_UserProjDetail(AdminSession& ses
 
     connect(bDrucken, &QPushButton::clicked, this, &TFormAuswertung_UserProjDetail::DruckenClick);
     connect(bExport, &QPushButton::clicked, this, &TFormAuswertung_UserProjDetail::ExportClick);
-    ui::BindHelpKey(this, QStringLiteral("hrx_admin_hilfe"), 2003);
+    ui::BindHelpKey(this, ui::HelpTopic::AdminPeriodEvaluation);
 }
 
 void TFormAuswertung_UserProjDetail::showEvent(QShowEvent* event) {

@@ -68,7 +68,7 @@ TFormAuswertung_UserTageDetail::TFormAuswertung_UserTageDetail(AdminSession& ses
         else
             AendernClick();
     });
-    ui::BindHelpKey(this, QStringLiteral("hrx_admin_hilfe"), 2003);
+    ui::BindHelpKey(this, ui::HelpTopic::AdminPeriodEvaluation);
 }
 
 void TFormAuswertung_UserTageDetail::showEvent(QShowEvent* event) {

@@ -55,8 +55,8 @@ TFormGroups::TFormGroups(AdminSession& session, QWidget* parent) : QDialog(paren
     BExit->setObjectName(QStringLiteral("BExit"));
     connect(Button1, &QPushButton::clicked, this, &TFormGroups::InsertGroup);
     connect(Button2, &QPushButton::clicked, this, &TFormGroups::DeleteGroup);
-    connect(help, &QPushButton::clicked, this,
-            [] { ui::ShowHelpTopic(QStringLiteral("hrx_admin_hilfe"), 2005); });
+    connect(help, &QPushButton::clicked, this, [this] { ui::ShowHelpTopic(ui::HelpTopic::Groups, this); });
+    ui::BindHelpKey(this, ui::HelpTopic::Groups);
     connect(BExit, &QPushButton::clicked, this, &QDialog::reject);
 
     laden_groups();

@@ -1,5 +1,6 @@
 #include "TFormGruppenViews.h"
 
+#include "Help.h"
 #include "RotatedHeaderView.h"
 #include "VisibilityMatrixModel.h"
 
@@ -19,6 +20,7 @@ TFormGruppenViews::TFormGruppenViews(AdminSession& session, QWidget* parent)
     : QDialog(parent), groups_(session) {
     setObjectName(QStringLiteral("TFormGruppenViews"));
     setWindowTitle(QStringLiteral("Gruppen Sichtbarkeiten/Hierarchien"));
+    ui::BindHelpKey(this, ui::HelpTopic::Groups);
     setSizeGripEnabled(true);
     resize(807, 574);
     auto* main = new QVBoxLayout(this);

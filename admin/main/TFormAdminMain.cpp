@@ -120,8 +120,7 @@ TFormAdminMain::TFormAdminMain(AdminSession& session, QStringList arguments, QWi
     });
 
     QMenu* help = menuBar()->addMenu(QStringLiteral("&Hilfe"));
-    help->addAction(QStringLiteral("Hilfe"), QKeySequence(Qt::Key_F1), this,
-                    [] { ui::ShowHelpTopic(QStringLiteral("hrx_admin_hilfe"), 2001); });
+    ui::BindHelpAction(this, help->addAction(QStringLiteral("Hilfe")), ui::HelpTopic::AdminMain);
     help->addAction(QStringLiteral("über Horavia"), this, [this] {
         ui::TFormInfo info(ui::TFormInfo::Program::Admin, this);
         info.exec();

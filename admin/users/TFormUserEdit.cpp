@@ -106,7 +106,7 @@ TFormUserEdit::TFormUserEdit(UserAdministration& users, int userNr, QWidget* par
     Edit4_UserNameFull = line(QStringLiteral("Edit4_UserNameFull"), UserAdministration::kFullNameLength);
     login->addWidget(new QLabel(QStringLiteral("User Nr."), this), 0, 0);
     login->addWidget(Edit1_UserNr, 0, 1);
-    login->addWidget(new QLabel(QStringLiteral("Username"), this), 0, 2);
+    login->addWidget(new QLabel(QStringLiteral("Benutzername"), this), 0, 2);
     login->addWidget(Edit2_UserName, 0, 3);
     login->addWidget(new QLabel(QStringLiteral("Neues Passwort"), this), 1, 0);
     login->addWidget(Edit3_UserPass, 1, 1);
@@ -274,8 +274,8 @@ TFormUserEdit::TFormUserEdit(UserAdministration& users, int userNr, QWidget* par
     buttons->addWidget(cancel);
     for (QPushButton* b : {help, save, cancel})
         b->setAutoDefault(false);
-    connect(help, &QPushButton::clicked, this,
-            [] { ui::ShowHelpTopic(QStringLiteral("hrx_admin_hilfe"), 2007); });
+    connect(help, &QPushButton::clicked, this, [this] { ui::ShowHelpTopic(ui::HelpTopic::Users, this); });
+    ui::BindHelpKey(this, ui::HelpTopic::Users);
     connect(save, &QPushButton::clicked, this, &TFormUserEdit::SaveUser);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 

@@ -20,12 +20,12 @@ namespace hx::admin::users {
 TFormUsers::TFormUsers(AdminSession& session, QWidget* parent) : QDialog(parent), users_(session) {
     setObjectName(QStringLiteral("TFormUsers"));
     setWindowTitle(QStringLiteral("Stammdaten User"));
-    ui::BindHelpKey(this, QStringLiteral("hrx_admin_hilfe"), 2007);
+    ui::BindHelpKey(this, ui::HelpTopic::Users);
     resize(911, 545);
     auto* main = new QVBoxLayout(this);
     cxGrid1 = new QTableWidget(0, ColumnCount, this);
     cxGrid1->setObjectName(QStringLiteral("cxGrid1"));
-    cxGrid1->setHorizontalHeaderLabels({QStringLiteral("Username"), QStringLiteral("Name"),
+    cxGrid1->setHorizontalHeaderLabels({QStringLiteral("Benutzername"), QStringLiteral("Name"),
                                         QStringLiteral("User Nr."), QStringLiteral("Admin"),
                                         QStringLiteral("Aktiv"), QStringLiteral("Farbe (Planer)"),
                                         QStringLiteral("Textfarbe (Planer)")});

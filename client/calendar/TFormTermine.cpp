@@ -4,6 +4,7 @@
 #include "Messages.h"
 #include "TSchedulerMainForm.h"
 
+#include <QEvent>
 #include <QHeaderView>
 #include <QMenu>
 #include <QTableWidget>
@@ -65,11 +66,12 @@ TFormTermine::TFormTermine(TSchedulerMainForm& calendar, int userNr, QWidget* pa
     connect(&calendar_, &TSchedulerMainForm::appointmentsChanged, this, &TFormTermine::Refresh);
     connect(cxGrid1->horizontalHeader(), &QHeaderView::sortIndicatorChanged, this, &TFormTermine::Refresh);
     Refresh();
+    if (parent) parent->installEventFilter(this);
 }
 
 TFormTermine::~TFormTermine() {
     UpcomingListState state;
-    state.shown = !isHidden();
+    state.shown = !isHidden() || hiddenWithMainWindow_;
     state.all = !NurmeineTermine1->isChecked();
     state.dock = !isFloating() && !isHidden();
     state.placement = isFloating() ? geometry() : startState_.placement;
@@ -79,6 +81,24 @@ TFormTermine::~TFormTermine() {
 void TFormTermine::showEvent(QShowEvent* event) {
     QDockWidget::showEvent(event);
     Refresh();
+}
+
+bool TFormTermine::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == parent()) {
+        const bool gone = event->type() == QEvent::Hide ||
+                          (event->type() == QEvent::WindowStateChange && parentWidget()->isMinimized());
+        const bool back = (event->type() == QEvent::Show ||
+                           (event->type() == QEvent::WindowStateChange && !parentWidget()->isMinimized())) &&
+                          parentWidget()->isVisible() && !parentWidget()->isMinimized();
+        if (gone && isFloating() && !isHidden()) {
+            hiddenWithMainWindow_ = true;
+            hide();
+        } else if (back && hiddenWithMainWindow_) {
+            hiddenWithMainWindow_ = false;
+            show();
+        }
+    }
+    return QDockWidget::eventFilter(watched, event);
 }
 
 void TFormTermine::Refresh() {

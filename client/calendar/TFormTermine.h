@@ -15,7 +15,8 @@ class TSchedulerMainForm;
 
 // "Termine": the appointments of the coming seven days from the calendar's memory, docked at the
 // bottom of the main window or floating. A double-click shows the appointment in the calendar;
-// the state (shown, all, docked, placement) is kept in the settings group "Termine".
+// the state (shown, all, docked, placement) is kept in the settings group "Termine". Floating, it
+// is hidden and shown again with the main window (hidden to the tray or minimised).
 class TFormTermine : public QDockWidget {
     Q_OBJECT
 public:
@@ -40,12 +41,14 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     TSchedulerMainForm& calendar_;
     int userNr_;
     UpcomingListState startState_;
     std::vector<UpcomingRow> rows_;
+    bool hiddenWithMainWindow_ = false;
 };
 
 } // namespace hx::calendar

@@ -2,6 +2,7 @@
 
 #include "DateNavigator.h"
 #include "FailureCause.h"
+#include "Help.h"
 #include "Messages.h"
 #include "Operation.h"
 #include "PrintSupport.h"
@@ -65,6 +66,7 @@ TSchedulerMainForm::TSchedulerMainForm(client::TDM1& dm, CalendarContext context
     setObjectName(QStringLiteral("TSchedulerMainForm"));
     setWindowTitle(QStringLiteral("Kalender"));
     resize(890, 761);
+    ui::BindHelpKey(this, ui::HelpTopic::Calendar);
     if (!dm_.IBDatabase2.connected())
         ConnectDatabase(dm_.IBDatabase2, context_.databasePath, context_.credentials);
     storage_ = std::make_unique<CalendarStorage>(dm_, context_.userNr);
@@ -208,7 +210,7 @@ void TSchedulerMainForm::buildOptionsMenu() {
         entry->setChecked(on);
         return entry;
     };
-    QMenu* options = menuBar()->addMenu(QStringLiteral("Options"));
+    QMenu* options = menuBar()->addMenu(QStringLiteral("Optionen"));
     QMenu* tag = options->addMenu(QStringLiteral("&Tag"));
     QMenu* allDayArea = tag->addMenu(QStringLiteral("Ganztages-Bereich"));
     QMenu* height = allDayArea->addMenu(QStringLiteral("Höhe"));

@@ -27,18 +27,18 @@ ProjectTodoRow readProjectTodo(const db::Statement& q) {
 
 ProjectTodos::ProjectTodos(TDM1& dm, int userNr) : dm_(dm), userNr_(userNr) {}
 
-std::optional<int> ProjectTodos::ResolveListProject(const QString& name) {
+bool ProjectTodos::ListableProject(int projNr) {
     db::Transaction& tr = dm_.IBTransaction2;
-    std::optional<int> nr;
+    bool listable = false;
     runOperation(
         tr, Failure::report(QStringLiteral("(Fehler 201) Projekt könnte nicht gelesen werden!")), [&] {
-            db::Statement q(tr, QStringLiteral("select a.proj_nr from proj a where a.proj_name = :name and "
-                                               "a.proj_inactiv = 'N'"));
-            q.set(QStringLiteral("name"), name);
-            if (q.open()) nr = q.field(QStringLiteral("PROJ_NR")).toInt();
+            db::Statement q(tr, QStringLiteral("select PROJ_NR from PROJ where PROJ_NR = :proj and "
+                                               "PROJ_INACTIV = 'N' and PROJ_DELETED = 'N'"));
+            q.set(QStringLiteral("proj"), projNr);
+            listable = q.open();
             q.close();
         });
-    return nr;
+    return listable;
 }
 
 std::vector<ProjectTodoRow> ProjectTodos::LoadProjectTodoList(int projNr, bool onlyOpen) {

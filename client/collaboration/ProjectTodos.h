@@ -33,9 +33,9 @@ class ProjectTodos {
 public:
     ProjectTodos(TDM1& dm, int userNr);
 
-    // The number of an active project by its name; nothing for an unknown or inactive one, and
-    // after "(Fehler 201) Projekt könnte nicht gelesen werden!".
-    std::optional<int> ResolveListProject(const QString& name);
+    // Whether the project's to-dos are listed: it exists and is neither inactive nor deleted; false
+    // also after "(Fehler 201) Projekt könnte nicht gelesen werden!".
+    bool ListableProject(int projNr);
     // The project's to-dos by due date, then creation order; empty after
     // "(Fehler 201) Aufgaben können nicht gelesen werden!".
     std::vector<ProjectTodoRow> LoadProjectTodoList(int projNr, bool onlyOpen);

@@ -21,7 +21,7 @@ TFormKontakte::TFormKontakte(TDM1& dm, int userNr, std::optional<int> groupNr, Q
     setObjectName(QStringLiteral("TFormKontakte"));
     setWindowTitle(QStringLiteral("Kontakte"));
     setFixedSize(770, 471);
-    const QStringList headers{QStringLiteral("Username"), QStringLiteral("Name")};
+    const QStringList headers{QStringLiteral("Benutzername"), QStringLiteral("Name")};
     availableModel_ = contacts::NewContactModel(contacts_.available(), headers, this);
     ownModel_ = contacts::NewContactModel(contacts_.own(), headers, this);
     lists = new ui::DualListWidget(QStringLiteral("Verfügbare Kontakte"), availableModel_,
@@ -49,7 +49,7 @@ TFormKontakte::TFormKontakte(TDM1& dm, int userNr, std::optional<int> groupNr, Q
         reload();
     });
     connect(ButtonSchliessen, &QPushButton::clicked, this, &QDialog::accept);
-    ui::BindHelpKey(this, QStringLiteral("hrx_hilfe"), 1007);
+    ui::BindHelpKey(this, ui::HelpTopic::Contacts);
 }
 
 TFormKontakte::~TFormKontakte() = default;

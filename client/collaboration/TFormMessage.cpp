@@ -41,7 +41,7 @@ TFormMessage::TFormMessage(TDM1& dm, int senderNr, int recipientNr, const QStrin
     connect(ButtonSenden, &QPushButton::clicked, this, &TFormMessage::Senden);
     connect(ButtonAbbrechen, &QPushButton::clicked, this, &QDialog::reject);
     OnCtrlEnter(this, [this] { Senden(); });
-    ui::BindHelpKey(this, QStringLiteral("hrx_hilfe"), 1013);
+    ui::BindHelpKey(this, ui::HelpTopic::Message);
 }
 
 void TFormMessage::showEvent(QShowEvent* event) {

@@ -1,16 +1,20 @@
 #include "TFormMessageInbox.h"
 
 #include "Help.h"
+#include "Messages.h"
 #include "MessageWindows.h"
 #include "TFormMessage.h"
 #include "TableModel.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace hx::client {
 
@@ -55,14 +59,15 @@ TFormMessageInbox::TFormMessageInbox(TDM1& dm, int userNr, QWidget* parent)
     layout->addWidget(Memo1, 2);
     layout->addLayout(bottom);
 
-    // Only a click makes a row current: "Löschen" deletes the message whose text is shown.
-    connect(cxGrid1, &QTableView::clicked, this,
+    // The highlighted row is the current message, by mouse or keyboard: the pane shows it and
+    // "Löschen" deletes it.
+    connect(cxGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& index) { makeCurrent(index.row()); });
     connect(cxGrid1, &QTableView::doubleClicked, this,
             [this](const QModelIndex& index) { answer(index.row()); });
     connect(ButtonLoeschen, &QPushButton::clicked, this, &TFormMessageInbox::Loeschen);
     connect(ButtonSchliessen, &QPushButton::clicked, this, &QDialog::accept);
-    ui::BindHelpKey(this, QStringLiteral("hrx_hilfe"), 1012);
+    ui::BindHelpKey(this, ui::HelpTopic::Inbox);
 }
 
 void TFormMessageInbox::showEvent(QShowEvent* event) {
@@ -73,11 +78,12 @@ void TFormMessageInbox::showEvent(QShowEvent* event) {
     ButtonLoeschen->setFocus();
 }
 
-void TFormMessageInbox::laden() {
+void TFormMessageInbox::laden(int row) {
     messages_ = LoadInbox(dm_, userNr_).value_or(std::vector<ReceivedMessage>());
     model_->reload();
-    makeCurrent(0);
-    if (!messages_.empty()) cxGrid1->setCurrentIndex(model_->index(0, 0));
+    row = std::clamp(row, 0, int(messages_.size()) - 1);
+    makeCurrent(row);
+    if (row >= 0) cxGrid1->setCurrentIndex(model_->index(row, 0));
 }
 
 void TFormMessageInbox::makeCurrent(int row) {
@@ -98,11 +104,16 @@ void TFormMessageInbox::answer(int row) {
 }
 
 void TFormMessageInbox::Loeschen() {
-    if (currentStamp_.isValid())
-        DeleteReceivedMessage(dm_, userNr_, currentStamp_,
-                              Failure::report(QStringLiteral("Nachricht wurde bereits gelöscht!")));
+    const int row = cxGrid1->currentIndex().row();
+    if (!currentStamp_.isValid() || row < 0) return;
+    const ReceivedMessage& message = messages_[row];
+    if (!Messages::ask(QStringLiteral("Die Nachricht von %1 vom %2 löschen?")
+                           .arg(message.senderName, StampText(message.stamp))))
+        return;
+    DeleteReceivedMessage(dm_, userNr_, currentStamp_,
+                          Failure::report(QStringLiteral("Nachricht wurde bereits gelöscht!")));
     Memo1->clear();
-    laden();
+    laden(row);
 }
 
 } // namespace hx::client

@@ -16,8 +16,9 @@ namespace hx::client {
 
 class TDM1;
 
-// "Posteingang": every message to the user, newest first. The current message is the one last
-// clicked (or the newest after loading); "Löschen" deletes it, a double-click answers a row.
+// "Posteingang": every message to the user, newest first. The current message is the highlighted
+// row (the newest after loading), shown in the pane; "Löschen" deletes it after asking, a
+// double-click answers a row.
 class TFormMessageInbox : public QDialog {
     Q_OBJECT
 public:
@@ -29,7 +30,7 @@ public:
     QPushButton* ButtonSchliessen;
     QPushButton* ButtonAntworten; // not shown
 
-    void laden();
+    void laden(int row = 0); // reloads, the given row (or the nearest) becoming current
     void Loeschen();
     const std::vector<ReceivedMessage>& messages() const { return messages_; }
     // The current message's time stamp; invalid when there is none.

@@ -52,7 +52,7 @@ TFormMessageLesen::TFormMessageLesen(TDM1& dm, QWidget* parent) : QDialog(parent
     connect(ButtonSchliessen, &QPushButton::clicked, this, &TFormMessageLesen::Schliessen);
     connect(ButtonLoeschen, &QPushButton::clicked, this, &TFormMessageLesen::Loeschen);
     connect(ButtonAntwort, &QPushButton::clicked, this, &TFormMessageLesen::Antwort);
-    ui::BindHelpKey(this, QStringLiteral("hrx_hilfe"), 1013);
+    ui::BindHelpKey(this, ui::HelpTopic::Message);
 }
 
 void TFormMessageLesen::ShowMessages(int userNr, std::vector<ReceivedMessage> messages) {

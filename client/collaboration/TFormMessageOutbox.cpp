@@ -1,15 +1,19 @@
 #include "TFormMessageOutbox.h"
 
 #include "Help.h"
+#include "Messages.h"
 #include "MessageWindows.h"
 #include "TableModel.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace hx::client {
 
@@ -50,11 +54,11 @@ TFormMessageOutbox::TFormMessageOutbox(TDM1& dm, int userNr, QWidget* parent)
     layout->addWidget(Memo1, 2);
     layout->addLayout(bottom);
 
-    connect(cxGrid1, &QTableView::clicked, this,
+    connect(cxGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& index) { makeCurrent(index.row()); });
     connect(ButtonLoeschen, &QPushButton::clicked, this, &TFormMessageOutbox::Loeschen);
     connect(ButtonSchliessen, &QPushButton::clicked, this, &QDialog::accept);
-    ui::BindHelpKey(this, QStringLiteral("hrx_hilfe"), 1011);
+    ui::BindHelpKey(this, ui::HelpTopic::Outbox);
 }
 
 void TFormMessageOutbox::showEvent(QShowEvent* event) {
@@ -65,11 +69,12 @@ void TFormMessageOutbox::showEvent(QShowEvent* event) {
     ButtonLoeschen->setFocus();
 }
 
-void TFormMessageOutbox::laden() {
+void TFormMessageOutbox::laden(int row) {
     messages_ = LoadOutbox(dm_, userNr_).value_or(std::vector<SentMessage>());
     model_->reload();
-    makeCurrent(0);
-    if (!messages_.empty()) cxGrid1->setCurrentIndex(model_->index(0, 0));
+    row = std::clamp(row, 0, int(messages_.size()) - 1);
+    makeCurrent(row);
+    if (row >= 0) cxGrid1->setCurrentIndex(model_->index(row, 0));
 }
 
 void TFormMessageOutbox::makeCurrent(int row) {
@@ -83,9 +88,13 @@ void TFormMessageOutbox::makeCurrent(int row) {
 }
 
 void TFormMessageOutbox::Loeschen() {
-    if (current_) WithdrawSentMessage(dm_, userNr_, *current_);
+    if (!current_) return;
+    if (!Messages::ask(QStringLiteral("Die Nachricht an %1 vom %2 löschen?")
+                           .arg(current_->recipientName, StampText(current_->stamp))))
+        return;
+    WithdrawSentMessage(dm_, userNr_, *current_);
     Memo1->clear();
-    laden();
+    laden(cxGrid1->currentIndex().row());
 }
 
 } // namespace hx::client

@@ -17,7 +17,8 @@ namespace hx::client {
 class TDM1;
 
 // "Postausgang": the user's sent messages that are still unread, newest first. The current message
-// is the one last clicked (or the newest after loading); "&Löschen" withdraws it.
+// is the highlighted row (the newest after loading), shown in the pane; "&Löschen" withdraws it
+// after asking.
 class TFormMessageOutbox : public QDialog {
     Q_OBJECT
 public:
@@ -28,7 +29,7 @@ public:
     QPushButton* ButtonLoeschen;
     QPushButton* ButtonSchliessen;
 
-    void laden();
+    void laden(int row = 0); // reloads, the given row (or the nearest) becoming current
     void Loeschen();
     const std::vector<SentMessage>& messages() const { return messages_; }
     // The current message; nullopt when there is none.

@@ -28,7 +28,7 @@ TFormPRToDo::TFormPRToDo(TDM1& dm, int userNr, int todoId, QWidget* parent)
     layout->addWidget(new QLabel(QStringLiteral("Projekt"), this), 1, 0);
     layout->addWidget(e_proj, 1, 1, 1, 2);
     layout->setColumnStretch(2, 1);
-    addTaskRows(layout, 3, 1017);
+    addTaskRows(layout, 3, ui::HelpTopic::ProjectTodoEdit);
 }
 
 void TFormPRToDo::fillChoices() {

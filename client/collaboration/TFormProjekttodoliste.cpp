@@ -26,9 +26,9 @@ QString stampText(const QDateTime& stamp) {
 
 } // namespace
 
-TFormProjekttodoliste::TFormProjekttodoliste(TDM1& dm, int userNr, const QString& projectName,
+TFormProjekttodoliste::TFormProjekttodoliste(TDM1& dm, int userNr, int projNr, const QString& projectName,
                                              QWidget* parent)
-    : QDialog(parent), dm_(dm), todos_(dm, userNr), userNr_(userNr), projectName_(projectName) {
+    : QDialog(parent), dm_(dm), todos_(dm, userNr), userNr_(userNr), projNr_(projNr) {
     setObjectName(QStringLiteral("TFormProjekttodoliste"));
     setWindowTitle(QStringLiteral("Projektaufgaben ") + projectName);
     resize(903, 655);
@@ -59,9 +59,7 @@ TFormProjekttodoliste::TFormProjekttodoliste(TDM1& dm, int userNr, const QString
         },
         this);
     cxGrid1 = ui::NewGrid(model_, "cxGrid1", this);
-    int column = 0;
-    for (int width : {65, 77, 75, 364, 22, 77, 184})
-        cxGrid1->horizontalHeader()->resizeSection(column++, width);
+    ui::FitColumns(cxGrid1, 3); // "Aufgabe"
 
     bErfassen = new QPushButton(QStringLiteral("&Erfassen"), this);
     bAendern = new QPushButton(QStringLiteral("&Ändern"), this);
@@ -86,21 +84,21 @@ TFormProjekttodoliste::TFormProjekttodoliste(TDM1& dm, int userNr, const QString
     connect(bLoeschen, &QPushButton::clicked, this, &TFormProjekttodoliste::Loeschen);
     connect(cxGrid1, &QTableView::doubleClicked, this, &TFormProjekttodoliste::Aendern);
     connect(cbUnerledigt, &QCheckBox::clicked, this, &TFormProjekttodoliste::LoadProjectTodoList);
-    ui::BindHelpKey(this, QStringLiteral("hrx_hilfe"), 1018);
+    ui::BindHelpKey(this, ui::HelpTopic::ProjectTodoList);
 }
 
 TFormProjekttodoliste::~TFormProjekttodoliste() = default;
 
 void TFormProjekttodoliste::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    projNr_ = todos_.ResolveListProject(projectName_);
+    listable_ = todos_.ListableProject(projNr_);
     LoadProjectTodoList();
 }
 
 void TFormProjekttodoliste::LoadProjectTodoList() {
     const int row = currentRow();
     // An inactive or unknown project lists nothing.
-    rows_ = projNr_ ? todos_.LoadProjectTodoList(*projNr_, cbUnerledigt->isChecked())
+    rows_ = listable_ ? todos_.LoadProjectTodoList(projNr_, cbUnerledigt->isChecked())
                     : std::vector<ProjectTodoRow>{};
     model_->reload();
     if (!rows_.empty()) cxGrid1->setCurrentIndex(model_->index(std::clamp(row, 0, int(rows_.size()) - 1), 0));

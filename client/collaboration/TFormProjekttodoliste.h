@@ -19,7 +19,9 @@ namespace hx::client {
 class TFormProjekttodoliste : public QDialog {
     Q_OBJECT
 public:
-    TFormProjekttodoliste(TDM1& dm, int userNr, const QString& projectName, QWidget* parent = nullptr);
+    // The project by its number; the name is the caption's.
+    TFormProjekttodoliste(TDM1& dm, int userNr, int projNr, const QString& projectName,
+                          QWidget* parent = nullptr);
     ~TFormProjekttodoliste() override;
 
     const std::vector<ProjectTodoRow>& rows() const { return rows_; }
@@ -45,8 +47,8 @@ private:
     TDM1& dm_;
     ProjectTodos todos_;
     int userNr_;
-    QString projectName_;
-    std::optional<int> projNr_;
+    int projNr_;
+    bool listable_ = false;
     std::vector<ProjectTodoRow> rows_;
     ui::ReadOnlyTableModel* model_;
 };

@@ -37,7 +37,7 @@ TFormToDoEdit::TFormToDoEdit(TDM1& dm, int userNr, int todoId, QWidget* parent)
     layout->addWidget(e_mitarb, 1, 1, 1, 3);
     layout->setColumnStretch(1, 1);
     layout->setColumnStretch(3, 1);
-    addTaskRows(layout, 4, 1014);
+    addTaskRows(layout, 4, ui::HelpTopic::TodoEdit);
 
     e_erl_bis_t->setText(QStringLiteral("00:00"));
     e_erled->setEnabled(false);

@@ -82,9 +82,7 @@ TFormToDoListe::TFormToDoListe(TDM1& dm, int userNr, QWidget* parent)
         this);
     cxGrid1 = ui::NewGrid(model_, "cxGrid1", this);
     cxGrid1->installEventFilter(this);
-    int column = 0;
-    for (int width : {82, 63, 38, 75, 95, 355, 20, 75, 180})
-        cxGrid1->horizontalHeader()->resizeSection(column++, width);
+    ui::FitColumns(cxGrid1, 5); // "Aufgabe"
 
     bErfassen = new QPushButton(QStringLiteral("&Erfassen"), this);
     bAendern = new QPushButton(QStringLiteral("&Ändern"), this);
@@ -119,7 +117,7 @@ TFormToDoListe::TFormToDoListe(TDM1& dm, int userNr, QWidget* parent)
     connect(cxGrid1, &QTableView::doubleClicked, this, &TFormToDoListe::Aendern);
     for (QButtonGroup* group : {Aufgabenstatus, Nutzer})
         connect(group, &QButtonGroup::idClicked, this, &TFormToDoListe::LoadTodoList);
-    ui::BindHelpKey(this, QStringLiteral("hrx_hilfe"), 1015);
+    ui::BindHelpKey(this, ui::HelpTopic::TodoList);
 }
 
 TFormToDoListe::~TFormToDoListe() = default;

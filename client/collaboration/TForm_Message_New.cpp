@@ -50,7 +50,7 @@ TForm_Message_New::TForm_Message_New(TDM1& dm, int senderNr, QWidget* parent)
     connect(ButtonSenden, &QPushButton::clicked, this, &TForm_Message_New::Senden);
     connect(ButtonAbbrechen, &QPushButton::clicked, this, &QDialog::reject);
     OnCtrlEnter(this, [this] { Senden(); });
-    ui::BindHelpKey(this, QStringLiteral("hrx_hilfe"), 1013);
+    ui::BindHelpKey(this, ui::HelpTopic::Message);
 }
 
 void TForm_Message_New::showEvent(QShowEvent* event) {

@@ -27,7 +27,7 @@ TodoEditDialog::TodoEditDialog(int todoId, QWidget* parent) : QDialog(parent), t
     e_erl_bis->setText(DateText(Clock::today()));
 }
 
-void TodoEditDialog::addTaskRows(QGridLayout* layout, int columns, int helpTopic) {
+void TodoEditDialog::addTaskRows(QGridLayout* layout, int columns, ui::HelpTopic helpTopic) {
     e_aufgabe = new QPlainTextEdit(this);
     e_aufgabe->setObjectName(QStringLiteral("e_aufgabe"));
     e_erled = new QCheckBox(QStringLiteral("erledigt"), this);
@@ -57,7 +57,7 @@ void TodoEditDialog::addTaskRows(QGridLayout* layout, int columns, int helpTopic
     connect(e_erled, &QCheckBox::clicked, this, [this] { changed_ = true; });
     connect(bSpeichern, &QPushButton::clicked, this, &TodoEditDialog::Speichern);
     connect(bAbbruch, &QPushButton::clicked, this, &TodoEditDialog::reject);
-    ui::BindHelpKey(this, QStringLiteral("hrx_hilfe"), helpTopic);
+    ui::BindHelpKey(this, helpTopic);
 }
 
 void TodoEditDialog::showEvent(QShowEvent* event) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "HelpTopics.h"
+
 #include <QDialog>
 
 class QCheckBox;
@@ -37,7 +39,7 @@ protected:
     TodoEditDialog(int todoId, QWidget* parent);
     // Creates the task, done flag, note and buttons and lays them out in rows 2 to 5 of layout,
     // spanning columns 1 to columns - 1; F1 opens helpTopic.
-    void addTaskRows(QGridLayout* layout, int columns, int helpTopic);
+    void addTaskRows(QGridLayout* layout, int columns, ui::HelpTopic helpTopic);
     // Fills the choices of the drop-down list.
     virtual void fillChoices() = 0;
     virtual void loadTodo() = 0;

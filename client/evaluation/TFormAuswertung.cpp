@@ -110,13 +110,7 @@ TFormAuswertung::TFormAuswertung(client::TDM1& dm, int userNr, int changeDays, b
     cxGrid2 = new QTableView(TabDetails);
     cxGrid2->setModel(bookingsModel_);
     setUpGrid(cxGrid2);
-    cxGrid2->horizontalHeader()->setStretchLastSection(true);
-    for (const auto& [column, width] : {std::pair{kBookingProject, 150},
-                                        {kBookingDate, 75},
-                                        {kBookingFrom, 60},
-                                        {kBookingTo, 60},
-                                        {kBookingMinutes, 60}})
-        cxGrid2->setColumnWidth(column, width);
+    ui::FitColumns(cxGrid2, kBookingNote);
     cxGrid2->installEventFilter(this);
     bEinfuegen = new QPushButton(QStringLiteral("&Einfügen"), TabDetails);
     bAendern = new QPushButton(QStringLiteral("&Ändern"), TabDetails);
@@ -159,7 +153,7 @@ TFormAuswertung::TFormAuswertung(client::TDM1& dm, int userNr, int changeDays, b
         else
             bAendernClick();
     });
-    ui::BindHelpKey(this, QStringLiteral("hrx_hilfe"), 1008);
+    ui::BindHelpKey(this, ui::HelpTopic::DayEvaluation);
 }
 
 TFormAuswertung::~TFormAuswertung() = default;

@@ -95,7 +95,7 @@ TForm_Auswert_Projekte::TForm_Auswert_Projekte(client::TDM1& dm, int userNr, QWi
     buttons->addWidget(bSchliessen);
     layout->addLayout(buttons, 2, 0, 1, 9);
 
-    ui::BindHelpKey(this, QStringLiteral("hrx_hilfe"), 1010);
+    ui::BindHelpKey(this, ui::HelpTopic::ProjectTimes);
 }
 
 TForm_Auswert_Projekte::~TForm_Auswert_Projekte() = default;

@@ -83,7 +83,7 @@ TForm_Auswert_Projekte_Detail::TForm_Auswert_Projekte_Detail(client::TDM1& dm, i
     connect(bDrucken, &QPushButton::clicked, this, &TForm_Auswert_Projekte_Detail::bDruckenClick);
     connect(bSchliessen, &QPushButton::clicked, this, &QDialog::accept);
     connect(cxGrid1, &QTableView::doubleClicked, this, &TForm_Auswert_Projekte_Detail::bDetailansichtClick);
-    ui::BindHelpKey(this, QStringLiteral("hrx_hilfe"), 1010);
+    ui::BindHelpKey(this, ui::HelpTopic::ProjectTimes);
 }
 
 void TForm_Auswert_Projekte_Detail::showEvent(QShowEvent* event) {

@@ -89,7 +89,7 @@ TForm_Auswert_Projekte_Tag::TForm_Auswert_Projekte_Tag(client::TDM1& dm, int use
     connect(bExport, &QPushButton::clicked, this, &TForm_Auswert_Projekte_Tag::bExportClick);
     connect(bDrucken, &QPushButton::clicked, this, &TForm_Auswert_Projekte_Tag::bDruckenClick);
     connect(bSchliessen, &QPushButton::clicked, this, &QDialog::accept);
-    ui::BindHelpKey(this, QStringLiteral("hrx_hilfe"), 1010);
+    ui::BindHelpKey(this, ui::HelpTopic::ProjectTimes);
 }
 
 void TForm_Auswert_Projekte_Tag::showEvent(QShowEvent* event) {

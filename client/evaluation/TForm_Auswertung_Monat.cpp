@@ -211,7 +211,7 @@ void TForm_Auswertung_Monat::buildWindow() {
     });
     connect(sbKreis, &QToolButton::clicked, DBChart1, &ProjectHoursChart::showPie);
     connect(sbBalken, &QToolButton::clicked, DBChart1, &ProjectHoursChart::showBars);
-    ui::BindHelpKey(this, QStringLiteral("hrx_hilfe"), 1009);
+    ui::BindHelpKey(this, ui::HelpTopic::MonthEvaluation);
 }
 
 void TForm_Auswertung_Monat::showEvent(QShowEvent* event) {

@@ -95,7 +95,7 @@ void TForm_Auswertung_Monat_Detail::buildWindow() {
         else if (dialogs_.change)
             bAendernClick();
     });
-    ui::BindHelpKey(this, QStringLiteral("hrx_hilfe"), 1009);
+    ui::BindHelpKey(this, ui::HelpTopic::MonthEvaluation);
 }
 
 void TForm_Auswertung_Monat_Detail::showEvent(QShowEvent* event) {

@@ -203,8 +203,7 @@ TFormMain::TFormMain(TDM1& dm, QStringList arguments, QWidget* parent)
     m_list->menuAction()->setVisible(false);
 
     QMenu* help = menuBar()->addMenu(QStringLiteral("&Hilfe"));
-    help->addAction(QStringLiteral("Hilfe"), this,
-                    [] { ui::ShowHelpTopic(QStringLiteral("hrx_hilfe"), 1001); });
+    ui::BindHelpAction(this, help->addAction(QStringLiteral("Hilfe")), ui::HelpTopic::ClientMain);
     help->addAction(QStringLiteral("über Horavia"), this, [this] {
         ui::TFormInfo info(ui::TFormInfo::Program::Client, this);
         info.exec();
@@ -302,6 +301,10 @@ bool TFormMain::runStartup() {
     fillProjectList();
     fillGroupList();
     restorePlacement();
+    // Every menu of the bar in sight ("Projektverwaltung" makes it wider than the default width).
+    const int menuWidth = menuBar()->sizeHint().width();
+    setMinimumWidth(std::max(minimumWidth(), menuWidth));
+    if (width() < menuWidth) resize(menuWidth, height());
     RadioButton1->setChecked(true);
     localizeMenus();
     return client_.CompleteStartUp();
@@ -642,7 +645,8 @@ void TFormMain::addTodoAndContactEntries() {
             Messages::show(QStringLiteral("Bitte wählen Sie zuerst ein Projekt aus!"));
             return;
         }
-        TFormProjekttodoliste window(dm_, client_.session().userNr, ComboBoxProjekt->currentText(), this);
+        TFormProjekttodoliste window(dm_, client_.session().userNr, ComboBoxProjekt->currentData().toInt(),
+                                     ComboBoxProjekt->currentText(), this);
         window.exec();
     });
 
@@ -837,11 +841,18 @@ void TFormMain::CreateAppointmentList() {
     addDockWidget(Qt::BottomDockWidgetArea, appointmentList_);
     const calendar::UpcomingListState state = appointmentList_->startState();
     appointmentList_->setFloating(!state.dock);
-    // a list without a size of its own starts with 250 x 150 below the main window
-    if (!state.dock)
-        appointmentList_->setGeometry(state.placement.isEmpty()
-                                          ? QRect(frameGeometry().bottomLeft(), QSize(250, 150))
-                                          : state.placement);
+    // A list without a size of its own starts with 250 x 150 just below the main window's frame
+    // (its own frame included: move places the frame), above it when the screen has no room below.
+    if (!state.dock && !state.placement.isEmpty()) {
+        appointmentList_->setGeometry(state.placement);
+    } else if (!state.dock) {
+        appointmentList_->resize(250, 150);
+        const QRect main = frameGeometry();
+        const int frameHeight = 150 + (main.height() - geometry().height());
+        const QScreen* screen = this->screen();
+        const bool roomBelow = !screen || main.bottom() + frameHeight < screen->availableGeometry().bottom();
+        appointmentList_->move(main.left(), roomBelow ? main.bottom() + 1 : main.top() - frameHeight);
+    }
     appointmentList_->setVisible(
         calendar::ShowUpcomingListAtStart(client_.session().showAppointmentList, state));
     m_Termine->setVisible(true);

@@ -12,7 +12,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QShortcut>
 #include <QSignalBlocker>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -55,7 +54,7 @@ TFormProjVerwaltung::TFormProjVerwaltung(TDM1& dm, int userNr, QWidget* parent)
         },
         this);
     ownModel_ = new ui::ReadOnlyTableModel(
-        {QStringLiteral("Projekt"), QStringLiteral("ShortCut")}, [&a] { return int(a.own().size()); },
+        {QStringLiteral("Projekt"), QStringLiteral("Tastenkürzel")}, [&a] { return int(a.own().size()); },
         [&a](int row, int column, int role) -> QVariant {
             if (role != Qt::DisplayRole) return {};
             const OwnProject& p = a.own()[row];
@@ -77,6 +76,8 @@ void TFormProjVerwaltung::buildWindow() {
     GridVerfuegbar->installEventFilter(this);
     GridEigene = ui::NewGrid(ownModel_, "GridEigene", this);
     GridEigene->verticalHeader()->setDefaultSectionSize(GridEigene->fontMetrics().height() + 6);
+    ui::FitColumns(GridVerfuegbar, 1); // "Beschreibung"
+    ui::FitColumns(GridEigene, 0);     // "Projekt"
     JvEditSuche = new QLineEdit(this);
     JvEditSuche->setObjectName(QStringLiteral("JvEditSuche"));
     ButtonHinzufuegen = newButton(QStringLiteral("&Hinzufügen"), "ButtonHinzufuegen", this);
@@ -99,7 +100,7 @@ void TFormProjVerwaltung::buildWindow() {
     buttons->addWidget(ButtonHinzufuegen);
     buttons->addWidget(ButtonEntfernen);
     auto* shortcut = new QHBoxLayout;
-    shortcut->addWidget(new QLabel(QStringLiteral("Shortcut"), this));
+    shortcut->addWidget(new QLabel(QStringLiteral("Tastenkürzel"), this));
     shortcut->addWidget(CB_shortcut, 1);
     shortcut->addWidget(ButtonSchliessen);
 
@@ -131,9 +132,9 @@ void TFormProjVerwaltung::buildWindow() {
         assignment_.ApplySearchFilter(text);
         showSearchResult();
     });
-    connect(new QShortcut(QKeySequence(Qt::Key_F1), this), &QShortcut::activated, this, [this] {
-        ui::ShowHelpTopic(QStringLiteral("hrx_hilfe"), ButtonEntfernen->hasFocus() ? 1006 : 1005);
-    });
+    // F1 on "&Entfernen" explains removing, anywhere else the window.
+    ui::BindHelpKey(this, ui::HelpTopic::ProjectAssignment,
+                    {{ButtonEntfernen, ui::HelpTopic::ProjectAssignmentRemove}});
 }
 
 void TFormProjVerwaltung::showEvent(QShowEvent* event) {

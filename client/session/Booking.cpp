@@ -441,12 +441,17 @@ void Booking::ReturnToLastProject() {
     int projNr = 0;
     QString note;
     runOperation(dm_.IBTransMain, Failure::quiet(), [&] {
+        // The project worked on last before the selected one, by the bookings' ends: a booking
+        // entered later by hand for an earlier time does not count as the latest, nor does one
+        // entered for a time still to come.
         db::Statement q(dm_.IBTransMain,
-                        QStringLiteral("select first(2) * from data d where d.data_user = :us "
-                                       "order by d.data_nr desc"));
+                        QStringLiteral("select first 1 DATA_PROJ, DATA_TEXT from DATA\n"
+                                       "where DATA_USER = :us and DATA_PROJ > 0 and DATA_PROJ <> :proj\n"
+                                       "  and DATA_DATE_BIS + DATA_ZEIT_BIS <= CURRENT_TIMESTAMP\n"
+                                       "order by DATA_DATE_BIS desc, DATA_ZEIT_BIS desc, DATA_NR desc"));
         q.set(QStringLiteral("us"), session_.userNr);
-        // The booking before the latest; with only one booking the latest.
-        for (bool row = q.open(); row; row = q.next()) {
+        q.set(QStringLiteral("proj"), selectedProjectNr());
+        if (q.open()) {
             projNr = q.field(QStringLiteral("DATA_PROJ")).toInt();
             note = q.field(QStringLiteral("DATA_TEXT")).toString();
         }

@@ -15,11 +15,11 @@ TFormLogin::TFormLogin(const QStringList& arguments, Mode mode, QWidget* parent)
     setObjectName(QStringLiteral("TFormLogin"));
     setWindowTitle(mode == Mode::Create ? QStringLiteral("Horavia Nutzer anlegen")
                                         : QStringLiteral("Horavia Login"));
-    Label1 = new QLabel(QStringLiteral("Username"), this);
+    Label1 = new QLabel(QStringLiteral("Benutzername"), this);
     Edit1 = new QLineEdit(this);
     Edit1->setObjectName(QStringLiteral("Edit1"));
     Edit1->setMaxLength(30);
-    Label2 = new QLabel(QStringLiteral("Password"), this);
+    Label2 = new QLabel(QStringLiteral("Passwort"), this);
     Edit2 = new QLineEdit(this);
     Edit2->setObjectName(QStringLiteral("Edit2"));
     Edit2->setEchoMode(QLineEdit::Password);

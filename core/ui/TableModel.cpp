@@ -48,6 +48,14 @@ QTableView* NewGrid(QAbstractItemModel* model, const char* objectName, QWidget* 
     return grid;
 }
 
+void FitColumns(QTableView* grid, int wideColumn) {
+    QHeaderView* header = grid->horizontalHeader();
+    header->setStretchLastSection(false);
+    for (int column = 0; column < header->count(); ++column)
+        header->setSectionResizeMode(column, column == wideColumn ? QHeaderView::Stretch
+                                                                  : QHeaderView::ResizeToContents);
+}
+
 QVariant RightAligned() {
     return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
 }

@@ -36,6 +36,10 @@ private:
 // editing, no row numbers, the last column filling the width.
 QTableView* NewGrid(QAbstractItemModel* model, const char* objectName, QWidget* parent);
 
+// Every column of the grid as wide as its caption and contents, the wide column (a text or note)
+// taking the rest of the width; they follow the rows shown.
+void FitColumns(QTableView* grid, int wideColumn);
+
 // Right-aligned, vertically centred: the alignment of number columns.
 QVariant RightAligned();
 

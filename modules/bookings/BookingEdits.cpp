@@ -121,9 +121,10 @@ BookingEditor BookingEditor::forAdmin(db::Transaction& transaction, int bookingU
 std::vector<ProjectEntry> BookingEditor::combobox_projekte() const {
     std::vector<ProjectEntry> entries;
     runOperation(edits_, Failure::raise(kListPrefix), [&] {
-        db::Statement q(edits_, QStringLiteral("select PROJ_NR, PROJ_NAME, USERPROJ_PROJ_NR from USERPROJ "
-                                               "left outer join proj on PROJ_NR = USERPROJ_PROJ_NR "
+        db::Statement q(edits_, QStringLiteral("select PROJ_NR, PROJ_NAME from USERPROJ "
+                                               "join PROJ on PROJ_NR = USERPROJ_PROJ_NR "
                                                "where USERPROJ_USER_NR = :USERPROJ_USER_NR "
+                                               "and PROJ_INACTIV = 'N' and PROJ_DELETED = 'N' "
                                                "order by PROJ_NAME"));
         q.set(QStringLiteral("USERPROJ_USER_NR"), userNr_);
         for (bool row = q.open(); row; row = q.next())

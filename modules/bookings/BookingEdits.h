@@ -101,7 +101,7 @@ public:
     // The transaction of the note dialog: the client's IBTransaction1, the admin transaction.
     db::Transaction& noteTransaction() const { return notes_; }
 
-    // The user's projects by name. A failure is raised with the prefix
+    // The user's live projects (neither inactive nor deleted) by name. A failure is raised with the prefix
     // "Fehler(), Vorgang konnte nicht abgeschlossen werden!\r\n\r\n".
     std::vector<ProjectEntry> combobox_projekte() const;
 

@@ -75,7 +75,7 @@ TFormAuswertung_Insert::TFormAuswertung_Insert(const BookingEditor& editor, QWid
     connect(bSave, &QPushButton::clicked, this, &TFormAuswertung_Insert::bSaveClick);
     connect(bAbbruch, &QPushButton::clicked, this, &QDialog::reject);
     connect(bEndeStart, &QPushButton::clicked, this, &TFormAuswertung_Insert::EndeStartClick);
-    if (client) ui::BindHelpKey(this, QStringLiteral("hrx_hilfe"), 1016);
+    if (client) ui::BindHelpKey(this, ui::HelpTopic::BookingInsert);
 
     setDay(Clock::today());
 }

@@ -59,7 +59,7 @@ TFormNotiz::TFormNotiz(db::Transaction& transaction, QString NotizProjekt, int N
         }
     });
     connect(bAbbrechen, &QPushButton::clicked, this, &QDialog::reject);
-    if (!admin) ui::BindHelpKey(this, QStringLiteral("hrx_hilfe"), 1021);
+    if (!admin) ui::BindHelpKey(this, ui::HelpTopic::BookingNote);
     updateCounter();
 }
 

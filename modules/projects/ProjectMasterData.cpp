@@ -228,9 +228,23 @@ int ProjectMasterData::save(ProjectRecord r, bool copy) {
     }
     if (!r.subProj) r.mainProj = 0;
 
+    // A renamed or undeleted project must not take the name of another live project: the
+    // programs and the import find projects by name.
+    const bool nameChecked =
+        r.nr != 0 && !r.deleted && (r.name.compare(stored_.name.trimmed(), Qt::CaseInsensitive) != 0 || stored_.deleted);
     int projNr = r.nr;
+    int namesake = 0;
     try {
         runOperation(transaction_, Failure::raise({}), [&] {
+            if (nameChecked) {
+                db::Statement same(transaction_,
+                                   QStringLiteral("select first 1 PROJ_NR from PROJ where Upper(PROJ_NAME) = "
+                                                  "Upper(:PROJ_NAME) and PROJ_DELETED = 'N' and PROJ_NR <> :PROJ_NR"));
+                same.set(QStringLiteral("PROJ_NAME"), r.name).set(QStringLiteral("PROJ_NR"), r.nr);
+                if (same.open()) namesake = same.field(QStringLiteral("PROJ_NR")).toInt();
+                same.close();
+                if (namesake != 0) return;
+            }
             db::Statement existing(transaction_,
                                    QStringLiteral("select PROJ_NR from PROJ where PROJ_NR = :PROJ_NR"));
             existing.set(QStringLiteral("PROJ_NR"), r.nr != 0 ? db::Value(r.nr) : db::Value());
@@ -294,6 +308,12 @@ int ProjectMasterData::save(ProjectRecord r, bool copy) {
         LoadProject(r.nr);
         LoadProjectList();
         changedElsewhere_ = true;
+        return 0;
+    }
+    if (namesake != 0) {
+        Messages::show(QStringLiteral("Ein anderes Projekt heißt bereits \"%1\". Bitte einen anderen "
+                                      "Projekt-Namen wählen.")
+                           .arg(r.name));
         return 0;
     }
     NewProject();

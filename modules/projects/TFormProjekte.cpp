@@ -125,7 +125,7 @@ void TFormProjekte::buildWindow() {
     const bool admin = variant_ == Variant::Admin;
     setObjectName(QStringLiteral("TFormProjekte"));
     setWindowTitle(QStringLiteral("Stammdaten Projekte"));
-    if (admin) ui::BindHelpKey(this, QStringLiteral("hrx_admin_hilfe"), 2006);
+    if (admin) ui::BindHelpKey(this, ui::HelpTopic::Projects);
     resize(1150, 720);
 
     auto named = [](QWidget* widget, const char* name) {
