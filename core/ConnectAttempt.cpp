@@ -60,10 +60,9 @@ ConnectOutcome ConnectDatabaseWaiting(db::Attachment& database, const QString& p
             ConnectDatabase(attempt->attachment, path, credentials);
         } catch (const db::DbError& e) {
             attempt->error = std::current_exception();
-            // A network failure at the end of the time-out: the server did not answer.
+            // A server attempt that failed at the end of the time-out: the server did not answer.
             const int timeout = db::Attachment::connectTimeoutSeconds();
-            if ((e.connectionLost() || e.hasCode(db::kNetConnectError)) &&
-                clock.elapsed() >= timeout * 1000 - 500) {
+            if (db::Attachment::isServerPath(path) && clock.elapsed() >= timeout * 1000 - 500) {
                 qWarning().noquote() << "Ursache:" << e.text();
                 attempt->error = std::make_exception_ptr(
                     db::DbError({db::kClientNoAnswer},

@@ -110,7 +110,7 @@ TEST_F(ClientSessionTest, TickFailuresAreShownOnceAndALostConnectionEndsTheSessi
     // A statement of the tick that the database refuses (today's hours overflow their type): said
     // once, the ticks go on.
     database->exec("insert into DATA (DATA_NR, DATA_USER, DATA_PROJ, DATA_DATE_VON, DATA_ZEIT_VON, "
-                   "DATA_DATE_BIS, DATA_ZEIT_BIS) values (99, 5, 1, current_date, '00:00:00', current_date + 10, "
+                   "DATA_DATE_BIS, DATA_ZEIT_BIS) values (99, 5, 1, current_date, '00:00:00', current_date + 2800000, "
                    "'00:00:00')");
     ASSERT_TRUE(waitFor([&] { return ticks >= 3; }, 5000));
     ASSERT_EQ(messages.texts().size(), 1u);
