@@ -15,11 +15,15 @@ namespace {
 constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
 int signalPair[2] = {-1, -1}; // [0] written by the handler, [1] read by the event loop
 bool installed = false;
+// A window thread that does not take the signal up within this time (stuck in a request to a
+// server that stopped answering) does not keep the process: SIGALRM's default action ends it.
+constexpr unsigned kWatchdogSeconds = 10;
 
 void onSignal(int signalNumber) {
     const int saved = errno;
     const char byte = char(signalNumber);
     [[maybe_unused]] const auto written = ::write(signalPair[0], &byte, 1);
+    ::alarm(kWatchdogSeconds);
     errno = saved;
 }
 
@@ -67,6 +71,7 @@ TerminationSignals::TerminationSignals(QObject* parent) : QObject(parent) {
 }
 
 void TerminationSignals::readPending() {
+    ::alarm(0); // taken up: the program ends its own way
     // Everything pending is taken before anyone reacts: a reaction may run a nested event loop.
     QByteArray pending;
     char bytes[16];

@@ -9,7 +9,8 @@ namespace hx {
 // SIGTERM, SIGINT and SIGHUP (the desktop session ends, Ctrl+C, the terminal goes away), handed
 // from the signal handler to the event loop through a socket pair. install() is the first
 // statement of main; a signal that comes before anything listens waits in the pair until the
-// event loop runs.
+// event loop runs. An event loop that has not taken the signal up 10 seconds later (the window
+// thread stuck in a request) leaves the process to SIGALRM, which ends it.
 class TerminationSignals : public QObject {
     Q_OBJECT
 public:

@@ -86,6 +86,48 @@ TEST_F(ClientSessionTest, StartsTicksBooksAndQuits) {
     EXPECT_TRUE(messages.entries().empty());
 }
 
+TEST_F(ClientSessionTest, DeletedUserEndsTheSessionAtTheNextTick) {
+    ASSERT_TRUE(start({database->path(), "anna", "geheim"}));
+    client->booking().SetStatus(InArbeit);
+    database->exec("update DATA set DATA_ZEIT_BIS = '08:00:00' where DATA_USER = 5");
+    database->exec("delete from USERS where USER_NR = 5");
+    ASSERT_TRUE(waitFor([&] { return exitCode != -1; }, 5000)) << "the client goes on booking";
+    EXPECT_EQ(exitCode, 0);
+    EXPECT_EQ(messages.texts(), std::vector<QString>{QStringLiteral(
+                                    "USER wurde aus der Datenbank gelöscht!\r\nHoravia wird nun beendet!")});
+    EXPECT_TRUE(client->ending());
+    EXPECT_FALSE(client->Timer1.isActive());
+    EXPECT_EQ(database->scalar("select DATA_ZEIT_BIS from DATA where DATA_USER = 5").toTime(), QTime(8, 0))
+        << "no advance after the deletion";
+}
+
+TEST_F(ClientSessionTest, TickFailuresAreShownOnceAndALostConnectionEndsTheSession) {
+    database->exec("update KONF set KONF_L_SHOW_TAGESZEIT = 'Y'");
+    ASSERT_TRUE(start({database->path(), "anna", "geheim"}));
+    int completed = 0, ticks = 0;
+    QObject::connect(client.get(), &ClientSession::startupCompleted, [&] { ++completed; });
+    QObject::connect(&client->Timer1, &QTimer::timeout, [&] { ++ticks; });
+    // A statement of the tick that the database refuses (today's hours overflow their type): said
+    // once, the ticks go on.
+    database->exec("insert into DATA (DATA_NR, DATA_USER, DATA_PROJ, DATA_DATE_VON, DATA_ZEIT_VON, "
+                   "DATA_DATE_BIS, DATA_ZEIT_BIS) values (99, 5, 1, current_date, '00:00:00', current_date + 2800000, "
+                   "'00:00:00')");
+    ASSERT_TRUE(waitFor([&] { return ticks >= 3; }, 5000));
+    ASSERT_EQ(messages.texts().size(), 1u);
+    EXPECT_TRUE(messages.texts()[0].startsWith("Fehler(014), User-Status kann nicht gelesen werden!\r\n\r\n"))
+        << messages.texts()[0].toStdString();
+    EXPECT_FALSE(client->ending());
+    EXPECT_EQ(completed, 0);
+    database->exec("delete from DATA where DATA_NR = 99");
+    ASSERT_TRUE(waitFor([&] { return completed == 1; }, 5000)) << "the tick works again";
+
+    messages.clear();
+    dm->IBDatabase1.disconnect();
+    ASSERT_TRUE(waitFor([&] { return exitCode != -1; }, 5000));
+    EXPECT_EQ(messages.texts(), std::vector<QString>{"Verbindung zur Datenbank wurde unterbrochen, Programm "
+                                                     "wird beendet!"});
+}
+
 TEST_F(ClientSessionTest, StartUpEndsWithoutArgumentsOrWhenTheLoginDialogIsCancelled) {
     EXPECT_FALSE(start({}));
     int asked = 0;

@@ -168,6 +168,14 @@ TEST_F(MainTickTest, SignOffMarksEndTheSession) {
         EXPECT_FALSE(dm->IBTransMain.active());
     }
     EXPECT_TRUE(messages.entries().empty());
+
+    // The user's row deleted: as signed off, with its own message.
+    database->exec("delete from USERS where USER_NR = 1");
+    const TickReadings readings = ReadTickValues(*dm, session, kMonday, false);
+    EXPECT_TRUE(readings.marks.deleted);
+    EXPECT_TRUE(readings.marks.signedOff());
+    EXPECT_EQ(SignOffMessage(readings.marks),
+              QStringLiteral("USER wurde aus der Datenbank gelöscht!\r\nHoravia wird nun beendet!"));
 }
 
 TEST_F(MainTickTest, DueTodosCountUntilToday) {
@@ -201,7 +209,7 @@ TEST_F(MainTickTest, DueTodosCountUntilToday) {
     EXPECT_TRUE(messages.entries().empty());
 }
 
-TEST_F(MainTickTest, TickReadFailureEndsTheClientWithItsPrefix) {
+TEST_F(MainTickTest, TickReadFailureIsRaisedWithItsPrefix) {
     dm->IBDatabase1.disconnect();
     try {
         ReadTickValues(*dm, session, kMonday, true);

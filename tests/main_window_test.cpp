@@ -1,5 +1,6 @@
 // The client's main window, headless, on a real database: start-up with login, booking through
 // the status buttons and the project list, notes, and ending the session.
+#include "ConnectAttempt.h"
 #include "Messages.h"
 #include "PasswordHash.h"
 #include "TFormAuswertung.h"
@@ -18,12 +19,15 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSettings>
 #include <QSystemTrayIcon>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <csignal>
 #include <gtest/gtest.h>
 
@@ -441,6 +445,41 @@ TEST_F(MainWindow, PlacementIsRestoredAndKeptOnScreen) {
     QSettings settings("Norvale", "Horavia");
     EXPECT_EQ(settings.value("last_Projekt").toInt(), 1);
     EXPECT_EQ(settings.value("Width").toInt(), 300);
+}
+
+// A server that takes the connection and never answers: a listener of the test's own on loopback.
+TEST(MainWindowConnecting, SilentServerShowsTheProgressAndAbbrechenEndsTheClient) {
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0));
+    qputenv("HORAVIA_CONNECT_TIMEOUT", "5");
+    ScriptedMessages messages;
+    TDM1 dm;
+    int ended = -1;
+    QString text;
+    {
+        TFormMain window(dm, {QString("127.0.0.1/%1:/horavia.fdb").arg(silent.serverPort()), "anna", "geheim"});
+        QObject::connect(&window, &TFormMain::clientEnds, [&](int code) { ended = code; });
+        // The start-up waits in an event loop of its own: the dialog is answered from a timer.
+        QTimer answer;
+        QObject::connect(&answer, &QTimer::timeout, [&] {
+            auto* progress = window.findChild<QProgressDialog*>("ConnectProgressDialog");
+            if (!progress || !progress->isVisible()) return;
+            answer.stop();
+            text = progress->labelText();
+            for (QPushButton* button : progress->findChildren<QPushButton*>())
+                if (button->text() == "Abbrechen") button->click();
+        });
+        answer.start(50);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return ended != -1; }, 20000));
+        EXPECT_EQ(text, "Verbindung zur Datenbank wird hergestellt …") << "no progress before the time-out";
+        EXPECT_EQ(ended, EXIT_FAILURE);
+        EXPECT_TRUE(messages.entries().empty()) << "cancelled, not failed";
+        EXPECT_FALSE(dm.IBDatabase1.connected());
+    }
+    // The attempt left behind ends with its time-out.
+    EXPECT_TRUE(QTest::qWaitFor([] { return !ConnectAttemptRunning(); }, 20000));
+    qunsetenv("HORAVIA_CONNECT_TIMEOUT");
 }
 
 } // namespace

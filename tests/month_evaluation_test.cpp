@@ -267,18 +267,13 @@ TEST_F(MonthEvaluationTest, YearListRunsFromTheFirstBookedYearToNextYear) {
         << "a user without bookings";
 }
 
-TEST_F(MonthEvaluationTest, UnreadableMonthReportsTotalAndRaisesTheDayList) {
+TEST_F(MonthEvaluationTest, UnreadableMonthReportsEveryPart) {
     client::TDM1 unconnected;
     MonthEvaluation evaluation(unconnected, {kAnna, 3, true});
-    try {
-        evaluation.laden_monat_uebersicht(kFebruary);
-        ADD_FAILURE() << "the day list did not raise";
-    } catch (const std::exception& e) {
-        EXPECT_TRUE(QString::fromUtf8(e.what()).startsWith(
-            "(Fehler 302) Userprojekte können nicht gelesen werden!\r\n\r\n"))
-            << e.what();
-    }
+    EXPECT_NO_THROW(evaluation.laden_monat_uebersicht(kFebruary)) << "the client would end";
+    EXPECT_TRUE(evaluation.days().empty());
     EXPECT_TRUE(messages.contains("(Fehler 301) Userprojekte können nicht gelesen werden!"));
+    EXPECT_TRUE(messages.contains("(Fehler 302) Userprojekte können nicht gelesen werden!"));
     evaluation.laden_monat_projekte(kFebruary);
     for (const char* number : {"304", "305", "306"})
         EXPECT_TRUE(
@@ -322,6 +317,27 @@ TEST_F(MonthEvaluationTest, DeleteKeepsToTheChangeWindow) {
             c.confirm && !c.deleted);
         database->exec(QString("delete from DATA where DATA_NR = %1").arg(nr));
     }
+
+    // A booking that another program holds: the delete fails with its message, nothing raised.
+    messages.clear();
+    const int nr = book(kAnna, 1, server.toString("dd.MM.yyyy"), "08:00", "09:00");
+    db::Attachment other;
+    other.connect(database->path(), database->user(), database->password());
+    db::Transaction holding(other, db::TransactionParams::readCommittedNowait());
+    holding.start();
+    db::Statement hold(holding, QString("update DATA set DATA_TEXT = 'x' where DATA_NR = %1").arg(nr));
+    hold.execute();
+    MonthEvaluation evaluation(*dm, {kAnna, 3, false});
+    evaluation.laden_detail_monat(server);
+    ASSERT_EQ(evaluation.details().size(), 1u);
+    messages.queueAnswer(true);
+    bool deleted = true;
+    EXPECT_NO_THROW(deleted = evaluation.buchung_loeschen(evaluation.details()[0])) << "the client would end";
+    EXPECT_FALSE(deleted);
+    EXPECT_TRUE(messages.contains("(Fehler 211) Data-Eintrag kann nicht gelesen werden!"));
+    EXPECT_FALSE(dm->IBTransaction1.active());
+    holding.rollback();
+    EXPECT_EQ(database->scalar(QString("select count(*) from DATA where DATA_NR = %1").arg(nr)).toInt(), 1);
 }
 
 // The window, headless.

@@ -199,13 +199,10 @@ TEST_F(Assignment, FailuresShowTheirMessagesAndLeaveTheListsEmpty) {
     EXPECT_FALSE(a.AssignProject(12));
     EXPECT_EQ(messages.texts(), unreadable) << "only the reload reports";
 
-    try {
-        a.SetShortcut(1, "F4");
-        ADD_FAILURE() << "no error raised";
-    } catch (const db::DbError& e) {
-        EXPECT_TRUE(e.text().startsWith("Fehler(905), Vorgang konnte nicht abgeschlossen werden!\r\n\r\n"))
-            << e.text().toStdString();
-    }
+    messages.clear();
+    EXPECT_EQ(a.SetShortcut(1, "F4"), ProjectAssignment::ShortcutOutcome::Failed) << "the client would end";
+    EXPECT_EQ(messages.texts(),
+              std::vector<QString>{"Fehler(905), Vorgang konnte nicht abgeschlossen werden!"});
     EXPECT_FALSE(dm->IBTrans_Funktionen.active());
     EXPECT_FALSE(dm->IBTransaction1.active());
     EXPECT_FALSE(dm->IBTransaction2.active());

@@ -8,7 +8,9 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QElapsedTimer>
 #include <QProcess>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QThread>
 #include <csignal>
@@ -99,6 +101,38 @@ TEST(Startup, ConnectionFailuresEndTheClientWithTheErrorCode) {
     ASSERT_TRUE(admin.finished);
     EXPECT_TRUE(admin.errors.contains("Datenbank kann nicht geöffnet werden!\n\n"))
         << admin.errors.toStdString();
+}
+
+// A server that takes the connection and never answers: a listener of the test's own on loopback.
+TEST(Startup, SilentServerFailsTheConnectionInTimeAndASignalEndsTheWait) {
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0));
+    const QString path = QString("127.0.0.1/%1:/horavia.fdb").arg(silent.serverPort());
+    QProcessEnvironment env = environment(nullptr);
+    env.insert("HORAVIA_CONNECT_TIMEOUT", "2");
+    QElapsedTimer clock;
+    clock.start();
+    const Result r = run(kClient, {path, "anna", "anna"}, nullptr, {}, env);
+    ASSERT_TRUE(r.finished) << "no time-out";
+    EXPECT_LT(clock.elapsed(), 20000);
+    EXPECT_NE(r.exitCode, 0);
+    EXPECT_TRUE(r.errors.contains(shown("Der Datenbankserver antwortet nicht (keine Antwort innerhalb von 2 "
+                                        "Sekunden).")))
+        << r.errors.toStdString();
+
+    // SIGTERM while the client waits for the server: it ends at once, not after the time-out.
+    QProcess client;
+    env.insert("HORAVIA_CONNECT_TIMEOUT", "600");
+    env.remove("HORAVIA_UNATTENDED");
+    client.setProcessEnvironment(env);
+    client.start(kClient, {path, "anna", "anna"});
+    ASSERT_TRUE(silent.waitForNewConnection(15000)) << "the client did not connect";
+    ::kill(pid_t(client.processId()), SIGTERM);
+    const bool ended = client.waitForFinished(5000);
+    if (!ended) client.kill(), client.waitForFinished();
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(client.exitStatus(), QProcess::NormalExit);
+    EXPECT_NE(client.exitCode(), 0);
 }
 
 class StartupOnDatabase : public ::testing::Test {

@@ -71,15 +71,15 @@ QString AdminSession::importFile(const QString& programFolder) const {
                                  : importFile_;
 }
 
-bool AdminSession::connect(const QString& programFolder) {
+bool AdminSession::connect(const QString& programFolder, const ConnectProgress& progress) {
     // The first attach of the process, whether it succeeds or not, replaces our signal handlers.
     struct KeepSignalHandlers {
         ~KeepSignalHandlers() { TerminationSignals::reinstall(); }
     } keep;
     try {
         credentials_ = ReadCredentialsFile(CredentialsFolder(programFolder));
-        ConnectDatabase(IBDatabase1, databasePath_, credentials_);
-        return true;
+        return ConnectDatabaseWaiting(IBDatabase1, databasePath_, credentials_, progress) ==
+               ConnectOutcome::Connected;
     } catch (const db::DbError& e) {
         Messages::error(e.text());
     } catch (const std::exception& e) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AdminDataModule.h"
+#include "ConnectAttempt.h"
 #include "Credentials.h"
 
 #include <QString>
@@ -46,8 +47,9 @@ public:
     QString importFile(const QString& programFolder) const;
 
     // Connects with the account of hrx.pss beside the program or in an installation's configuration
-    // folder (CredentialsFolder); a failure is shown and gives false.
-    bool connect(const QString& programFolder);
+    // folder (CredentialsFolder), on a worker thread: the progress is shown after a second. A
+    // failure is shown and gives false, as do "Abbrechen" and a termination signal.
+    bool connect(const QString& programFolder, const ConnectProgress& progress = {});
     // Checks LoginName and LoginPassword against USERS and the admin rights. False (message
     // shown): the program ends. A password still stored in clear is replaced by its hash.
     bool CheckAdminLogin();

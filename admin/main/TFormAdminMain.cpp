@@ -1,5 +1,6 @@
 #include "TFormAdminMain.h"
 
+#include "ConnectProgressDialog.h"
 #include "Help.h"
 #include "Localization.h"
 #include "Messages.h"
@@ -149,7 +150,7 @@ void TFormAdminMain::FormShow() {
         return;
     }
     if (session_.showLoginDialog()) askLogin();
-    if (!session_.connect(ProgramFolder()) || !session_.CheckAdminLogin()) {
+    if (!session_.connect(ProgramFolder(), ui::ConnectProgressDialog(this)) || !session_.CheckAdminLogin()) {
         QApplication::exit(EXIT_FAILURE);
         return;
     }

@@ -1,3 +1,4 @@
+#include "ConnectAttempt.h"
 #include "DesktopOpener.h"
 #include "TFormAdminMain.h"
 #include "WidgetMessages.h"
@@ -10,6 +11,7 @@
 #include "Translations.h"
 
 #include <QApplication>
+#include <cstdlib>
 
 namespace {
 // Errors that no operation caught are shown and the admin program goes on.
@@ -72,5 +74,8 @@ int main(int argc, char** argv) {
     hx::admin::AdminSession session;
     hx::admin::TFormAdminMain main(session, QApplication::arguments().mid(1));
     main.show();
-    return app.exec();
+    const int exitCode = app.exec();
+    // A connection attempt left behind by "Abbrechen" or a signal is not waited for.
+    if (hx::ConnectAttemptRunning()) std::_Exit(exitCode);
+    return exitCode;
 }

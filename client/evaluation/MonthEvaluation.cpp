@@ -15,7 +15,7 @@ namespace hx::evaluation {
 namespace {
 
 const QString kMonthPage = QStringLiteral("(Fehler 301) Userprojekte können nicht gelesen werden!");
-const QString kDayList = QStringLiteral("(Fehler 302) Userprojekte können nicht gelesen werden!\r\n\r\n");
+const QString kDayList = QStringLiteral("(Fehler 302) Userprojekte können nicht gelesen werden!");
 const QString kProjectPage = QStringLiteral("(Fehler 304) Userprojekte können nicht gelesen werden!");
 const QString kProjectList = QStringLiteral("(Fehler 305) Userprojekte können nicht gelesen werden!");
 const QString kChart = QStringLiteral("(Fehler 306) Userprojekte können nicht gelesen werden!");
@@ -102,7 +102,7 @@ void MonthEvaluation::laden_monat_uebersicht(const CalendarMonth& month) {
         q.close();
     });
 
-    runOperation(dm_.IBTransaction1, Failure::raise(kDayList), [&] {
+    runOperation(dm_.IBTransaction1, Failure::report(kDayList), [&] {
         db::Statement q(
             dm_.IBTransaction1,
             (user_.autoPause
@@ -233,7 +233,7 @@ bool MonthEvaluation::buchung_loeschen(const DayBooking& booking) {
     if (!Messages::ask(QStringLiteral("Datensatz löschen?"))) return false;
     if (!ClientBookingEditor(dm_, user_.userNr, user_.changeDays).changeAllowed(booking.dateFrom))
         return false;
-    return evaluation::buchung_loeschen(dm_.IBTransaction1, booking.dataNr, Failure::raise({}));
+    return evaluation::buchung_loeschen(dm_.IBTransaction1, booking.dataNr);
 }
 
 } // namespace hx::evaluation

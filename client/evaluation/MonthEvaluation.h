@@ -66,7 +66,7 @@ public:
     QStringList yearChoices() const;
 
     // laden_monat_uebersicht: the month's total and pause, then the day list. The total shows
-    // (Fehler 301) when it cannot be read; a failing day list is raised with (Fehler 302).
+    // (Fehler 301) when it cannot be read, a failing day list (Fehler 302).
     void laden_monat_uebersicht(const CalendarMonth& month);
     db::Decimal monthHours() const { return monthHours_; }
     std::optional<db::Decimal> monthPause() const { return monthPause_; }
@@ -89,7 +89,7 @@ public:
     const std::vector<DayBooking>& details() const { return details_; }
 
     // buchung_loeschen: asks, checks the change window against the server date and deletes the
-    // booking; a failing delete is raised. True when it was deleted.
+    // booking; a failing delete shows "(Fehler 211) ...". True when it was deleted.
     bool buchung_loeschen(const DayBooking& booking);
 
 private:

@@ -2,6 +2,7 @@
 
 #include "ClientBookingEditor.h"
 #include "Clock.h"
+#include "ConnectProgressDialog.h"
 #include "Credentials.h"
 #include "Help.h"
 #include "Localization.h"
@@ -34,10 +35,12 @@
 #include "TSchedulerMainForm.h"
 #include "TerminationSignals.h"
 #include "Translations.h"
+#include "db/DbError.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDebug>
 #include <QDesktopServices>
 #include <QGridLayout>
 #include <QHelpEvent>
@@ -270,7 +273,20 @@ void TFormMain::FormShow() {
     ComboBoxProjekt->hide();
     ComboBoxGruppe->hide();
     m_Optionen->setEnabled(false);
-    const bool ok = runStartup();
+    bool ok = false;
+    try {
+        ok = runStartup();
+    } catch (...) {
+        // A step that raised (the connection, the credentials file): the client ends.
+        const std::exception_ptr error = std::current_exception();
+        try {
+            std::rethrow_exception(error);
+        } catch (const db::DbError& e) {
+            qWarning().noquote() << "Ursache:" << e.text();
+        } catch (...) {
+        }
+        Messages::error(UnhandledErrorText(error));
+    }
     QApplication::restoreOverrideCursor();
     if (client_.ending()) return; // ended while a start-up step stood
     if (!ok) {
@@ -292,6 +308,7 @@ bool TFormMain::runStartup() {
         return std::pair{login.userName(), login.password()};
     };
     dialogs.autoLogin = [this](const LoginDialogRequest& request) { return askPassword(request); };
+    dialogs.connecting = ui::ConnectProgressDialog(this);
     const bool started = client_.StartUp(dialogs);
     Label2->setText(client_.settings().clientVersionText);
     if (!started) return false;

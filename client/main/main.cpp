@@ -1,4 +1,5 @@
 #include "ClientDataModule.h"
+#include "ConnectAttempt.h"
 #include "DesktopOpener.h"
 #include "HoraviaApplication.h"
 #include "Numbers.h"
@@ -8,6 +9,8 @@
 #include "TerminationSignals.h"
 #include "Translations.h"
 #include "WidgetMessages.h"
+
+#include <cstdlib>
 
 namespace {
 
@@ -52,8 +55,13 @@ int main(int argc, char** argv) {
     hx::client::TFormMain main(dm, QApplication::arguments().mid(1));
     hx::client::TFormMessageLesen messagePopup(dm);
     main.setMessagePopup(&messagePopup);
+    hx::client::HoraviaApplication::setFaultEnding([&main] { main.clientSession().EndAfterFault(); });
     QObject::connect(&main, &hx::client::TFormMain::clientEnds, &app, &QApplication::exit,
                      Qt::QueuedConnection);
     main.show();
-    return app.exec();
+    const int exitCode = app.exec();
+    hx::client::HoraviaApplication::setFaultEnding({});
+    // A connection attempt left behind by "Abbrechen" or a signal is not waited for.
+    if (hx::ConnectAttemptRunning()) std::_Exit(exitCode);
+    return exitCode;
 }

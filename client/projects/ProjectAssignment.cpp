@@ -103,9 +103,8 @@ bool ProjectAssignment::UnassignProject(int projNr) {
 ProjectAssignment::ShortcutOutcome ProjectAssignment::SetShortcut(int projNr, const QString& shortcut) {
     db::Transaction& tr = dm_.IBTrans_Funktionen;
     bool taken = false;
-    runOperation(
-        tr, Failure::raise(QStringLiteral("Fehler(905), Vorgang konnte nicht abgeschlossen werden!\r\n\r\n")),
-        [&] {
+    const bool done = runOperation(
+        tr, Failure::report(QStringLiteral("Fehler(905), Vorgang konnte nicht abgeschlossen werden!")), [&] {
             if (!shortcut.isEmpty()) {
                 db::Statement check(tr, QStringLiteral("select count(*) as anz from userproj u where "
                                                        "u.userproj_shortcut = :sc and u.userproj_proj_nr "
@@ -126,6 +125,7 @@ ProjectAssignment::ShortcutOutcome ProjectAssignment::SetShortcut(int projNr, co
             update.set(QStringLiteral("user"), userNr_);
             update.execute();
         });
+    if (!done) return ShortcutOutcome::Failed;
     if (taken) {
         Messages::show(QStringLiteral("Shortcut bereits vergeben ! "));
         return ShortcutOutcome::Taken;

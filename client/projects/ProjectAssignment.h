@@ -46,10 +46,10 @@ public:
     // Removes the assignment (bookings stay) and reloads; "SQL Fehler" on failure.
     bool UnassignProject(int projNr);
 
-    enum class ShortcutOutcome { Stored, Taken };
+    enum class ShortcutOutcome { Stored, Taken, Failed };
     // Gives the own project the shortcut text (empty: none). A text already used by another of
-    // the user's projects is refused with "Shortcut bereits vergeben ! ". A failure is raised with
-    // the prefix "Fehler(905), ...".
+    // the user's projects is refused with "Shortcut bereits vergeben ! ". A failure shows
+    // "Fehler(905), Vorgang konnte nicht abgeschlossen werden!" and keeps the shortcut as it was.
     ShortcutOutcome SetShortcut(int projNr, const QString& shortcut);
 
     // Filters the available projects: name or description contains the text regardless of case,

@@ -486,7 +486,7 @@ void Booking::NoteOnPreviousBooking() {
     QString text, projectName;
     runOperation(
         dm_.IBTransaction1,
-        Failure::raise(QStringLiteral("Fehler(), Vorgang konnte nicht abgeschlossen werden!\r\n\r\n")), [&] {
+        Failure::report(QStringLiteral("Fehler(), Vorgang konnte nicht abgeschlossen werden!")), [&] {
             QString sql =
                 QStringLiteral("select first 1 DATA_NR, DATA_DATE_BIS, DATA_ZEIT_BIS, DATA_TEXT, "
                                "PROJ_NAME\nfrom DATA\n  left outer join PROJ on PROJ_NR = DATA_PROJ\n"

@@ -6,8 +6,16 @@
 #include "PowerEvents.h"
 #include "Shutdown.h"
 #include "Startup.h"
+#include "db/DbError.h"
+
+#include <QDebug>
 
 namespace hx::client {
+
+namespace {
+const QString kConnectionLost =
+    QStringLiteral("Verbindung zur Datenbank wurde unterbrochen, Programm wird beendet!");
+}
 
 ClientSession::ClientSession(TDM1& dm, QStringList arguments, QObject* parent)
     : QObject(parent), dm_(dm), arguments_(std::move(arguments)), startup_(dm), booking_(dm, session_) {
@@ -47,7 +55,7 @@ bool ClientSession::StartUp(const StartupDialogs& dialogs) {
         startup_.takeLogin(typed->first, typed->second);
     }
     startup_.readClientVersion();
-    startup_.connect(ProgramFolder());
+    if (startup_.connect(ProgramFolder(), dialogs.connecting) != ConnectOutcome::Connected) return false;
     if (!startup_.readAutoPause()) return false;
     session_.applySettings(startup_.settings());
     if (!LoginUser(dm_, startup_.options(), session_, dialogs.autoLogin)) return false;
@@ -89,10 +97,17 @@ void ClientSession::RefreshColleagues() {
 void ClientSession::MainTick() {
     Timer1.stop();
     if (ending_) return;
-    const TickResult tick = RunTick(dm_, session_, booking_, Clock::today(), startup_.settings().showDayTime,
-                                    groupCode_, messagePopupShown_ && messagePopupShown_());
+    TickResult tick;
+    try {
+        tick = RunTick(dm_, session_, booking_, Clock::today(), startup_.settings().showDayTime, groupCode_,
+                       messagePopupShown_ && messagePopupShown_());
+    } catch (...) {
+        tickFailed(std::current_exception());
+        return;
+    }
+    tickFailureShown_ = false;
     if (tick.connectionLost) {
-        signOff(QStringLiteral("Verbindung zur Datenbank wurde unterbrochen, Programm wird beendet!"));
+        signOff(kConnectionLost);
         return;
     }
     if (tick.readings.marks.signedOff()) {
@@ -109,6 +124,34 @@ void ClientSession::MainTick() {
         startupComplete_ = true;
         emit startupCompleted();
     }
+}
+
+void ClientSession::tickFailed(std::exception_ptr error) {
+    QString text;
+    bool connectionLost = !dm_.IBDatabase1.connected();
+    try {
+        std::rethrow_exception(error);
+    } catch (const db::DbError& e) {
+        connectionLost = connectionLost || e.connectionLost();
+        text = e.text();
+    } catch (const std::exception& e) {
+        text = QString::fromLocal8Bit(e.what());
+    } catch (...) {
+        text = UnhandledErrorText(error);
+    }
+    // Without the connection nothing more can be booked: the session ends, and the open booking
+    // keeps the end of its last advance.
+    if (connectionLost) {
+        qWarning().noquote() << "Ursache:" << text;
+        signOff(kConnectionLost);
+        return;
+    }
+    // Said once; the next ticks try again.
+    if (!tickFailureShown_) {
+        tickFailureShown_ = true;
+        Messages::error(text);
+    }
+    if (!ending_) Timer1.start();
 }
 
 void ClientSession::CheckFaxFolder(bool atStartup) {
@@ -178,6 +221,23 @@ void ClientSession::PowerEnd() {
     if (power_) power_->releaseSleepLock();
     emit placementSaveRequested();
     endClient(EXIT_SUCCESS);
+}
+
+void ClientSession::EndAfterFault() {
+    // As at a suspend: the open booking ends now and the user is signed off, silently when the
+    // database refuses that too.
+    if (!ending_) {
+        ending_ = true;
+        stopTimers();
+        if (loggedIn_) {
+            try {
+                OnPowerEnd(dm_, booking_, session_);
+            } catch (...) {
+            }
+        }
+        emit placementSaveRequested();
+    }
+    endClient(EXIT_FAILURE);
 }
 
 void ClientSession::TerminationRequested() {

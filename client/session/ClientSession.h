@@ -10,6 +10,7 @@
 #include <QObject>
 #include <QStringList>
 #include <QTimer>
+#include <exception>
 #include <functional>
 #include <optional>
 #include <utility>
@@ -25,6 +26,9 @@ struct StartupDialogs {
     std::function<std::optional<std::pair<QString, QString>>()> login;
     // The dialogs of "-ad" (password of an existing account, creation of a missing one).
     LoginDialog autoLogin;
+    // "Verbindung zur Datenbank wird hergestellt …" with "Abbrechen" while the connection takes
+    // longer than a second.
+    ConnectProgress connecting;
 };
 
 // The client's session from start to end, without widgets: the start-up sequence, the main tick
@@ -56,7 +60,8 @@ public:
     bool startupComplete() const { return startupComplete_; }
 
     // The start-up up to the logged-in user: command line, login dialog, connection, login,
-    // version and timer settings. False: the client ends (the message was shown).
+    // version and timer settings. False: the client ends (the message was shown, or the
+    // connection was cancelled or a termination signal came while it was made).
     bool StartUp(const StartupDialogs& dialogs);
     // The rest once the window has filled its lists: single login, "Abwesend", colleagues, fax
     // watch, power events; Timer1 starts. False: the client ended meanwhile.
@@ -85,6 +90,9 @@ public:
     void PowerEnd();
     // SIGTERM, SIGINT or SIGHUP.
     void TerminationRequested();
+    // An error that no operation caught and after which the client cannot go on: signs off
+    // like a suspend and ends with exit code 1.
+    void EndAfterFault();
 
     // While a window is open in which bookings may change, the heartbeat waits; afterwards the open
     // booking and the month values are read again (Resync) and Timer1 runs again if it ran.
@@ -113,6 +121,8 @@ signals:
 
 private:
     void signOff(const QString& message);
+    // A tick that raised: a lost connection ends the session, anything else is shown once.
+    void tickFailed(std::exception_ptr error);
     void stopTimers();
     void endClient(int exitCode);
 
@@ -129,6 +139,7 @@ private:
     bool faxWatch_ = false;
     bool faxErrorShown_ = false;
     bool firstTick_ = true;
+    bool tickFailureShown_ = false;
     bool startupComplete_ = false;
     bool loggedIn_ = false; // this client has marked the user as logged in
     bool ending_ = false;

@@ -61,7 +61,7 @@ void ClientStartup::readClientVersion() {
     }
 }
 
-void ClientStartup::connect(const QString& programFolder) {
+ConnectOutcome ClientStartup::connect(const QString& programFolder, const ConnectProgress& progress) {
     const DbCredentials credentials = ReadCredentialsFile(CredentialsFolder(programFolder));
     // The first attach of the process, whether it succeeds or not, replaces our signal handlers.
     struct KeepSignalHandlers {
@@ -69,7 +69,7 @@ void ClientStartup::connect(const QString& programFolder) {
     } keep;
     // Only the main connection: the calendar's second connection is made when a calendar window
     // needs it, so that a company server carries one connection per workstation, not two.
-    ConnectDatabase(dm_.IBDatabase1, options_.databasePath, credentials);
+    return ConnectDatabaseWaiting(dm_.IBDatabase1, options_.databasePath, credentials, progress);
 }
 
 bool ClientStartup::readAutoPause() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ConnectAttempt.h"
 #include "Credentials.h"
 
 #include <QString>
@@ -52,8 +53,9 @@ public:
     // Client library version for Label2; the message when it is missing.
     void readClientVersion();
     // Connects the main database object with the account of hrx.pss beside the program or in an
-    // installation's configuration folder (CredentialsFolder).
-    void connect(const QString& programFolder);
+    // installation's configuration folder (CredentialsFolder), on a worker thread: the progress
+    // is shown after a second, and the wait ends on "Abbrechen" or a termination signal.
+    ConnectOutcome connect(const QString& programFolder, const ConnectProgress& progress = {});
     bool readAutoPause();
     // Reads and checks the schema version with the company name lines.
     bool checkVersion();

@@ -13,15 +13,16 @@ const QString kFehler020 = QStringLiteral("(Fehler 020) User-Status kann nicht g
 std::vector<GroupListEntry> FillGroupList(TDM1& dm) {
     std::vector<GroupListEntry> entries{{QStringLiteral("Standard"), kGroupStandard},
                                         {QStringLiteral("Alle"), kGroupAll}};
-    runOperation(
+    const bool read = runOperation(
         dm.IBTrans1,
-        Failure::raise(QStringLiteral("Fehler(), Vorgang konnte nicht abgeschlossen werden!\r\n\r\n")), [&] {
+        Failure::report(QStringLiteral("Fehler(), Vorgang konnte nicht abgeschlossen werden!")), [&] {
             db::Statement q(dm.IBTrans1, QStringLiteral("select * FROM GROUPS"));
             for (q.open(); !q.eof(); q.next())
                 entries.push_back({q.field(QStringLiteral("GROUP_NAME")).toString(),
                                    q.field(QStringLiteral("GROUP_NR")).toInt() + kGroupOffset});
             q.close();
         });
+    if (!read) entries.resize(2);
     return entries;
 }
 

@@ -21,8 +21,8 @@ inline constexpr int kGroupStandard = -10;
 inline constexpr int kGroupAll = -20;
 inline constexpr int kGroupOffset = 255;
 
-// "Standard", "Alle" and every group. Errors are raised with the prefix "Fehler(), Vorgang konnte
-// nicht abgeschlossen werden!" (the client ends).
+// "Standard", "Alle" and every group. A failure shows "Fehler(), Vorgang konnte nicht
+// abgeschlossen werden!" and leaves "Standard" and "Alle".
 std::vector<GroupListEntry> FillGroupList(TDM1& dm);
 
 struct Colleague {

@@ -56,12 +56,13 @@ TickReadings ReadTickValues(TDM1& dm, const UserSession& session, const QDate& t
         Failure::raise(QStringLiteral("Fehler(014), User-Status kann nicht gelesen werden!\r\n\r\n")), [&] {
             // The user's marks, today's hours and the due to-dos come in one request; in the
             // snapshot of IBTransMain that reads the same as the three statements one by one.
-            // The row of RDB$DATABASE is there even when the user's row is not.
+            // The row of RDB$DATABASE is there even when the user's row is not: USER_NR null
+            // tells that the user was deleted.
             // The session's stamp tells whether a newer login took over; without a stamp row (a
             // session from before stamps) the sign-off mark alone tells it.
             db::Statement q(
                 dm.IBTransMain,
-                QStringLiteral("select u.USER_KILLED, u.USER_ACTIVE, CURRENT_DATE as HEUTE,\n"
+                QStringLiteral("select u.USER_NR, u.USER_KILLED, u.USER_ACTIVE, CURRENT_DATE as HEUTE,\n"
                                "(select iif(SESSION_STAMP is distinct from :SESSION_STAMP, 'Y', 'N') from "
                                "USERSESSIONS where SESSION_USER_NR = :USER_NR) as ABGELOEST,\n") +
                     (withHours ? u'(' + todayHoursSql(session) + QStringLiteral(") as Stunden,\n")
@@ -73,6 +74,7 @@ TickReadings ReadTickValues(TDM1& dm, const UserSession& session, const QDate& t
             q.set(QStringLiteral("SESSION_STAMP"), session.sessionStamp);
             if (withHours) q.set(QStringLiteral("usr"), session.userNr).set(QStringLiteral("datum"), today);
             q.open();
+            readings.marks.deleted = q.field(QStringLiteral("USER_NR")).isNull();
             const db::Value superseded = q.field(QStringLiteral("ABGELOEST"));
             readings.marks.killed =
                 superseded.isNull() ? YNToBool(q.field(QStringLiteral("USER_KILLED"))) : YNToBool(superseded);
@@ -148,6 +150,8 @@ TickResult RunTick(TDM1& dm, UserSession& session, Booking& booking, const QDate
 }
 
 QString SignOffMessage(const SignOffMarks& marks) {
+    if (marks.deleted)
+        return QStringLiteral("USER wurde aus der Datenbank gelöscht!\r\nHoravia wird nun beendet!");
     return marks.killed
                ? QStringLiteral("USER wurde an einer anderen Stelle erneut angemeldet!\r\nHoravia wird nun "
                                 "beendet!")

@@ -18,7 +18,8 @@ struct UserSession;
 struct SignOffMarks {
     bool killed = false; // a newer login of the same user elsewhere took over
     bool active = true;  // USER_ACTIVE: 'N' signs the session off
-    bool signedOff() const { return killed || !active; }
+    bool deleted = false; // the user's row is gone
+    bool signedOff() const { return killed || !active || deleted; }
 };
 
 // The database part of a tick before the heartbeat: sign-off marks, today's hours (when the hours
@@ -36,7 +37,7 @@ struct TickReadings {
 };
 
 // One operation on IBTransMain; errors are raised with "Fehler(014), User-Status kann nicht
-// gelesen werden!" before their text (the client ends).
+// gelesen werden!" before their text (the session shows them, or ends on a lost connection).
 TickReadings ReadTickValues(TDM1& dm, const UserSession& session, const QDate& today, bool withHours,
                             std::optional<int> colleaguesOfGroup = std::nullopt,
                             bool messagePopupShown = false);

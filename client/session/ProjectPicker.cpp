@@ -9,9 +9,9 @@ namespace hx::client {
 ProjectListContent FillProjectList(TDM1& dm, const UserSession& session) {
     ProjectListContent content;
     int currentPosition = -1;
-    runOperation(
+    const bool read = runOperation(
         dm.IBTrans1,
-        Failure::raise(QStringLiteral("Fehler(), Vorgang konnte nicht abgeschlossen werden!\r\n\r\n")), [&] {
+        Failure::report(QStringLiteral("Fehler(), Vorgang konnte nicht abgeschlossen werden!")), [&] {
             db::Statement q(
                 dm.IBTrans1,
                 QStringLiteral("select PROJ_NR,PROJ_NAME, USERPROJ_PROJ_NR,USERPROJ_SHORTCUT from "
@@ -31,6 +31,7 @@ ProjectListContent FillProjectList(TDM1& dm, const UserSession& session) {
             }
             q.close();
         });
+    if (!read) return {};
     // Without a start project the project the user last worked on.
     if (content.startPosition < 0) content.startPosition = currentPosition;
     return content;

@@ -20,8 +20,8 @@ struct ProjectListContent {
     int startPosition = -1;                // the start project's position, else the current project's
 };
 
-// The user's assigned projects that are neither deleted nor inactive. Errors are raised with the
-// prefix "Fehler(), Vorgang konnte nicht abgeschlossen werden!" (the client ends).
+// The user's assigned projects that are neither deleted nor inactive. A failure shows "Fehler(),
+// Vorgang konnte nicht abgeschlossen werden!" and gives an empty list.
 ProjectListContent FillProjectList(TDM1& dm, const UserSession& session);
 
 } // namespace hx::client

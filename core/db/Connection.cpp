@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <cstring>
+#include <utility>
 
 using namespace Firebird;
 
@@ -204,7 +205,9 @@ void Attachment::attach(const QString& path, const QString& user, const QString&
         // A plain path must be opened by the engine in this process, never through a server.
         const bool embedded = !isServerPath(path);
         dpb->insertString(&status, isc_dpb_config, embedded ? "Providers=Engine12" : "Providers=Remote");
-        // File names (and the account's strings) travel as UTF-8.
+        // A server that takes the connection and never answers fails it after the time-out.
+        if (!embedded) dpb->insertInt(&status, isc_dpb_connect_timeout, connectTimeoutSeconds());
+        // File names travel as UTF-8, whatever the connection's character set.
         dpb->insertTag(&status, isc_dpb_utf8_filename);
         if (create) {
             dpb->insertString(&status, isc_dpb_set_db_charset, defaultCharset.toLatin1().constData());
@@ -235,6 +238,18 @@ void Attachment::attach(const QString& path, const QString& user, const QString&
         handle_ = nullptr;
         throw;
     }
+}
+
+void Attachment::takeConnection(Attachment& from) {
+    disconnect();
+    handle_ = std::exchange(from.handle_, nullptr);
+    path_ = std::exchange(from.path_, {});
+}
+
+int Attachment::connectTimeoutSeconds() {
+    bool ok = false;
+    const int seconds = qEnvironmentVariableIntValue("HORAVIA_CONNECT_TIMEOUT", &ok);
+    return ok && seconds > 0 ? seconds : 15;
 }
 
 bool Attachment::readOnly() const {

@@ -29,6 +29,12 @@ public:
                 const QString& defaultCharset = QStringLiteral("UTF8"));
     // Rolls back open transactions, frees statements and detaches; never throws.
     void disconnect();
+    // Takes over the connection of another attachment that has no transactions or statements
+    // (one made on a worker thread); from is left unconnected.
+    void takeConnection(Attachment& from);
+    // Seconds a server has to answer a new connection before it fails: 15, or the whole number
+    // of seconds in HORAVIA_CONNECT_TIMEOUT.
+    static int connectTimeoutSeconds();
     // Drops the connected database file.
     void dropDatabase();
     bool connected() const { return handle_ != nullptr; }

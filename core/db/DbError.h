@@ -60,6 +60,7 @@ enum ClientErrorCode : long {
     kClientNoRow = 8,
     kClientDatabaseInUse = 9,
     kClientReadOnlyDatabase = 10,
+    kClientNoAnswer = 11, // a server took the connection and did not answer in time
 };
 
 [[noreturn]] void throwClientError(ClientErrorCode code, const QString& text);

@@ -29,7 +29,7 @@ const QString kInsertFailed = QStringLiteral("(Fehler 212) Data-Eintrag kann nic
 const QString kChangeNoProjectNr =
     QStringLiteral("Projektnummer konnte nicht ermittelt werden. Speichern nicht möglich");
 const QString kChangeFailed = QStringLiteral("(Fehler 663) Datensatz kann nicht geändert werden!");
-const QString kListPrefix = QStringLiteral("Fehler(), Vorgang konnte nicht abgeschlossen werden!\r\n\r\n");
+const QString kListFailed = QStringLiteral("Fehler(), Vorgang konnte nicht abgeschlossen werden!");
 
 // False (with its message) unless both times are times of day.
 bool validTimes(const QTime& from, const QTime& to) {
@@ -120,7 +120,7 @@ BookingEditor BookingEditor::forAdmin(db::Transaction& transaction, int bookingU
 
 std::vector<ProjectEntry> BookingEditor::combobox_projekte() const {
     std::vector<ProjectEntry> entries;
-    runOperation(edits_, Failure::raise(kListPrefix), [&] {
+    runOperation(edits_, Failure::report(kListFailed), [&] {
         db::Statement q(edits_, QStringLiteral("select PROJ_NR, PROJ_NAME from USERPROJ "
                                                "join PROJ on PROJ_NR = USERPROJ_PROJ_NR "
                                                "where USERPROJ_USER_NR = :USERPROJ_USER_NR "

@@ -101,8 +101,8 @@ public:
     // The transaction of the note dialog: the client's IBTransaction1, the admin transaction.
     db::Transaction& noteTransaction() const { return notes_; }
 
-    // The user's live projects (neither inactive nor deleted) by name. A failure is raised with the prefix
-    // "Fehler(), Vorgang konnte nicht abgeschlossen werden!\r\n\r\n".
+    // The user's live projects (neither inactive nor deleted) by name. A failure shows "Fehler(), Vorgang
+    // konnte nicht abgeschlossen werden!" and gives none.
     std::vector<ProjectEntry> combobox_projekte() const;
 
     // Whether the client user may edit bookings of the day by the server date (ServerDate); when
