@@ -207,7 +207,7 @@ void Attachment::attach(const QString& path, const QString& user, const QString&
         dpb->insertString(&status, isc_dpb_config, embedded ? "Providers=Engine12" : "Providers=Remote");
         // A server that takes the connection and never answers fails it after the time-out.
         if (!embedded) dpb->insertInt(&status, isc_dpb_connect_timeout, connectTimeoutSeconds());
-        // File names travel as UTF-8, whatever the connection's character set.
+        // File names (and the account's strings) travel as UTF-8.
         dpb->insertTag(&status, isc_dpb_utf8_filename);
         if (create) {
             dpb->insertString(&status, isc_dpb_set_db_charset, defaultCharset.toLatin1().constData());
