@@ -224,8 +224,9 @@ TEST_F(ConfigurationOnDatabase, RefusedValuesLeaveKonfUnchanged) {
              r.workTo[0] = QStringLiteral("16:30");
          },
          false,
-         QStringLiteral("Das Arbeitsende 16:30 liegt am Mo vor dem Arbeitsbeginn 17:00! Bitte die Arbeitszeit "
-                        "korrigieren.")},
+         QStringLiteral(
+             "Das Arbeitsende 16:30 liegt am Mo vor dem Arbeitsbeginn 17:00! Bitte die Arbeitszeit "
+             "korrigieren.")},
         {"Tuesday's pause longer than the day",
          [](KonfRecord& r) {
              r.workFrom[1] = QStringLiteral("08:00");
@@ -233,8 +234,9 @@ TEST_F(ConfigurationOnDatabase, RefusedValuesLeaveKonfUnchanged) {
              r.pause[1] = 45;
          },
          false,
-         QStringLiteral("Die Pause am Di (45 Minuten) ist länger als die Arbeitszeit von 08:00 bis 08:30! Bitte "
-                        "die Arbeitszeit oder die Pause korrigieren.")},
+         QStringLiteral(
+             "Die Pause am Di (45 Minuten) ist länger als die Arbeitszeit von 08:00 bis 08:30! Bitte "
+             "die Arbeitszeit oder die Pause korrigieren.")},
         {"Wednesday 08:00 to 16:30 with 30 minutes",
          [](KonfRecord& r) {
              r.workFrom[2] = QStringLiteral("08:00");

@@ -13,8 +13,8 @@
 #include <QTemporaryDir>
 #include <QTime>
 #include <algorithm>
-#include <map>
 #include <gtest/gtest.h>
+#include <map>
 
 using namespace hx;
 using namespace hx::admin;
@@ -160,20 +160,22 @@ TEST_F(AdminEvaluation, PagesShowTheSameFiguresForTheSameThing) {
     struct Booking {
         int user, project;
         const char *day, *from, *to;
-    } bookings[] = {{6, 10, "2024-05-06", "08:00:07", "11:41:53"}, {6, 11, "2024-05-06", "12:03:11", "15:17:29"},
-                    {6, 14, "2024-05-06", "15:20:00", "16:09:41"}, {6, 12, "2024-05-07", "07:58:13", "12:31:02"},
-                    {6, 13, "2024-05-07", "13:00:00", "17:12:19"}, {6, 10, "2024-05-08", "09:00:00", "09:19:59"},
-                    {3, 10, "2024-05-06", "08:00:01", "10:00:00"}, {3, 13, "2024-05-06", "10:00:00", "16:47:13"},
-                    {3, 14, "2024-05-08", "11:11:11", "12:34:56"}};
-    std::map<int, std::int64_t> seconds;              // per user
+    } bookings[] = {
+        {6, 10, "2024-05-06", "08:00:07", "11:41:53"}, {6, 11, "2024-05-06", "12:03:11", "15:17:29"},
+        {6, 14, "2024-05-06", "15:20:00", "16:09:41"}, {6, 12, "2024-05-07", "07:58:13", "12:31:02"},
+        {6, 13, "2024-05-07", "13:00:00", "17:12:19"}, {6, 10, "2024-05-08", "09:00:00", "09:19:59"},
+        {3, 10, "2024-05-06", "08:00:01", "10:00:00"}, {3, 13, "2024-05-06", "10:00:00", "16:47:13"},
+        {3, 14, "2024-05-08", "11:11:11", "12:34:56"}};
+    std::map<int, std::int64_t> seconds; // per user
     std::map<int, std::int64_t> rateCents{{6, 5837}, {3, 4735}};
     std::int64_t all = 0;
     int nr = 500;
     for (const Booking& b : bookings) {
         database->exec(
-            QStringLiteral("insert into DATA (DATA_NR, DATA_USER, DATA_PROJ, DATA_STATUS, DATA_DATE_VON, "
-                           "DATA_ZEIT_VON, DATA_DATE_BIS, DATA_ZEIT_BIS) values (%1, %2, %3, 1, '%4', '%5', '%4', "
-                           "'%6')")
+            QStringLiteral(
+                "insert into DATA (DATA_NR, DATA_USER, DATA_PROJ, DATA_STATUS, DATA_DATE_VON, "
+                "DATA_ZEIT_VON, DATA_DATE_BIS, DATA_ZEIT_BIS) values (%1, %2, %3, 1, '%4', '%5', '%4', "
+                "'%6')")
                 .arg(nr++)
                 .arg(b.user)
                 .arg(b.project)
@@ -183,7 +185,9 @@ TEST_F(AdminEvaluation, PagesShowTheSameFiguresForTheSameThing) {
         all += s;
     }
     // Half up to hundredths of value / divisor.
-    auto rounded = [](std::int64_t value, std::int64_t divisor) { return Decimal((2 * value + divisor) / (2 * divisor), 2); };
+    auto rounded = [](std::int64_t value, std::int64_t divisor) {
+        return Decimal((2 * value + divisor) / (2 * divisor), 2);
+    };
     const Period may{QDate(2024, 5, 1), QDate(2024, 5, 31), {}, {}};
     const std::int64_t allCosts = seconds[6] * rateCents[6] + seconds[3] * rateCents[3]; // cent-seconds
 
@@ -211,7 +215,8 @@ TEST_F(AdminEvaluation, PagesShowTheSameFiguresForTheSameThing) {
     std::int64_t hauptSeconds = 0, hauptCosts = 0;
     for (const Booking& b : bookings)
         if (b.project == 13 || b.project == 14) {
-            const int s = QTime::fromString(QLatin1String(b.from)).secsTo(QTime::fromString(QLatin1String(b.to)));
+            const int s =
+                QTime::fromString(QLatin1String(b.from)).secsTo(QTime::fromString(QLatin1String(b.to)));
             hauptSeconds += s;
             hauptCosts += s * rateCents[b.user];
         }
@@ -223,8 +228,9 @@ TEST_F(AdminEvaluation, PagesShowTheSameFiguresForTheSameThing) {
 
     // The day of the company: dora's costs of Monday from its exact seconds.
     const DayOverview monday = LoadDayOverview(*transaction, QDate(2024, 5, 6), false);
-    const auto doraMonday = std::find_if(monday.users.begin(), monday.users.end(),
-                                         [](const UserDayRow& u) { return u.userName == QStringLiteral("dora"); });
+    const auto doraMonday = std::find_if(monday.users.begin(), monday.users.end(), [](const UserDayRow& u) {
+        return u.userName == QStringLiteral("dora");
+    });
     ASSERT_NE(doraMonday, monday.users.end());
     EXPECT_EQ(doraMonday->costs, rounded((13306 + 11658 + 2981) * rateCents[6], 3600));
 

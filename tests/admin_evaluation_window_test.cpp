@@ -356,8 +356,9 @@ TEST_F(EvaluationWindows, UserPagesShowTheHighlightedUserAndAReversedRangeSaysWh
     EXPECT_FALSE(window.LabelZeitraum->isVisible());
     setPeriod(window, QStringLiteral("31.03.2024"), QStringLiteral("01.03.2024"));
     EXPECT_TRUE(window.LabelZeitraum->isVisible());
-    EXPECT_EQ(window.LabelZeitraum->text(), QStringLiteral("Das Datum bis (01.03.2024) liegt vor dem Datum von "
-                                                           "(31.03.2024): Bitte den Zeitraum korrigieren."));
+    EXPECT_EQ(window.LabelZeitraum->text(),
+              QStringLiteral("Das Datum bis (01.03.2024) liegt vor dem Datum von "
+                             "(31.03.2024): Bitte den Zeitraum korrigieren."));
     EXPECT_TRUE(window.grids[TFormAuswertung2::Gesamt]->rows().empty());
     window.PageControl1->setCurrentIndex(TFormAuswertung2::Projekte);
     EXPECT_TRUE(window.grids[TFormAuswertung2::Projekte]->rows().empty());

@@ -245,15 +245,16 @@ TEST_F(GroupAndConfigurationWindows, ConfigurationRefusesAWorkingDayEndingBefore
     window.show();
     ASSERT_TRUE(window.loaded());
     window.showPage(2);
-    const QString before = database->scalar(QStringLiteral("select KONF_USER_AZ_MO_BIS from KONF")).toString();
+    const QString before =
+        database->scalar(QStringLiteral("select KONF_USER_AZ_MO_BIS from KONF")).toString();
     for (auto [edit, text] : {std::pair{window.workFrom[0], "1700"}, {window.workTo[0], "1630"}}) {
         edit->selectAll();
         QTest::keyClicks(edit, QString::fromLatin1(text));
     }
     messages.clear();
     window.ButtonOK->click();
-    EXPECT_TRUE(messages.contains(QStringLiteral(
-        "Das Arbeitsende 16:30 liegt am Mo vor dem Arbeitsbeginn 17:00! Bitte die Arbeitszeit korrigieren.")));
+    EXPECT_TRUE(messages.contains(QStringLiteral("Das Arbeitsende 16:30 liegt am Mo vor dem Arbeitsbeginn "
+                                                 "17:00! Bitte die Arbeitszeit korrigieren.")));
     EXPECT_TRUE(window.isVisible());
     EXPECT_EQ(window.workTo[0]->text(), QStringLiteral("16:30"));
     EXPECT_EQ(database->scalar(QStringLiteral("select KONF_USER_AZ_MO_BIS from KONF")).toString(), before);
@@ -262,7 +263,8 @@ TEST_F(GroupAndConfigurationWindows, ConfigurationRefusesAWorkingDayEndingBefore
     QTest::keyClicks(window.workTo[0], QStringLiteral("1730"));
     window.ButtonOK->click();
     EXPECT_FALSE(window.isVisible());
-    EXPECT_EQ(database->scalar(QStringLiteral("select KONF_USER_AZ_MO_BIS from KONF")).toTime(), QTime(17, 30));
+    EXPECT_EQ(database->scalar(QStringLiteral("select KONF_USER_AZ_MO_BIS from KONF")).toTime(),
+              QTime(17, 30));
 }
 
 } // namespace

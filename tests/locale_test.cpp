@@ -139,7 +139,7 @@ TEST(DecimalEdit, TakesGermanInputAndRefusesWhatItCannotRead) {
         const char* typed;
         std::int64_t hundredths;
         const char* shown; // after leaving the field
-    } cases[] = {{"58,50", 5850, "58,50 €"}, {"58.50", 5850, "58,50 €"}, {"7,5", 750, "7,50 €"},
+    } cases[] = {{"58,50", 5850, "58,50 €"}, {"58.50", 5850, "58,50 €"},  {"7,5", 750, "7,50 €"},
                  {"abc", 0, "0,00 €"},       {"12a3", 12300, "123,00 €"}, {"5850", 58500, "585,00 €"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "DecimalEdit.h"
 #include "Configuration.h"
+#include "DecimalEdit.h"
 
 #include <QDialog>
 #include <array>

@@ -35,7 +35,8 @@ void EvaluationGrid::fitColumns() {
     const QHeaderView* header = view_->horizontalHeader();
     const QAbstractItemView* cells = view_; // its size hint of a column is public
     for (int c = 0; c < model_->columnCount(); ++c) {
-        const int needed = std::max(header->sectionSizeHint(c), std::min(cells->sizeHintForColumn(c), kTextLimit));
+        const int needed =
+            std::max(header->sectionSizeHint(c), std::min(cells->sizeHintForColumn(c), kTextLimit));
         if (view_->columnWidth(c) < needed) view_->setColumnWidth(c, needed);
     }
 }

@@ -4,8 +4,8 @@
 #include "Clock.h"
 #include "EnterMovesFocus.h"
 #include "Help.h"
-#include "PeriodEvaluation.h"
 #include "Numbers.h"
+#include "PeriodEvaluation.h"
 #include "ProjectHoursChart.h"
 #include "TFormAuswert1Detail.h"
 

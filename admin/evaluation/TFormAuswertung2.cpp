@@ -18,8 +18,8 @@
 #include <QComboBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
-#include <QItemSelectionModel>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -438,10 +438,11 @@ bool TFormAuswertung2::loadCurrentPage() {
     const Page page = Page(PageControl1->currentIndex());
     // A range that ends before it starts holds nothing; the window says so instead of empty pages.
     const bool reversed = period_.von > period_.bis;
-    LabelZeitraum->setText(reversed ? QStringLiteral("Das Datum bis (%1) liegt vor dem Datum von (%2): Bitte den "
-                                                     "Zeitraum korrigieren.")
-                                          .arg(date(period_.bis), date(period_.von))
-                                    : QString());
+    LabelZeitraum->setText(reversed
+                               ? QStringLiteral("Das Datum bis (%1) liegt vor dem Datum von (%2): Bitte den "
+                                                "Zeitraum korrigieren.")
+                                     .arg(date(period_.bis), date(period_.von))
+                               : QString());
     LabelZeitraum->setVisible(reversed);
     pageLoaded_ = (!reversed || page == Jahresuebersicht) && loadPage(page);
     if (!pageLoaded_) clearPage(page);

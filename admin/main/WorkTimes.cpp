@@ -26,8 +26,7 @@ bool ParseWorkTime(const QString& text, db::Value& value) {
 
 QString WorkDayRefusal(const QString& day, const QString& from, const QString& to, int pauseMinutes) {
     db::Value start, end;
-    if (!ParseWorkTime(from, start) || !ParseWorkTime(to, end) || start.isNull() || end.isNull())
-        return {};
+    if (!ParseWorkTime(from, start) || !ParseWorkTime(to, end) || start.isNull() || end.isNull()) return {};
     const int minutes = start.toTime().secsTo(end.toTime()) / 60;
     if (minutes < 0)
         return QStringLiteral("Das Arbeitsende %1 liegt am %2 vor dem Arbeitsbeginn %3! Bitte die "

@@ -386,8 +386,10 @@ bool UserAdministration::SaveUser() {
                 QStringLiteral("Ungültige Uhrzeit! Bitte hh:mm angeben oder das Feld leer lassen."));
             return false;
         }
-        const QString day = QString::fromLatin1(kWeekdays[i]).left(1) + QString::fromLatin1(kWeekdays[i]).mid(1).toLower();
-        if (const QString refusal = WorkDayRefusal(day, r.workFrom[i], r.workTo[i], r.pause[i]); !refusal.isEmpty()) {
+        const QString day =
+            QString::fromLatin1(kWeekdays[i]).left(1) + QString::fromLatin1(kWeekdays[i]).mid(1).toLower();
+        if (const QString refusal = WorkDayRefusal(day, r.workFrom[i], r.workTo[i], r.pause[i]);
+            !refusal.isEmpty()) {
             Messages::warn(refusal);
             return false;
         }

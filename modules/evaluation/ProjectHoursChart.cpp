@@ -1,10 +1,10 @@
 #include "ProjectHoursChart.h"
 
+#include "Numbers.h"
 #include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
 #include <QLegendMarker>
-#include "Numbers.h"
 
 #include <QFont>
 #include <QPieSeries>

@@ -94,7 +94,8 @@ int GridPrinter::print(QPrinter& printer) const {
     for (const Column& c : columns_) {
         double text = boldMetrics.horizontalAdvance(model_.headerData(c.section, Qt::Horizontal).toString());
         for (int row = 0; row < model_.rowCount(); ++row)
-            text = std::max(text, bodyMetrics.horizontalAdvance(model_.index(row, c.section).data().toString()));
+            text =
+                std::max(text, bodyMetrics.horizontalAdvance(model_.index(row, c.section).data().toString()));
         needed.push_back(text + 3 * padding);
         widths.push_back(std::max(c.width * screenScale, needed.back()));
     }
