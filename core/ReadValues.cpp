@@ -8,10 +8,14 @@ void ReadValues::keep(const db::Statement& row, const QStringList& columns) {
         values_.emplace_back(column, row.field(column));
 }
 
-QString ReadValues::condition(const QString& prefix) const {
+QString ReadValues::condition(const QString& prefix,
+                              const std::function<QString(const QString&)>& newValue) const {
     QString sql;
-    for (std::size_t i = 0; i < values_.size(); ++i)
-        sql += QStringLiteral(" and %1 is not distinct from :%2%3").arg(values_[i].first, prefix).arg(i);
+    for (std::size_t i = 0; i < values_.size(); ++i) {
+        const QString& column = values_[i].first;
+        sql += QStringLiteral(" and (%1 is not distinct from :%2%3 or %1 is not distinct from :%4)")
+                   .arg(column, prefix, QString::number(i), newValue ? newValue(column) : column);
+    }
     return sql;
 }
 

@@ -3,6 +3,7 @@
 #include "db/Connection.h"
 
 #include <QStringList>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -19,9 +20,12 @@ public:
     void clear() { values_.clear(); }
     bool empty() const { return values_.empty(); }
 
-    // " and COLUMN is not distinct from :READ_0 ..." for every kept column; a second set of
-    // values in the same statement takes another parameter prefix.
-    QString condition(const QString& prefix = QStringLiteral("READ_")) const;
+    // " and (COLUMN is not distinct from :READ_0 or COLUMN is not distinct from :COLUMN) ..." for
+    // every kept column: the column holds what was read, or already what the write puts there (so
+    // nothing is undone). newValue names a column's parameter of the write when it is not
+    // ":COLUMN". A second set of values in the same statement takes another parameter prefix.
+    QString condition(const QString& prefix = QStringLiteral("READ_"),
+                      const std::function<QString(const QString&)>& newValue = {}) const;
     void bind(db::Statement& statement, const QString& prefix = QStringLiteral("READ_")) const;
 
 private:

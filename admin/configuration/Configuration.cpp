@@ -237,6 +237,7 @@ bool Configuration::SaveConfiguration() {
         return false;
     }
     bool changed = false;
+    ReadValues written;
     const bool saved = runOperation(transaction_, Failure::reportWithCause(kSaveFailed), [&] {
         // Only the row as it was read: another administrator's change is never undone.
         db::Statement u(transaction_,
@@ -305,7 +306,12 @@ bool Configuration::SaveConfiguration() {
                                        "KONF_REMINDER = :KONF_REMINDER,\n"
                                        "KONF_TERMINDEFFREI = :KONF_TERMINDEFFREI\n"
                                        "WHERE KONF_A_INDEX = 1") +
-                            read_.condition());
+                            read_.condition(QStringLiteral("READ_"), [](const QString& column) {
+                                for (std::size_t i = 0; i < kCompanyColumns.size(); ++i)
+                                    if (column == QLatin1String(kCompanyColumns[i].column))
+                                        return QStringLiteral("var%1").arg(i);
+                                return column;
+                            }));
         for (std::size_t i = 0; i < r.company.size(); ++i)
             u.set(int(i), i == std::size_t(kCountryField) && r.company[i].isEmpty() ? QStringLiteral("  ")
                                                                                     : r.company[i]);
@@ -352,6 +358,11 @@ bool Configuration::SaveConfiguration() {
         changed = u.rowsAffected() == 1;
         if (!changed && read_.empty())
             db::throwClientError(db::kClientNoRow, QStringLiteral("Konfigurationszeile fehlt"));
+        if (!changed) return;
+        // The next save compares with what this one wrote.
+        db::Statement q(transaction_, QStringLiteral("select * from KONF where KONF_A_INDEX = 1"));
+        if (q.open()) written.keep(q, writtenColumns());
+        q.close();
     });
     if (!saved) return false;
     if (!changed) {
@@ -361,6 +372,7 @@ bool Configuration::SaveConfiguration() {
         return false;
     }
     current_ = r;
+    read_ = std::move(written);
     // The admin program's own evaluations follow the new switches at once.
     session_.AutoPauseOn = r.autoPause;
     session_.PersonnelCostsOn = r.personnelCosts;

@@ -406,6 +406,7 @@ bool UserAdministration::SaveUser() {
     if (!r.autoLogin) r.startProject = 0;
 
     bool refused = false;
+    ReadValues written, writtenPassword;
     try {
         runOperation(transaction_, Failure::raise(QString()), [&] {
             db::Statement s(
@@ -479,6 +480,15 @@ bool UserAdministration::SaveUser() {
             if (!r.newPassword.isEmpty()) readPassword_.bind(u, QStringLiteral("READ_PASS_"));
             u.execute();
             changedElsewhere_ = u.rowsAffected() == 0;
+            if (changedElsewhere_) return;
+            // The next save compares with what this one wrote.
+            db::Statement q(transaction_, QStringLiteral("select * from USERS where USER_NR = :var0"));
+            q.set(0, r.nr);
+            if (q.open()) {
+                written.keep(q, QStringList{QStringLiteral("USER_NAME")} + editedColumns());
+                writtenPassword.keep(q, {QStringLiteral("USER_PASS")});
+            }
+            q.close();
         });
     } catch (...) {
         return reportWriteFailure(kSaveFailed, std::current_exception());
@@ -494,6 +504,8 @@ bool UserAdministration::SaveUser() {
         changedElsewhere_ = true;
         return false;
     }
+    read_ = std::move(written);
+    readPassword_ = std::move(writtenPassword);
     r.hasPassword = r.hasPassword || !r.newPassword.isEmpty();
     r.newPassword.clear();
     current_ = std::move(r);
