@@ -5,6 +5,7 @@
 #include "PasswordHash.h"
 #include "ProjectImport.h"
 #include "TestDatabase.h"
+#include "TextEncoding.h"
 #include "UpdateCheck.h"
 
 #include <QCoreApplication>
@@ -411,7 +412,11 @@ TEST_F(ImportOnDatabase, RandomLinesNeverWriteABadRow) {
                 line += alphabet[random.bounded(alphabet.size())];
             if (random.bounded(3) == 0) line = "\t" + line; // no name
             file += line + (random.bounded(2) ? "\r\n" : "\n");
-            const auto parsed = ParseImportLine(QString::fromLatin1(line));
+        }
+        // The lines as the import decodes them: the whole file UTF-8 when valid, else Windows-1252.
+        for (QString line : DecodeUtf8OrWindows1252(file).split(u'\n')) {
+            if (line.endsWith(u'\r')) line.chop(1);
+            const auto parsed = ParseImportLine(line);
             if (parsed) expected.insert(parsed->name.toUpper());
         }
         ImportProjects(admin.IBTransaction1, write(file));

@@ -35,15 +35,6 @@ bool insertOnce(QSet<QString>& taken, const QString& name) {
     return taken.size() != before;
 }
 
-// Printable ISO 8859-1 only: the file's bytes 0x80 to 0x9F are characters of Windows-1252 that
-// the database cannot store (read as C1 controls, they are refused here).
-bool storable(const QString& text) {
-    return std::all_of(text.cbegin(), text.cend(), [](QChar c) {
-        const char16_t u = c.unicode();
-        return u <= 0xff && u >= 0x20 && !(u >= 0x7f && u < 0xa0);
-    });
-}
-
 // German notation whatever the locale: "." groups thousands, "," separates at most two decimals.
 std::optional<db::Decimal> germanPrice(const QString& text) {
     static const QRegularExpression pattern(
@@ -60,7 +51,7 @@ std::optional<db::Decimal> germanPrice(const QString& text) {
 } // namespace
 
 std::optional<ImportedProject> ParseImportLine(const QString& line) {
-    if (!storable(QString(line).remove(u'\t'))) return std::nullopt;
+    if (!db::printableText(QString(line).remove(u'\t'))) return std::nullopt;
     QStringList fields = line.split(u'\t');
     if (fields.size() > 1 && fields.last().isEmpty()) fields.removeLast(); // a tab at the end
     if (fields.size() > 4) return std::nullopt;
