@@ -169,6 +169,7 @@ TEST_F(GroupAndConfigurationWindows, CycleTickedInTheMatrixSurvivesReopening) {
         EXPECT_TRUE(reopened.model()->flags(index) & Qt::ItemIsEnabled);
     }
     EXPECT_EQ(reopened.model()->cell(0, 2), Cell::Implied);
+    reopened.show(); // destroyed while shown, as when the program ends with the window open
 }
 
 TEST_F(GroupAndConfigurationWindows, FailedLoadOffersNoSaving) {

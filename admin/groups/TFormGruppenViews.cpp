@@ -56,6 +56,11 @@ TFormGruppenViews::TFormGruppenViews(AdminSession& session, QWidget* parent)
     Matrix->setModel(model_);
 }
 
+// The matrix reads the group graph while it is hidden on destruction: it goes before the graph.
+TFormGruppenViews::~TFormGruppenViews() {
+    delete Matrix;
+}
+
 void TFormGruppenViews::SaveVisibility() {
     if (groups_.SaveVisibility())
         accept();

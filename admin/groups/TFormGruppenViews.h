@@ -18,6 +18,7 @@ class TFormGruppenViews : public QDialog {
     Q_OBJECT
 public:
     explicit TFormGruppenViews(AdminSession& session, QWidget* parent = nullptr);
+    ~TFormGruppenViews() override;
     GroupAdministration& data() { return groups_; }
     VisibilityMatrixModel* model() const { return model_; }
 
