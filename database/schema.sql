@@ -1,7 +1,7 @@
 /*
   Horavia - database set-up, schema version 3202.
 
-  Creates every domain, collation, generator, table, index, trigger and
+  Creates every domain, generator, table, index, trigger and
   stored procedure that the client and the admin program use. Run it
   once against a new, empty database (SQL dialect 3, default character
   set UTF8, page size 8192), then load defaults.sql for the
@@ -12,11 +12,11 @@
 
   Text is UTF8: a column's length counts characters, whatever they are.
   Names that lists are sorted by (users, projects, groups) use the
-  collation HX_NAME: German order ignoring case, so that "Ärger" stands
-  beside "Anton" and "anton" beside "Anton"; comparisons of these
-  columns ignore case too (accents count: "Müller" is not "Muller").
-  Index keys of HX_NAME take up to 6 bytes a character; with pages of
-  8 KB an index holds keys of up to 339 such characters, the longest
+  collation UNICODE_CI: German order ignoring case, so that "Ärger"
+  stands beside "Anton" and "anton" beside "Anton"; comparisons of
+  these columns ignore case too (accents count: "Müller" is not
+  "Muller"). Its index keys take up to 6 bytes a character; with pages
+  of 8 KB an index holds keys of up to 339 such characters, the longest
   indexed name has 60.
 
   Conventions
@@ -34,9 +34,6 @@
 
 /* Money amounts (project prices, hourly cost rates, computed prices). */
 CREATE DOMAIN TMONEY AS NUMERIC(18,2);
-
-/* Names in German order, case ignored (see above). */
-CREATE COLLATION HX_NAME FOR UTF8 FROM UNICODE CASE INSENSITIVE 'LOCALE=de_DE';
 
 CREATE GENERATOR GEN_USER_NR;       /* USERS.USER_NR                  */
 CREATE GENERATOR Gen_USERPROJ_NR;   /* DATA.DATA_NR (booking numbers) */
@@ -77,7 +74,7 @@ CREATE INDEX IX_DATA_PROJ       ON DATA (DATA_PROJ);
 /* Projects. PROJ_PREISTYP: 0 per hour, 1 per day, 2 per week. */
 CREATE TABLE PROJ (
   PROJ_NR          INTEGER NOT NULL,
-  PROJ_NAME        VARCHAR(40) COLLATE HX_NAME,
+  PROJ_NAME        VARCHAR(40) COLLATE UNICODE_CI,
   PROJ_BESCHR      VARCHAR(100),
   PROJ_INACTIV     CHAR(1) DEFAULT 'N',
   PROJ_DELETED     CHAR(1) DEFAULT 'N',
@@ -115,8 +112,8 @@ CREATE INDEX IX_USERPROJ_PROJ ON USERPROJ (USERPROJ_PROJ_NR);
    code, "de" or "en". */
 CREATE TABLE USERS (
   USER_NR               INTEGER NOT NULL,
-  USER_NAME             VARCHAR(30) COLLATE HX_NAME,
-  USER_NAME_FULL        VARCHAR(60) COLLATE HX_NAME,
+  USER_NAME             VARCHAR(30) COLLATE UNICODE_CI,
+  USER_NAME_FULL        VARCHAR(60) COLLATE UNICODE_CI,
   USER_PASS             VARCHAR(120),
   USER_GROUP            INTEGER,
   USER_ACTIVE           CHAR(1) DEFAULT 'N',
@@ -196,7 +193,7 @@ CREATE TABLE USERCOLORS (
    a failing insert as a duplicate. */
 CREATE TABLE GROUPS (
   GROUP_NR    INTEGER NOT NULL,
-  GROUP_NAME  VARCHAR(60) COLLATE HX_NAME,
+  GROUP_NAME  VARCHAR(60) COLLATE UNICODE_CI,
   CONSTRAINT PK_GROUPS PRIMARY KEY (GROUP_NR),
   CONSTRAINT UQ_GROUPS_NAME UNIQUE (GROUP_NAME)
 );
@@ -811,8 +808,8 @@ CREATE PROCEDURE PROZ_DAY_STAT (
   DATUM  DATE,
   PAUSE  CHAR(1))
 RETURNS (
-  USER_NAME         VARCHAR(30) COLLATE HX_NAME,
-  USER_NAMEFULL     VARCHAR(60) COLLATE HX_NAME,
+  USER_NAME         VARCHAR(30) COLLATE UNICODE_CI,
+  USER_NAMEFULL     VARCHAR(60) COLLATE UNICODE_CI,
   STUNDEN           NUMERIC(18,2),
   OUT_KOSTEN        NUMERIC(18,2),
   OUT_PAUSETAG      NUMERIC(18,2),
@@ -871,7 +868,7 @@ CREATE PROCEDURE PROZ_PROJ_STAT (
   DATUM  DATE,
   PAUSE  CHAR(1))
 RETURNS (
-  PROJ_NAME   VARCHAR(40) COLLATE HX_NAME,
+  PROJ_NAME   VARCHAR(40) COLLATE UNICODE_CI,
   STUNDEN     NUMERIC(18,2),
   OUT_KOSTEN  NUMERIC(18,2),
   OUT_TOTAL   NUMERIC(18,2))
@@ -918,8 +915,8 @@ CREATE PROCEDURE PROZ_PERIOD_STAT (
   BIS    DATE,
   PAUSE  CHAR(1))
 RETURNS (
-  USER_NAME         VARCHAR(30) COLLATE HX_NAME,
-  USER_NAMEFULL     VARCHAR(60) COLLATE HX_NAME,
+  USER_NAME         VARCHAR(30) COLLATE UNICODE_CI,
+  USER_NAMEFULL     VARCHAR(60) COLLATE UNICODE_CI,
   STUNDEN           NUMERIC(18,2),
   OUT_TOTAL         NUMERIC(18,2),
   OUT_KOSTEN        NUMERIC(18,2),
@@ -1175,7 +1172,7 @@ CREATE PROCEDURE PROZ_GROUP_STAT (
   GRUPPE    INTEGER)
 RETURNS (
   USER_NR          INTEGER,
-  USER_NAME        VARCHAR(30) COLLATE HX_NAME,
+  USER_NAME        VARCHAR(30) COLLATE UNICODE_CI,
   DATA_DATE_VON    DATE,
   STUNDEN          NUMERIC(18,2),
   PAUSE            NUMERIC(18,2),
@@ -1291,7 +1288,7 @@ CREATE PROCEDURE PROZGROUPS (
   NR  INTEGER)
 RETURNS (
   GRVS_N_NR   INTEGER,
-  GROUP_NAME  VARCHAR(60) COLLATE HX_NAME)
+  GROUP_NAME  VARCHAR(60) COLLATE UNICODE_CI)
 AS
 DECLARE VARIABLE LISTE VARCHAR(8000);
 BEGIN

@@ -423,10 +423,10 @@ TEST_F(Schema, TextIsUtf8WithLengthsInCharactersAndNamesInGermanOrder) {
               "where coalesce(r.RDB$SYSTEM_FLAG, 0) = 0 and f.RDB$FIELD_TYPE in (14, 37, 261)"))
         found[row[0].toString()] = row[1].toString() + ' ' + row[2].toString() + ' ' + row[3].toString();
     ASSERT_GT(found.size(), 40u);
-    const std::map<QString, QString> special{{"USERS.USER_NAME", "UTF8 HX_NAME 30"},
-                                             {"USERS.USER_NAME_FULL", "UTF8 HX_NAME 60"},
-                                             {"PROJ.PROJ_NAME", "UTF8 HX_NAME 40"},
-                                             {"GROUPS.GROUP_NAME", "UTF8 HX_NAME 60"},
+    const std::map<QString, QString> special{{"USERS.USER_NAME", "UTF8 UNICODE_CI 30"},
+                                             {"USERS.USER_NAME_FULL", "UTF8 UNICODE_CI 60"},
+                                             {"PROJ.PROJ_NAME", "UTF8 UNICODE_CI 40"},
+                                             {"GROUPS.GROUP_NAME", "UTF8 UNICODE_CI 60"},
                                              {"SCHEDULE.RESOURCEID", "ASCII ASCII 8000"},
                                              {"SCHEDULE.REMINDERRESOURCES", "ASCII ASCII 8000"},
                                              {"SCHEDULE.RECURRENCEINFO", "ASCII ASCII 200"},

@@ -246,10 +246,10 @@ TEST_F(StartupOnDatabase, OtherSchemaVersionsEndBothProgramsWithoutChanges) {
         int version;
         QString message;
         bool othersActive;
-    } cases[] = {{3200, older, false},
+    } cases[] = {{3201, older + shown(upgradeHint(database->path())), false},
+                 {3200, older, false},
                  {3300, newer, false},
-                 {3200, older, true},
-                 {3201, older + upgradeHint(database->path()), false}};
+                 {3200, older, true}};
     for (const Case& c : cases) {
         database->exec(QString("update KONF set KONF_VERSION = %1").arg(c.version));
         database->exec(QString("update USERS set USER_ACTIVE = '%1' where USER_NR <> 1")

@@ -11,6 +11,7 @@
 #include "Funktionen.h"
 #include "GroupAdministration.h"
 #include "InternalMessages.h"
+#include "Localization.h"
 #include "Login.h"
 #include "Messages.h"
 #include "ProjectMasterData.h"
@@ -237,6 +238,17 @@ TEST_F(UnicodeText, ATextLongerThanItsColumnIsRefusedAndNothingIsCut) {
         EXPECT_EQ(e.code(), db::kClientUnencodableText);
     }
     tr.rollback();
+}
+
+TEST_F(UnicodeText, TheLanguageTableKeepsEveryCharacter) {
+    const QString text = QString::fromUtf8("Öffnen – 日本 😀 Łódź");
+    database->exec(
+        QStringLiteral("insert into LANG (LANG_ID, LANG_EN, LANG_MASKE) values (1, '%1', '1')").arg(text));
+    EXPECT_EQ(TranslateText(dm->IBTransaction1, 1), text);
+    const auto captions = ReadMenuCaptions(dm->IBTransaction1, QStringLiteral("en"));
+    ASSERT_EQ(captions.size(), 1u);
+    EXPECT_EQ(captions[0].caption, text);
+    EXPECT_TRUE(messages.entries().empty());
 }
 
 TEST_F(UnicodeText, ListsSortedByNameFollowGermanOrderIgnoringCase) {
