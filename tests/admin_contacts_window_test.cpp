@@ -2,6 +2,7 @@
 // (after "User", for full administrators only, also while a synchronisation runs), choosing an
 // owner, adding by button and removing by double-click, and the answers without an owner.
 #include "DualListWidget.h"
+#include "HelpTestSupport.h"
 #include "Messages.h"
 #include "PasswordHash.h"
 #include "TFormAdminMain.h"
@@ -104,10 +105,8 @@ protected:
         EXPECT_GE(rowOf(w->cxGrid2, QStringLiteral("anna")), 0);
 
         messages.clear();
-        QTest::keyClick(w, Qt::Key_F1);
-        ASSERT_EQ(messages.texts().size(), 1u);
-        EXPECT_TRUE(messages.texts()[0].endsWith(QStringLiteral("hrx_admin_hilfe/2008.html")))
-            << messages.texts()[0].toStdString();
+        EXPECT_TRUE(test::helpPageAfterF1(w).endsWith(QStringLiteral("hrx_admin_hilfe/2008.html")));
+        EXPECT_TRUE(messages.texts().empty());
     }
 
     ScriptedMessages messages;

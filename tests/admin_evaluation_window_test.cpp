@@ -4,6 +4,7 @@
 #include "AdminEvaluationFixture.h"
 #include "AdminSession.h"
 #include "Clock.h"
+#include "HelpTestSupport.h"
 #include "Messages.h"
 #include "ReportPrinter.h"
 #include "TFormAdminMain.h"
@@ -207,10 +208,8 @@ TEST_F(EvaluationWindows, HelpKeyAndEnterMovingToTheNextField) {
         EXPECT_TRUE(day.isVisible());
     }
     messages.clear();
-    QTest::keyClick(&day, Qt::Key_F1);
-    ASSERT_EQ(messages.texts().size(), 1u);
-    EXPECT_TRUE(messages.texts()[0].endsWith(QStringLiteral("hrx_admin_hilfe/2002.html")))
-        << messages.texts()[0].toStdString();
+    EXPECT_TRUE(test::helpPageAfterF1(&day).endsWith(QStringLiteral("hrx_admin_hilfe/2002.html")));
+    EXPECT_TRUE(messages.texts().empty());
     day.reject();
 
     TFormAuswertung2 period(*session);
@@ -229,10 +228,8 @@ TEST_F(EvaluationWindows, HelpKeyAndEnterMovingToTheNextField) {
     EXPECT_EQ(period.period().bis, QDate(2024, 3, 31));
     EXPECT_EQ(period.L_stunden->text(), QStringLiteral("12,17 Stunden"));
     messages.clear();
-    QTest::keyClick(&period, Qt::Key_F1);
-    ASSERT_EQ(messages.texts().size(), 1u);
-    EXPECT_TRUE(messages.texts()[0].endsWith(QStringLiteral("hrx_admin_hilfe/2003.html")))
-        << messages.texts()[0].toStdString();
+    EXPECT_TRUE(test::helpPageAfterF1(&period).endsWith(QStringLiteral("hrx_admin_hilfe/2003.html")));
+    EXPECT_TRUE(messages.texts().empty());
 }
 
 // A cancelled load leaves either window usable: no figures of the cancelled load nor of an earlier

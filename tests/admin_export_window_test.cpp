@@ -122,7 +122,7 @@ TEST_F(ExportWindow, ExportButtonWritesThePageShownAndRemembersTheOutput) {
     ASSERT_EQ(text.size(), 4);
     EXPECT_EQ(text[0], reports::toWindows1252(QStringLiteral(
                            "\"User\";\"Mitarbeiter\";\"Stunden\";\"Kosten €\";\"Pausenabzug h\"\r")));
-    EXPECT_EQ(text[1], "\"anna\";\"Anna Berg\";\"9,17\";\"366,80\";\"0,33\"\r");
+    EXPECT_EQ(text[1], "\"anna\";\"Anna Berg\";\"9,17\";\"366,67\";\"0,33\"\r");
     EXPECT_EQ(session.ExportChoice, 0);
 
     // The next export starts with "Textdatei"; closing it keeps the choice.

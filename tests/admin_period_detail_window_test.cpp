@@ -4,6 +4,7 @@
 #include "AdminEvaluationFixture.h"
 #include "AdminSession.h"
 #include "Clock.h"
+#include "HelpTestSupport.h"
 #include "Messages.h"
 #include "PrintTestSupport.h"
 #include "TFormAuswertung2.h"
@@ -299,9 +300,8 @@ TEST_F(PeriodDetailWindows, EditDialogsByDoubleClickAndDisabledForStatisticsOnly
             EXPECT_EQ(detail->bookings().size(), 5u);
             messages.clear();
             QApplication::setActiveWindow(detail);
-            QTest::keyClick(detail, Qt::Key_F1);
-            ASSERT_EQ(messages.texts().size(), 1u);
-            EXPECT_TRUE(messages.texts()[0].endsWith(QStringLiteral("hrx_admin_hilfe/2003.html")));
+            EXPECT_TRUE(test::helpPageAfterF1(detail).endsWith(QStringLiteral("hrx_admin_hilfe/2003.html")));
+            EXPECT_TRUE(messages.texts().empty());
         });
         window->bDetailsUserTage->click();
         EXPECT_TRUE(acted);
@@ -359,10 +359,8 @@ TEST_F(PeriodDetailWindows, PrintoutsCarryTheHeadingAndTheNotesByTheBox) {
                 text = printed(detail->bDrucken, name);
                 messages.clear();
                 QApplication::setActiveWindow(detail);
-                QTest::keyClick(detail, Qt::Key_F1);
-                EXPECT_EQ(messages.texts().size(), 1u);
-                EXPECT_TRUE(messages.texts().empty() ||
-                            messages.texts()[0].endsWith(QStringLiteral("hrx_admin_hilfe/2003.html")));
+                EXPECT_TRUE(test::helpPageAfterF1(detail).endsWith(QStringLiteral("hrx_admin_hilfe/2003.html")));
+                EXPECT_TRUE(messages.texts().empty());
                 detail->reject();
             });
             window->bDetailsUserProjekte->click();

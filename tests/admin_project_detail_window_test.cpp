@@ -4,6 +4,7 @@
 #include "AdminEvaluationFixture.h"
 #include "AdminSession.h"
 #include "Clock.h"
+#include "HelpTestSupport.h"
 #include "Messages.h"
 #include "ProjectHoursChart.h"
 #include "ReportPrinter.h"
@@ -270,10 +271,8 @@ TEST_F(ProjectWindows, OneProjectsPrintoutNamesItAndF1OpensTheHelp) {
     for (QDialog* w : std::initializer_list<QDialog*>{&detail, &users}) {
         QApplication::setActiveWindow(w);
         messages.clear();
-        QTest::keyClick(w, Qt::Key_F1);
-        ASSERT_EQ(messages.texts().size(), 1u);
-        EXPECT_TRUE(messages.texts()[0].endsWith(QStringLiteral("hrx_admin_hilfe/2003.html")))
-            << messages.texts()[0].toStdString();
+        EXPECT_TRUE(test::helpPageAfterF1(w).endsWith(QStringLiteral("hrx_admin_hilfe/2003.html")));
+        EXPECT_TRUE(messages.texts().empty());
     }
 }
 

@@ -386,7 +386,9 @@ TEST(ImportLine, BadLinesAreRefused) {
     };
     for (const char* line : bad)
         EXPECT_FALSE(ParseImportLine(QString::fromUtf8(line)).has_value()) << line;
-    EXPECT_FALSE(ParseImportLine(QString::fromUtf8("Preis in €\tx")).has_value());
+    const auto euro = ParseImportLine(QString::fromUtf8("Preis in €\tx"));
+    ASSERT_TRUE(euro.has_value()) << "any printable character is a name's";
+    EXPECT_EQ(euro->name, QString::fromUtf8("Preis in €"));
     const auto ok = ParseImportLine("A\tB\t\t7\t");
     ASSERT_TRUE(ok.has_value());
     EXPECT_EQ(ok->priceType, 0);

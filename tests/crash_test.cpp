@@ -256,7 +256,7 @@ TEST_F(Faults, ServerGoingAwayEndsBothClientsWithoutLosingBookings) {
     ASSERT_EQ(QProcess::execute("bash", {kServerScript, "stop"}), 0);
     for (Client* c : {&first, &second}) {
         EXPECT_TRUE(c->process.waitForFinished(8000)) << "ends within one tick";
-        EXPECT_TRUE(c->errors().contains("Die Verbindung zur Datenbank ist verloren!"))
+        EXPECT_TRUE(c->errors().contains("Verbindung zur Datenbank wurde unterbrochen, Programm wird beendet!"))
             << c->errors().toStdString();
     }
     ASSERT_EQ(QProcess::execute("bash", {kServerScript, "start"}), 0);

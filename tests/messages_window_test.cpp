@@ -243,6 +243,10 @@ TEST_F(MessageWindows, PostausgangWithdrawsTheHighlightedUnreadMessageAfterAskin
 }
 
 TEST_F(MessageWindows, NeueNachrichtNeedsARecipientAndKeepsTheTextWhenSendingFails) {
+    // The database refuses a message with a price in euros, as a company's own rule could.
+    database->exec("create exception HX_REFUSED 'Preise nicht per Nachricht'");
+    database->exec("create trigger HX_REFUSE_PRICES for MAILS before insert as begin "
+                   "if (new.MAILS_BLOB containing '€') then exception HX_REFUSED; end");
     start();
     QAction* compose = entry(window->m_Optionen, "Neue Nachricht");
     ASSERT_NE(compose, nullptr);
@@ -258,8 +262,10 @@ TEST_F(MessageWindows, NeueNachrichtNeedsARecipientAndKeepsTheTextWhenSendingFai
         dialog->ButtonSenden->click();
         EXPECT_TRUE(messages.contains("Bitte erst einen User auswählen."));
         dialog->ComboBox1->setCurrentIndex(1);
-        dialog->ButtonSenden->click(); // "€" cannot be stored
-        EXPECT_TRUE(messages.texts().back().startsWith("Message kann nicht gesendet werden!\r\nDas Zeichen"));
+        dialog->ButtonSenden->click(); // refused by the database's trigger
+        EXPECT_TRUE(messages.texts().back().startsWith(
+            "Message kann nicht gesendet werden!\r\nDie Datenbank hat den Vorgang abgelehnt"))
+            << messages.texts().back().toStdString();
         EXPECT_TRUE(dialog->isVisible());
         EXPECT_EQ(dialog->Memo1->toPlainText(), "Preis: 5 €") << "the text is kept";
         dialog->Memo1->setPlainText("Preis: 5 EUR\nZeile 2");

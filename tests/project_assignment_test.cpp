@@ -105,8 +105,9 @@ protected:
     ScriptedMessages messages;
 };
 
-const QStringList kAllAvailable{"alpha",      "Kappa",   "Omega", "Support",
-                                "Umbau 2012", "Wartung", "Zeta",  QString::fromUtf8("Änderungen")};
+// By name as people sort it: "Änderungen" with the A, case ignored.
+const QStringList kAllAvailable{"alpha", QString::fromUtf8("Änderungen"), "Kappa", "Omega",
+                                "Support", "Umbau 2012", "Wartung", "Zeta"};
 
 TEST_F(Assignment, ListsLeaveOutDeletedAndInactiveProjectsOnBothSides) {
     ProjectAssignment a(*dm, 5);
