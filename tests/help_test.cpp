@@ -3,6 +3,7 @@
 // and fields; F1 and "Hilfe" open the page in the help window; a missing page is reported.
 #include "AdminTestSupport.h"
 #include "Help.h"
+#include "HelpTestSupport.h"
 #include "Messages.h"
 #include "PasswordHash.h"
 #include "Startup.h"
@@ -258,11 +259,7 @@ TEST_F(Help, EveryWindowOfTheAdminMenusHasItsPage) {
 
     window.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-    QTest::keyClick(&window, Qt::Key_F1);
-    auto* help = window.findChild<ui::TFormHilfe*>();
-    ASSERT_NE(help, nullptr);
-    EXPECT_EQ(QFileInfo(help->page()).fileName(), "2001.html");
-    help->close();
+    EXPECT_EQ(QFileInfo(test::helpPageAfterF1(&window)).fileName(), "2001.html");
 }
 
 // F1 in a dialog opens its page beside it, usable while the dialog waits.
